@@ -1,0 +1,28 @@
+# The two commands a new user needs: `make run` and `make test`. Both install what is missing
+# first (scripts/setup), then build.
+
+PRESET := $(if $(CI),ci,default)
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+BUILD_DIR := build/$(PRESET)
+
+.PHONY: run test build setup bench clean
+
+run: setup build
+	@echo "Built everything in $(BUILD_DIR). The program's window comes in a later version;"
+	@echo "for now 'make test' exercises the track model and its file formats."
+
+test: setup build
+	ctest --preset $(PRESET) -j$(JOBS)
+
+build:
+	cmake --preset $(PRESET) > /dev/null
+	cmake --build --preset $(PRESET) -j$(JOBS)
+
+setup:
+	@scripts/setup
+
+bench: setup build
+	@for benchmark in $(BUILD_DIR)/bench/*_bench; do "$$benchmark"; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,25 @@
+// Numbers to and from text, independent of the process locale: GTK switches the process to the
+// user's locale, under which printf and strtod would use a decimal comma.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cobblestrand::support {
+
+// The shortest decimal text that reads back as the same double. Magnitudes from 0.00001 up to
+// below 10^16 (and zero) are written in plain notation with at least one fraction digit
+// ("3600.0"); others in exponent notation. `value` must be finite.
+void append_shortest_decimal(std::string& out, double value);
+
+void append_integer(std::string& out, std::int64_t value);
+void append_integer(std::string& out, std::uint64_t value);
+
+// Reads `text` as an unsigned 64-bit decimal: one or more digits 0-9 and nothing else, optionally
+// after one leading "+" when `allow_plus` is set. Anything else, or a value above 2^64 - 1,
+// gives nothing.
+std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text, bool allow_plus);
+
+}  // namespace cobblestrand::support
