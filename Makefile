@@ -4,6 +4,8 @@
 PRESET := $(if $(CI),ci,default)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR := build/$(PRESET)
+# Seconds of fuzzing per fuzz target in the test run.
+FUZZ_SECONDS ?= 60
 
 .PHONY: run test build setup bench clean
 
@@ -15,7 +17,7 @@ test: setup build
 	ctest --preset $(PRESET) -j$(JOBS)
 
 build:
-	cmake --preset $(PRESET) > /dev/null
+	cmake --preset $(PRESET) -DCOBBLESTRAND_FUZZ_SECONDS=$(FUZZ_SECONDS) > /dev/null
 	cmake --build --preset $(PRESET) -j$(JOBS)
 
 setup:

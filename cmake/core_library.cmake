@@ -1,9 +1,10 @@
-# The core library's sources, one folder per area of the program.
+# The core library's sources, one folder per area of the program. COBBLESTRAND_ROOT is the
+# repository's top folder (the fuzz targets build the core from their own project).
 set(COBBLESTRAND_CORE_AREAS support error model parser editing merging history state commands storage)
 
 set(COBBLESTRAND_CORE_SOURCES "")
 foreach(area IN LISTS COBBLESTRAND_CORE_AREAS)
-    file(GLOB_RECURSE area_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${area}/*.cpp")
+    file(GLOB_RECURSE area_sources CONFIGURE_DEPENDS "${COBBLESTRAND_ROOT}/src/${area}/*.cpp")
     list(APPEND COBBLESTRAND_CORE_SOURCES ${area_sources})
 endforeach()
 
@@ -13,7 +14,7 @@ find_package(nlohmann_json 3.10 REQUIRED)
 # Builds the core as a static library; extra arguments are compile and link flags (sanitizers).
 function(cobblestrand_add_core_library name)
     add_library(${name} STATIC ${COBBLESTRAND_CORE_SOURCES})
-    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_include_directories(${name} PUBLIC "${COBBLESTRAND_ROOT}/src")
     target_include_directories(${name} SYSTEM PUBLIC "${COBBLESTRAND_DATE_INCLUDE}")
     target_link_libraries(${name} PUBLIC nlohmann_json::nlohmann_json)
     cobblestrand_warnings(${name})
