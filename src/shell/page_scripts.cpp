@@ -1,0 +1,99 @@
+#include "shell/page_scripts.h"
+
+namespace cobblestrand::shell {
+namespace {
+
+constexpr std::string_view kBridgeScript = R"JS((() => {
+  'use strict';
+  if (window.top !== window) return;
+  const token = '@TOKEN@';
+  const handler = window.webkit && window.webkit.messageHandlers &&
+    window.webkit.messageHandlers.@HANDLER@;
+  const post = handler ? handler.postMessage.bind(handler) : null;
+  const toError = (failure) => failure instanceof Error ? failure : new Error(String(failure));
+
+  function invoke(command, args) {
+    if (!post) return Promise.reject(new Error('The message bridge is not available'));
+    let message;
+    let sent;
+    try {
+      message = JSON.stringify({ token, cmd: String(command), args: args === undefined ? {} : args });
+      sent = post(message);
+    } catch (failure) {
+      return Promise.reject(toError(failure));
+    }
+    return Promise.resolve(sent).then((answer) => {
+      if (typeof answer !== 'string' || answer.length === 0) {
+        throw new Error('The message bridge gave no answer to ' + command);
+      }
+      const body = answer.slice(1);
+      if (answer[0] === 'v') return JSON.parse(body);
+      if (answer[0] === 'e') throw JSON.parse(body);
+      if (answer[0] === 'r') throw body;
+      throw new Error('The message bridge gave an unknown answer to ' + command);
+    }, (failure) => { throw toError(failure); });
+  }
+
+  const channels = new Map();
+  let nextChannel = 1;
+  function channel(onMessage) {
+    const id = nextChannel++;
+    channels.set(id, { onMessage, next: 0, waiting: new Map() });
+    return Object.freeze({
+      id,
+      close: () => { channels.delete(id); },
+      toJSON: () => ({ __cobblestrandChannel: id }),
+    });
+  }
+  function deliver(id, index, message) {
+    const state = channels.get(id);
+    if (!state) return;
+    state.waiting.set(index, message);
+    while (state.waiting.has(state.next)) {
+      const next = state.waiting.get(state.next);
+      state.waiting.delete(state.next);
+      state.next += 1;
+      try { state.onMessage(next); } catch (failure) { console.error(failure); }
+    }
+  }
+
+  Object.defineProperty(window, '__COBBLESTRAND_BRIDGE__', {
+    value: Object.freeze({ invoke, channel, deliver }),
+    enumerable: false, configurable: false, writable: false,
+  });
+})();
+)JS";
+
+constexpr std::string_view kLinkClickScript = R"JS((() => {
+  'use strict';
+  if (window.top !== window) return;
+  const schemes = ['http:', 'https:', 'mailto:', 'tel:'];
+  window.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const link = event.target instanceof Element ? event.target.closest('a[href]') : null;
+    if (!link || !(link.target === '_blank' || event.ctrlKey || event.shiftKey)) return;
+    let url;
+    try { url = new URL(link.getAttribute('href'), document.baseURI); } catch (failure) { return; }
+    if (!schemes.includes(url.protocol)) return;
+    event.preventDefault();
+    window.__COBBLESTRAND_BRIDGE__.invoke('plugin:opener|open_url', { url: url.href }).catch(() => {});
+  });
+})();
+)JS";
+
+void replace(std::string& text, std::string_view placeholder, std::string_view value) {
+    text.replace(text.find(placeholder), placeholder.size(), value);
+}
+
+}  // namespace
+
+std::string bridge_script(std::string_view token) {
+    std::string script(kBridgeScript);
+    replace(script, "@TOKEN@", token);
+    replace(script, "@HANDLER@", kBridgeHandlerName);
+    return script;
+}
+
+std::string_view link_click_script() { return kLinkClickScript; }
+
+}  // namespace cobblestrand::shell

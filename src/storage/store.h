@@ -1,0 +1,80 @@
+// The key-value stores behind the settings files: one JSON object per file in the application
+// data directory, shared by the page (through the store plug-in) and the settings import.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "error/result.h"
+
+namespace cobblestrand::storage {
+
+using Json = nlohmann::ordered_json;
+
+// One store. Every operation may be called from any thread; the store is kept in memory and
+// written to its file only by `save`.
+class Store {
+public:
+    // An empty store for `file`, which is neither read nor created.
+    explicit Store(std::filesystem::path file);
+
+    // The store as its file holds it. A missing file, or one whose content is not a JSON object,
+    // gives an empty store; a file that exists but cannot be read is an error (the system's
+    // text), so that a later save cannot replace settings that were only unreadable.
+    static Result<std::shared_ptr<Store>, std::string> load(std::filesystem::path file);
+
+    const std::filesystem::path& file() const { return file_; }
+
+    bool has(std::string_view key) const;
+    std::optional<Json> get(std::string_view key) const;
+    void set(std::string_view key, Json value);
+    bool remove(std::string_view key);  // whether the key was there
+    void clear();
+    std::vector<std::string> keys() const;
+    std::vector<Json> values() const;
+    std::vector<std::pair<std::string, Json>> entries() const;
+    std::size_t length() const;
+
+    // Writes the whole store, indented, atomically; creates the folder when it is missing.
+    Result<void, std::string> save() const;
+    // Replaces what is in memory with what the file holds now.
+    Result<void, std::string> reload();
+
+private:
+    mutable std::mutex mutex_;
+    std::filesystem::path file_;
+    Json entries_ = Json::object();
+};
+
+// Whether `name` may name a store: a bare file name, without any folder part.
+bool is_bare_file_name(std::string_view name);
+
+// The stores of one run, by file name: every open of the same name yields the same store.
+class StoreRegistry {
+public:
+    using DirectoryLookup = std::function<Result<std::filesystem::path, std::string>()>;
+
+    explicit StoreRegistry(DirectoryLookup data_directory);
+
+    // The store of `file_name` in the data directory, loaded on its first open.
+    Result<std::shared_ptr<Store>, std::string> open(std::string_view file_name);
+    // The store of `file_name` when it has been opened already.
+    std::shared_ptr<Store> find(std::string_view file_name) const;
+
+private:
+    DirectoryLookup data_directory_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<Store>, std::less<>> stores_;
+};
+
+}  // namespace cobblestrand::storage

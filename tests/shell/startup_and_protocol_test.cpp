@@ -1,0 +1,79 @@
+#include <pthread.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "shell/bridge_protocol.h"
+#include "shell/page_scripts.h"
+#include "shell/startup_thread.h"
+
+namespace cobblestrand::shell {
+namespace {
+
+TEST(StartupThread, BuildsOnItsOwnThreadWithAnEightMebibyteStack) {
+    std::size_t stack = 0;
+    std::thread::id builder;
+    const auto failure = run_on_startup_thread([&] {
+        pthread_attr_t attributes;
+        pthread_getattr_np(pthread_self(), &attributes);
+        pthread_attr_getstacksize(&attributes, &stack);
+        pthread_attr_destroy(&attributes);
+        builder = std::this_thread::get_id();
+    });
+    EXPECT_FALSE(failure);
+    EXPECT_GE(stack, 8u * 1024 * 1024);
+    EXPECT_NE(builder, std::this_thread::get_id());
+}
+
+TEST(StartupThread, ReportsAFailedBuildAndAThreadThatCannotStart) {
+    const auto build_failed = run_on_startup_thread([] { throw std::runtime_error("out of memory"); });
+    ASSERT_TRUE(build_failed);
+    EXPECT_EQ(build_failed->exit_status, 101);
+    EXPECT_EQ(build_failed->message, "error while creating the application context: out of memory");
+
+    // No system gives a thread a stack of most of the address space.
+    const auto no_thread = run_on_startup_thread([] {}, std::size_t{1} << 62);
+    ASSERT_TRUE(no_thread);
+    EXPECT_NE(no_thread->exit_status, 0);
+    EXPECT_TRUE(no_thread->message.starts_with("unable to create thread with 8MiB stack: ")) << no_thread->message;
+}
+
+TEST(BridgeProtocol, ReadsThePagesMessages) {
+    auto message = parse_page_message(R"({"token":"t","cmd":"import_file","args":{"path":"/a.gpx"}})");
+    ASSERT_TRUE(message.ok());
+    EXPECT_EQ(message.value().token, "t");
+    EXPECT_EQ(message.value().command, "import_file");
+    EXPECT_EQ(message.value().arguments_json, R"({"path":"/a.gpx"})");
+    EXPECT_EQ(parse_page_message(R"({"token":"t","cmd":"list_files"})").value().arguments_json, "{}");
+
+    EXPECT_EQ(parse_page_message(R"({"token":"t","cmd":"x","args":[1]})").error(),
+              "The arguments of x must be a JSON object");
+    for (std::string_view text : {"", "[]", R"({"cmd":"x"})", R"({"token":"t","cmd":5})"}) {
+        EXPECT_FALSE(parse_page_message(text).ok()) << text;
+    }
+}
+
+TEST(BridgeProtocol, EncodesTheThreeKindsOfAnswer) {
+    EXPECT_EQ(encode_reply(commands::Reply::value("[1]")), "v[1]");
+    EXPECT_EQ(encode_reply(commands::Reply::error(error::AppError::track_not_found("track_9"))),
+              R"(e{"TrackNotFound":"track_9"})");
+    EXPECT_EQ(encode_reply(commands::Reply::refusal("Command x not found")), "rCommand x not found");
+}
+
+TEST(BridgeProtocol, TokensAreFreshSecrets) {
+    const std::string a = new_bridge_token();
+    const std::string b = new_bridge_token();
+    EXPECT_EQ(a.size(), 32u);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(tokens_equal(a, a));
+    EXPECT_FALSE(tokens_equal(a, b));
+    EXPECT_FALSE(tokens_equal(a, a.substr(0, 31)));
+    const std::string script = bridge_script(a);
+    EXPECT_NE(script.find("'" + a + "'"), std::string::npos);
+    EXPECT_NE(script.find("messageHandlers.cobblestrand"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cobblestrand::shell
