@@ -9,9 +9,10 @@ FUZZ_SECONDS ?= 60
 
 .PHONY: run test build setup bench clean
 
-run: setup build
-	@echo "Built everything in $(BUILD_DIR). The program's window comes in a later version;"
-	@echo "for now 'make test' exercises the track model and its file formats."
+run: setup
+	cmake --preset $(PRESET) -DCOBBLESTRAND_FUZZ_SECONDS=$(FUZZ_SECONDS) > /dev/null
+	cmake --build --preset $(PRESET) -j$(JOBS) --target cobblestrand
+	$(BUILD_DIR)/cobblestrand
 
 test: setup build
 	ctest --preset $(PRESET) -j$(JOBS)

@@ -1,6 +1,8 @@
 # The desktop program: the GTK window with its web view around the core, the table of embedded
 # front-end files, and the end-to-end tests that drive the real program under Xvfb.
 pkg_check_modules(COBBLESTRAND_BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
+pkg_check_modules(COBBLESTRAND_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(COBBLESTRAND_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 
 # The core tests compress their own small file tables.
 foreach(tests IN ITEMS core_tests core_tests_sanitized)
@@ -8,3 +10,63 @@ foreach(tests IN ITEMS core_tests core_tests_sanitized)
         target_link_libraries(${tests} PRIVATE PkgConfig::COBBLESTRAND_BROTLIENC)
     endif()
 endforeach()
+
+# The front end's built files as a compressed table. The front end's own build (ui/ into ui/dist,
+# target "frontend") may or may not be part of this checkout; without it a small placeholder page
+# with a lazily loaded module is embedded. Which one is decided once the whole project is read, so
+# that the order in which the two cmake files are included does not matter.
+add_executable(embed_files tools/embed_files.cpp)
+target_link_libraries(embed_files PRIVATE PkgConfig::COBBLESTRAND_BROTLIENC)
+cobblestrand_warnings(embed_files)
+
+set(COBBLESTRAND_EMBEDDED_SOURCE "${CMAKE_BINARY_DIR}/generated/embedded_front_end.cpp")
+set(COBBLESTRAND_EMBEDDED_LIST "${CMAKE_BINARY_DIR}/generated/embedded-files.txt")
+set_source_files_properties("${COBBLESTRAND_EMBEDDED_SOURCE}" PROPERTIES GENERATED TRUE)
+add_library(cobblestrand_front_end STATIC "${COBBLESTRAND_EMBEDDED_SOURCE}")
+target_link_libraries(cobblestrand_front_end PUBLIC cobblestrand_core)
+
+function(cobblestrand_embed_front_end)
+    if(TARGET frontend)
+        set(folder "${PROJECT_SOURCE_DIR}/ui/dist")
+    else()
+        set(folder "${PROJECT_SOURCE_DIR}/resources/placeholder-page")
+    endif()
+    add_custom_target(embedded_front_end_files
+        COMMAND embed_files "${folder}" "${COBBLESTRAND_EMBEDDED_SOURCE}" "${COBBLESTRAND_EMBEDDED_LIST}"
+        BYPRODUCTS "${COBBLESTRAND_EMBEDDED_SOURCE}" "${COBBLESTRAND_EMBEDDED_LIST}"
+        DEPENDS embed_files
+        COMMENT "Embedding the front end from ${folder}"
+        VERBATIM)
+    if(TARGET frontend)
+        add_dependencies(embedded_front_end_files frontend)
+    endif()
+    add_dependencies(cobblestrand_front_end embedded_front_end_files)
+endfunction()
+cmake_language(DEFER CALL cobblestrand_embed_front_end)
+
+# The GTK part, built twice: as the program is shipped, and with the test seam for the end-to-end
+# tests (dialog answers and drops set by the test), which the shipped program does not contain.
+file(GLOB desktop_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/desktop/*.cpp")
+list(REMOVE_ITEM desktop_sources "${PROJECT_SOURCE_DIR}/src/desktop/test_seam.cpp")
+file(GLOB app_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/app/*.cpp")
+
+function(cobblestrand_add_program name with_test_seam)
+    set(sources ${desktop_sources} ${app_sources})
+    if(with_test_seam)
+        list(APPEND sources "${PROJECT_SOURCE_DIR}/src/desktop/test_seam.cpp")
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE cobblestrand_front_end cobblestrand_core
+        PkgConfig::COBBLESTRAND_GTK PkgConfig::COBBLESTRAND_WEBKIT)
+    target_compile_definitions(${name} PRIVATE COBBLESTRAND_TEST_SEAMS=$<BOOL:${with_test_seam}>)
+    cobblestrand_warnings(${name})
+endfunction()
+
+cobblestrand_add_program(cobblestrand OFF)
+cobblestrand_add_program(cobblestrand_e2e ON)
+
+# The resource folder is the program's own folder: resources/demo-track.gpx lies beside it.
+configure_file("${PROJECT_SOURCE_DIR}/resources/demo-track.gpx" "${CMAKE_BINARY_DIR}/resources/demo-track.gpx"
+    COPYONLY)
+
+add_subdirectory(tests/e2e)

@@ -31,7 +31,8 @@ public:
     void post_to_page(PageNumber page, std::function<void()> task);
 
     // A reply handle for a call of the page shown now, callable from any thread: `deliver` runs on
-    // the main thread, once, and only while that page is still shown.
+    // the main thread, once, and only while that page is still shown. The handle stays safe to
+    // call after the session is gone, as long as the main thread object lives.
     commands::ReplyHandle reply_to_current_page(std::function<void(commands::Reply)> deliver);
 
 private:

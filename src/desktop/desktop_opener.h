@@ -1,0 +1,15 @@
+// Opening addresses with the desktop's default handler and showing files in its file manager.
+#pragma once
+
+#include "shell/opener_plugin.h"
+
+namespace cobblestrand::desktop {
+
+class DesktopOpener final : public shell::OpenerBackend {
+public:
+    Result<void, std::string> open_url(const std::string& url) override;
+    // Through the file manager's D-Bus interface, else by opening the file's folder.
+    Result<void, std::string> reveal(const std::vector<std::string>& paths) override;
+};
+
+}  // namespace cobblestrand::desktop

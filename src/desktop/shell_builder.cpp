@@ -1,0 +1,443 @@
+#include "desktop/shell_builder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include "config/user_directories.h"
+#include "config/window_icon.h"
+#include "desktop/desktop_opener.h"
+#include "desktop/file_drop.h"
+#include "desktop/restart.h"
+#include "shell/bridge.h"
+#include "shell/bridge_protocol.h"
+#include "shell/event_plugin.h"
+#include "shell/page_scripts.h"
+#include "shell/path_plugin.h"
+#include "storage/store.h"
+#if COBBLESTRAND_TEST_SEAMS
+#include "desktop/test_seam.h"
+#endif
+
+namespace cobblestrand::desktop {
+namespace {
+
+constexpr const char* kScheme = "cobblestrand";
+constexpr std::string_view kOrigin = "cobblestrand://localhost";
+
+bool shows_our_origin(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri != nullptr && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
+}
+
+bool is_our_origin(std::string_view uri) { return uri == kOrigin || uri.starts_with(std::string(kOrigin) + "/"); }
+
+// WebKitWebDriver starts the program with this argument and with the address of the inspector
+// server it connects to; automation is allowed only then.
+bool started_by_web_driver(int argc, char** argv) {
+    const char* inspector = std::getenv("WEBKIT_INSPECTOR_SERVER");
+    if (inspector == nullptr || *inspector == '\0') {
+        return false;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--automation") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Result<std::filesystem::path, std::string> resource_directory() {
+    // The resources lie beside the executable: <folder of the program>/resources/demo-track.gpx.
+    gchar* executable = g_file_read_link("/proc/self/exe", nullptr);
+    if (executable == nullptr) {
+        return fail(std::string("The program's own folder is unknown"));
+    }
+    const std::filesystem::path folder = std::filesystem::path(executable).parent_path();
+    g_free(executable);
+    return folder;
+}
+
+Result<std::filesystem::path, std::string> documents_directory() {
+    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    if (documents == nullptr) {
+        return fail(std::string("The user's Documents folder is unknown"));
+    }
+    return std::filesystem::path(documents);
+}
+
+// The web view's own data (storage of the page, caches) beside the settings files; a run without
+// a home folder keeps it in memory.
+WebKitWebsiteDataManager* website_data_manager(const config::AppContext& context) {
+    const auto environment = config::UserEnvironment::from_process();
+    const auto data = config::app_data_directory(environment, context.identifier);
+    const auto cache = config::app_cache_directory(environment, context.identifier);
+    if (!data.ok() || !cache.ok()) {
+        return webkit_website_data_manager_new_ephemeral();
+    }
+    return WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+                                                    (data.value() / "webview").c_str(), "base-cache-directory",
+                                                    (cache.value() / "webview").c_str(), nullptr));
+}
+
+// Holds one pending answer of the page: the script reply and the script context to make it in.
+struct PendingReply {
+    PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+        : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+    ~PendingReply() {
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    }
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+
+    void answer(const commands::Reply& answer) const {
+        const std::string text = shell::encode_reply(answer);
+        JSCValue* value = jsc_value_new_string(context, text.c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+    }
+
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+};
+
+}  // namespace
+
+class Shell {
+public:
+    Shell(ShellBuilder& builder, const config::AppContext& context, bool automation,
+          std::vector<std::string> arguments);
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    void start();
+
+private:
+    shell::DialogBackend& dialogs() {
+#if COBBLESTRAND_TEST_SEAMS
+        return seam_;
+#else
+        return gtk_dialogs_;
+#endif
+    }
+    shell::OpenerBackend& opener() {
+#if COBBLESTRAND_TEST_SEAMS
+        return seam_;
+#else
+        return desktop_opener_;
+#endif
+    }
+
+    void create_web_view(bool automation);
+    void create_window();
+    void install_plugins();
+    void open_outside(const std::string& uri);
+
+    static void serve(WebKitURISchemeRequest* request, gpointer self);
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+
+    ShellBuilder& builder_;
+    const config::AppContext& context_;
+    std::vector<std::string> arguments_;
+    const std::string token_ = shell::new_bridge_token();
+    shell::PageSession session_;
+    shell::ResourceTable resources_;
+    GtkDialogs gtk_dialogs_;
+    DesktopOpener desktop_opener_;
+#if COBBLESTRAND_TEST_SEAMS
+    TestSeam seam_{gtk_dialogs_};
+#endif
+    WebKitWebContext* web_context_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    GtkWidget* window_ = nullptr;
+    bool view_given_to_automation_ = false;
+    std::unique_ptr<shell::Channels> channels_;
+    std::shared_ptr<shell::EventPlugin> events_;
+    std::unique_ptr<shell::Bridge> bridge_;
+    std::unique_ptr<FileDrop> file_drop_;
+};
+
+Shell::Shell(ShellBuilder& builder, const config::AppContext& context, bool automation,
+             std::vector<std::string> arguments)
+    : builder_(builder), context_(context), arguments_(std::move(arguments)), session_(builder.main_thread_) {
+    create_web_view(automation);
+    create_window();
+    install_plugins();
+    builder_.folder_picker_.attach(dialogs());
+}
+
+void Shell::create_web_view(bool automation) {
+    WebKitWebsiteDataManager* data_manager = website_data_manager(context_);
+#if COBBLESTRAND_TEST_SEAMS
+    // The tests never reach the internet: every outside request goes to a port nobody serves.
+    WebKitNetworkProxySettings* nowhere = webkit_network_proxy_settings_new("http://127.0.0.1:9", nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(data_manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, nowhere);
+    webkit_network_proxy_settings_free(nowhere);
+#endif
+    web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
+    g_object_unref(data_manager);
+    webkit_web_context_register_uri_scheme(web_context_, kScheme, &Shell::serve, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+    // Secure and CORS-enabled, so that module scripts and their lazily loaded chunks load.
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    if (automation) {
+        webkit_web_context_set_automation_allowed(web_context_, TRUE);
+        g_signal_connect(web_context_, "automation-started", G_CALLBACK(&Shell::on_automation_started), this);
+    }
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    for (const std::string& source : {shell::bridge_script(token_), std::string(shell::link_click_script())}) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+    const std::string handler(shell::kBridgeHandlerName);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr);
+    g_signal_connect(content, ("script-message-with-reply-received::" + handler).c_str(),
+                     G_CALLBACK(&Shell::on_message), this);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_user_agent(settings, context_.window.user_agent.c_str());
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
+                                         content, "settings", settings, "is-controlled-by-automation",
+                                         automation ? TRUE : FALSE, nullptr));
+    g_object_unref(content);
+    g_object_unref(settings);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&Shell::on_decide_policy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&Shell::on_load_changed), this);
+    // New windows are refused: the page has one window and outside links go to the opener.
+    g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                         return nullptr;
+                     }),
+                     nullptr);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
+                         std::fputs("Cobblestrand: the web view's process ended unexpectedly\n", stderr);
+                     }),
+                     nullptr);
+}
+
+void Shell::create_window() {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(window_);
+    gtk_window_set_title(window, context_.window.title.c_str());
+    gtk_window_set_default_size(window, context_.window.width, context_.window.height);
+    GdkGeometry geometry{};
+    geometry.min_width = context_.window.min_width;
+    geometry.min_height = context_.window.min_height;
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    gtk_window_set_resizable(window, context_.window.resizable);
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.window_icon.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                               config::kWindowIconSize, config::kWindowIconSize,
+                                               config::kWindowIconSize * 4, nullptr, nullptr);
+    gtk_window_set_icon(window, icon);
+    g_object_unref(icon);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
+                         gtk_widget_destroy(GTK_WIDGET(window));
+                     }),
+                     window_);
+    gtk_dialogs_.set_parent(window);
+}
+
+void Shell::install_plugins() {
+    channels_ = std::make_unique<shell::Channels>(session_, [this](const std::string& script) {
+        webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+    });
+    events_ = std::make_shared<shell::EventPlugin>(session_, *channels_);
+    file_drop_ = std::make_unique<FileDrop>(GTK_WIDGET(view_), *events_);
+    bridge_ = std::make_unique<shell::Bridge>(*context_.access_list, *builder_.commands_);
+
+    // The shell's built-in plug-ins, then the registered ones in their order.
+    bridge_->add_plugin(events_);
+    bridge_->add_plugin(std::make_shared<shell::PathPlugin>(shell::BaseDirectories{&documents_directory, &resource_directory}));
+    bridge_->add_plugin(std::make_shared<shell::ResourcesPlugin>(resources_));
+    ShellParts parts{context_, session_, *channels_, resources_, builder_.stores_, dialogs(), opener(),
+                     [this] { restart_program(arguments_); }};
+    for (const PluginFactory& factory : builder_.plugins_) {
+        bridge_->add_plugin(factory(parts));
+    }
+}
+
+void Shell::start() {
+    const std::string start = std::string(kOrigin) + "/" + context_.window.start_address;
+    webkit_web_view_load_uri(view_, start.c_str());
+    gtk_widget_show_all(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+}
+
+void Shell::open_outside(const std::string& uri) {
+    if (!shell::opener_scope_refusal(*context_.access_list, uri)) {
+        (void)opener().open_url(uri);
+    }
+}
+
+void Shell::serve(WebKitURISchemeRequest* request, gpointer self) {
+    auto* shell = static_cast<Shell*>(self);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+    auto served = is_our_origin(uri) ? config::resolve_request(shell->context_.embedded_files, path ? path : "")
+                                     : std::nullopt;
+    if (!served) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No such file in the program");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto* bytes = new std::string(std::move(served->bytes));
+    const auto size = static_cast<gint64>(bytes->size());
+    GBytes* body = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                              [](gpointer data) { delete static_cast<std::string*>(data); }, bytes);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+    g_bytes_unref(body);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+    webkit_uri_scheme_response_set_status(response, 200, nullptr);
+    const std::string content_type(served->content_type);
+    webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+    // Also as a header, so that the page's own requests see the type; no policy headers are added.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", content_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer self) {
+    auto* shell = static_cast<Shell*>(self);
+    char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+    auto message = shell::parse_page_message(text != nullptr ? text : "");
+    g_free(text);
+    if (!message.ok()) {
+        webkit_script_message_reply_return_error_message(reply, message.error().c_str());
+        return TRUE;
+    }
+    // Only our own top frame knows the token, and only while the view shows our own page.
+    if (!shell::tokens_equal(message.value().token, shell->token_) || !shows_our_origin(shell->view_)) {
+        webkit_script_message_reply_return_error_message(reply, "The bridge takes calls only from the program's own page");
+        return TRUE;
+    }
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    commands::ReplyHandle answer = shell->session_.reply_to_current_page(
+        [pending](commands::Reply r) { pending->answer(r); });
+#if COBBLESTRAND_TEST_SEAMS
+    if (message.value().command.starts_with("test_seam:")) {
+        const shell::Json arguments = shell::Json::parse(message.value().arguments_json, nullptr, false);
+        if (!shell->seam_.handle(message.value().command, arguments, *shell->file_drop_, answer)) {
+            answer(commands::Reply::refusal(config::not_found_text(message.value().command)));
+        }
+        return TRUE;
+    }
+#endif
+    const config::CallOrigin origin{shell->context_.window.label, shell->context_.window.label, true,
+                                    webkit_web_view_get_uri(shell->view_)};
+    shell->bridge_->invoke(message.value().command, std::move(message.value().arguments_json), origin,
+                           std::move(answer));
+    return TRUE;
+}
+
+gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self) {
+    auto* shell = static_cast<Shell*>(self);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        return FALSE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        (is_our_origin(uri) || uri == "about:blank" || uri == "about:srcdoc")) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    // Everything else stays out of the window; a link the user followed goes to the opener.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && webkit_navigation_action_is_user_gesture(action)) {
+        shell->open_outside(uri);
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+void Shell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_STARTED) {
+        static_cast<Shell*>(self)->session_.begin_new_page();
+    }
+}
+
+void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "Cobblestrand");
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                         // The driver is given the one window's view; it gets no second window.
+                         auto* shell = static_cast<Shell*>(data);
+                         if (shell->view_given_to_automation_) {
+                             return nullptr;
+                         }
+                         shell->view_given_to_automation_ = true;
+                         return shell->view_;
+                     }),
+                     self);
+}
+
+ShellBuilder::ShellBuilder(GlibMainThread& main_thread, storage::StoreRegistry& stores, FolderPicker& folder_picker)
+    : main_thread_(main_thread), stores_(stores), folder_picker_(folder_picker) {}
+
+ShellBuilder& ShellBuilder::plugin(PluginFactory factory) {
+    plugins_.push_back(std::move(factory));
+    return *this;
+}
+
+ShellBuilder& ShellBuilder::invocation_handler(commands::CommandHandler& handler) {
+    commands_ = &handler;
+    return *this;
+}
+
+ShellBuilder& ShellBuilder::setup(std::function<void()> hook) {
+    setup_ = std::move(hook);
+    return *this;
+}
+
+int ShellBuilder::run(const config::AppContext& context, int argc, char** argv) {
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const bool automation = started_by_web_driver(argc, argv);
+    if (!gtk_init_check(&argc, &argv)) {
+        std::fputs("Cobblestrand cannot open its window: no graphical display is available "
+                   "(is DISPLAY or WAYLAND_DISPLAY set?)\n",
+                   stderr);
+        return 1;
+    }
+    {
+        Shell shell(*this, context, automation, arguments);
+        if (setup_) {
+            setup_();
+        }
+        shell.start();
+        gtk_main();
+        folder_picker_.shut_down();
+        main_thread_.stop();
+    }
+    return 0;
+}
+
+}  // namespace cobblestrand::desktop

@@ -1,0 +1,110 @@
+#include "desktop/test_seam.h"
+
+#include <glib.h>
+
+namespace cobblestrand::desktop {
+namespace {
+
+std::string_view kind_name(shell::FileDialogRequest::Kind kind) {
+    switch (kind) {
+        case shell::FileDialogRequest::Kind::Save:
+            return "save";
+        case shell::FileDialogRequest::Kind::Folder:
+            return "folder";
+        case shell::FileDialogRequest::Kind::Open:
+            break;
+    }
+    return "open";
+}
+
+std::optional<std::vector<std::string>> paths_of(const shell::Json& answer) {
+    if (!answer.is_array()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> paths;
+    for (const shell::Json& path : answer) {
+        paths.push_back(path.is_string() ? path.get<std::string>() : std::string());
+    }
+    return paths;
+}
+
+}  // namespace
+
+void TestSeam::show(const shell::FileDialogRequest& request,
+                    std::function<void(std::optional<std::vector<std::string>>)> done) {
+    shell::Json filters = shell::Json::array();
+    for (const shell::FileFilter& filter : request.filters) {
+        filters.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
+    }
+    requests_.push_back({{"kind", kind_name(request.kind)},
+                         {"multiple", request.multiple},
+                         {"title", request.title ? shell::Json(*request.title) : shell::Json(nullptr)},
+                         {"defaultPath", request.default_path ? shell::Json(*request.default_path) : shell::Json(nullptr)},
+                         {"filters", filters},
+                         {"confirmsOverwrite", request.kind == shell::FileDialogRequest::Kind::Save}});
+    if (answers_.empty()) {
+        real_dialogs_.show(request, std::move(done));
+        return;
+    }
+    shell::Json answer = std::move(answers_.front());
+    answers_.pop_front();
+    if (answer == "hold") {
+        held_ = std::move(done);
+        return;
+    }
+    // A real dialog answers from a later turn of the event loop; so does the queue.
+    auto* pending = new std::pair(std::move(done), paths_of(answer));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* answered = static_cast<decltype(pending)>(data);
+            answered->first(std::move(answered->second));
+            return G_SOURCE_REMOVE;
+        },
+        pending, [](gpointer data) { delete static_cast<decltype(pending)>(data); });
+}
+
+Result<void, std::string> TestSeam::open_url(const std::string& url) {
+    opened_.push_back({{"url", url}});
+    return {};
+}
+
+Result<void, std::string> TestSeam::reveal(const std::vector<std::string>& paths) {
+    opened_.push_back({{"reveal", paths}});
+    return {};
+}
+
+bool TestSeam::handle(std::string_view command, const shell::Json& arguments, FileDrop& drop,
+                      commands::ReplyHandle& reply) {
+    if (command == "test_seam:queue_dialog_answers") {
+        for (const shell::Json& answer : arguments.value("answers", shell::Json::array())) {
+            answers_.push_back(answer);
+        }
+    } else if (command == "test_seam:release_dialog") {
+        if (held_) {
+            auto done = std::move(held_);
+            held_ = nullptr;
+            done(paths_of(arguments.value("answer", shell::Json(nullptr))));
+        }
+    } else if (command == "test_seam:dialog_requests") {
+        reply(shell::value_reply(requests_));
+        return true;
+    } else if (command == "test_seam:opened") {
+        reply(shell::value_reply(opened_));
+        return true;
+    } else if (command == "test_seam:drop_files") {
+        std::vector<std::string> paths;
+        for (const shell::Json& path : arguments.value("paths", shell::Json::array())) {
+            if (path.is_string()) paths.push_back(path.get<std::string>());
+        }
+        drop.enter(paths, 10, 20);
+        drop.over(11, 21);
+        drop.drop(paths, 12, 22);
+    } else {
+        return false;
+    }
+    reply(shell::value_reply(nullptr));
+    return true;
+}
+
+}  // namespace cobblestrand::desktop

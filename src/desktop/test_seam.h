@@ -1,0 +1,47 @@
+// Only in the build for the end-to-end tests: native dialogs answer from a queue that the test
+// fills, drops are started by the test, and addresses handed to the opener are recorded instead of
+// opened. The test reaches it through the page's bridge with the commands "test_seam:...".
+#pragma once
+
+#if !COBBLESTRAND_TEST_SEAMS
+#error "the test seam belongs to the end-to-end build only"
+#endif
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/file_drop.h"
+#include "shell/dialog_plugin.h"
+#include "shell/opener_plugin.h"
+
+namespace cobblestrand::desktop {
+
+class TestSeam final : public shell::DialogBackend, public shell::OpenerBackend {
+public:
+    explicit TestSeam(shell::DialogBackend& real_dialogs) : real_dialogs_(real_dialogs) {}
+
+    // The next queued answer, else the real dialog.
+    void show(const shell::FileDialogRequest& request,
+              std::function<void(std::optional<std::vector<std::string>>)> done) override;
+    Result<void, std::string> open_url(const std::string& url) override;
+    Result<void, std::string> reveal(const std::vector<std::string>& paths) override;
+
+    // test_seam:queue_dialog_answers {answers: [null | [path, ...] | "hold"]}: "hold" keeps the
+    //   dialog open until test_seam:release_dialog {answer}.
+    // test_seam:dialog_requests -> every dialog asked for so far.
+    // test_seam:drop_files {paths} -> the window receives enter, over and drop.
+    // test_seam:opened -> the addresses and paths handed to the opener so far.
+    bool handle(std::string_view command, const shell::Json& arguments, FileDrop& drop,
+                commands::ReplyHandle& reply);
+
+private:
+    shell::DialogBackend& real_dialogs_;
+    std::deque<shell::Json> answers_;
+    shell::Json requests_ = shell::Json::array();
+    shell::Json opened_ = shell::Json::array();
+    std::function<void(std::optional<std::vector<std::string>>)> held_;
+};
+
+}  // namespace cobblestrand::desktop

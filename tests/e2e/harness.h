@@ -1,0 +1,61 @@
+// Runs the real program for a test: a private X server (Xvfb), WebKitWebDriver on a free local
+// port, and a scratch home folder, so that nothing touches the user's display, files or network.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "webdriver.h"
+
+namespace cobblestrand::e2e {
+
+// A child process of the test, ended (by its id) when this goes away. Its output goes to `log`.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                 const std::filesystem::path& log);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class Harness {
+public:
+    // `program`: the executable WebKitWebDriver starts.
+    explicit Harness(std::string program);
+    ~Harness();
+
+    // The program's application data folder in the scratch home ("<data>/org.cobblestrand.desktop").
+    std::filesystem::path data_folder() const;
+    const std::filesystem::path& scratch() const { return scratch_; }
+    // What the driver and the program it started wrote to their standard error so far.
+    std::string program_log() const;
+
+    // Starts the program and waits until its page is loaded and the bridge is there.
+    std::unique_ptr<Session> start_program() const;
+    // A script that calls the bridge: resolves to {"value": v}, {"rejected": r} with r the
+    // rejection (an Error becomes {"error": message}).
+    Json invoke(const Session& session, std::string_view command, const Json& arguments = Json::object()) const;
+    void wait_for_page(const Session& session) const;
+    // The program the driver started last, or -1 when the system does not list children.
+    pid_t program_pid() const;
+
+private:
+    std::string program_;
+    std::filesystem::path scratch_;
+    std::string display_;
+    std::unique_ptr<ChildProcess> xvfb_;
+    std::unique_ptr<ChildProcess> driver_process_;
+    std::unique_ptr<WebDriver> driver_;
+};
+
+}  // namespace cobblestrand::e2e

@@ -1,0 +1,32 @@
+// Each test starts the program (the build with the test seam) on its own display.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+#include "harness.h"
+
+namespace cobblestrand::e2e {
+
+class Program : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (HasFailure()) {
+            std::cerr << "--- what the program wrote ---\n" << harness.program_log() << "\n";
+        }
+    }
+
+    Json invoke(std::string_view command, const Json& arguments = Json::object()) const {
+        return harness.invoke(*session, command, arguments);
+    }
+    // {"rejected": text} of a refused call.
+    static Json refused(std::string_view text) { return {{"rejected", text}}; }
+    static Json value(const Json& v) { return {{"value", v}}; }
+
+    Harness harness{COBBLESTRAND_E2E_PROGRAM};
+    std::unique_ptr<Session> session = harness.start_program();
+};
+
+}  // namespace cobblestrand::e2e

@@ -1,0 +1,128 @@
+#include "webdriver.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace cobblestrand::e2e {
+namespace {
+
+size_t collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+std::vector<unsigned char> base64_decode(std::string_view text) {
+    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<unsigned char> out;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (const char c : text) {
+        const auto value = kAlphabet.find(c);
+        if (value == std::string_view::npos) continue;  // padding and line breaks
+        buffer = (buffer << 6) | static_cast<unsigned>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<unsigned char>((buffer >> bits) & 0xff));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Json WebDriver::request(std::string_view method, std::string_view path, const Json& body) const {
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    const std::string url = base_url_ + std::string(path);
+    const std::string payload = body.is_null() ? std::string() : body.dump();
+    std::string answer;
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, std::string(method).c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 90L);
+    if (method != "GET") {
+        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, payload.c_str());
+    }
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer);
+    const CURLcode result = curl_easy_perform(curl.get());
+    curl_slist_free_all(headers);
+    if (result != CURLE_OK) {
+        throw WebDriverError(std::string(method) + " " + url + ": " + curl_easy_strerror(result));
+    }
+    Json parsed = Json::parse(answer, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("value")) {
+        throw WebDriverError(std::string(method) + " " + url + ": unreadable answer " + answer);
+    }
+    const Json& value = parsed["value"];
+    if (value.is_object() && value.contains("error")) {
+        throw WebDriverError(std::string(method) + " " + std::string(path) + ": " + value["error"].get<std::string>() +
+                             ": " + value.value("message", ""));
+    }
+    return value;
+}
+
+bool WebDriver::ready() const {
+    try {
+        return request("GET", "/status").value("ready", false);
+    } catch (const WebDriverError&) {
+        return false;
+    }
+}
+
+Session::Session(const WebDriver& driver, const std::string& program, const std::vector<std::string>& arguments)
+    : driver_(driver) {
+    const Json capabilities = {
+        {"capabilities",
+         {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", program}, {"args", arguments}}}}}}}};
+    id_ = driver_.request("POST", "/session", capabilities)["sessionId"].get<std::string>();
+}
+
+Session::~Session() {
+    try {
+        driver_.request("DELETE", "/session/" + id_);
+    } catch (const WebDriverError&) {
+        // The program may have closed its window already.
+    }
+}
+
+Json Session::call(std::string_view method, std::string_view path, const Json& body) const {
+    return driver_.request(method, "/session/" + id_ + std::string(path), body);
+}
+
+Json Session::execute(std::string_view script, const Json& arguments) const {
+    return call("POST", "/execute/sync", {{"script", script}, {"args", arguments}});
+}
+
+Json Session::execute_async(std::string_view script, const Json& arguments) const {
+    return call("POST", "/execute/async", {{"script", script}, {"args", arguments}});
+}
+
+std::vector<unsigned char> Session::screenshot_png() const {
+    return base64_decode(call("GET", "/screenshot").get<std::string>());
+}
+
+Json Session::window_rect() const { return call("GET", "/window/rect"); }
+
+void Session::set_window_size(int width, int height) const {
+    call("POST", "/window/rect", {{"width", width}, {"height", height}});
+}
+
+void Session::refresh() const { call("POST", "/refresh", Json::object()); }
+
+void Session::switch_to_frame(const Json& frame) const { call("POST", "/frame", {{"id", frame}}); }
+
+void Session::click(std::string_view selector) const {
+    const Json element = call("POST", "/element", {{"using", "css selector"}, {"value", selector}});
+    const std::string id = element.begin().value().get<std::string>();
+    call("POST", "/element/" + id + "/click", Json::object());
+}
+
+int Session::window_count() const { return static_cast<int>(call("GET", "/window/handles").size()); }
+
+void Session::switch_to_parent_frame() const { call("POST", "/frame/parent", Json::object()); }
+
+}  // namespace cobblestrand::e2e

@@ -1,0 +1,148 @@
+// The window, the embedded page and what the page may reach.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "program_fixture.h"
+
+namespace cobblestrand::e2e {
+namespace {
+
+std::vector<std::string> embedded_paths() {
+    std::ifstream list(COBBLESTRAND_EMBEDDED_LIST);
+    std::vector<std::string> paths;
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty()) paths.push_back(line);
+    }
+    return paths;
+}
+
+TEST_F(Program, ShowsTheEmbeddedPageAndLoadsALazyChunk) {
+    EXPECT_EQ(session->execute("return location.origin + location.pathname;"), "cobblestrand://localhost/index.html");
+    EXPECT_EQ(session->execute("return navigator.userAgent;").get<std::string>().substr(0, 20), "Cobblestrand/1.1.1 (");
+
+    // A module that the entry page does not load itself, fetched on demand like the front end's
+    // updater client.
+    const std::string entry = session->execute("return document.querySelector('script[type=module]').getAttribute('src');");
+    std::string lazy;
+    for (const std::string& path : embedded_paths()) {
+        if (path.ends_with(".js") && path != entry && path.find("posthog") == std::string::npos) {
+            lazy = path;
+            break;
+        }
+    }
+    ASSERT_FALSE(lazy.empty()) << "no lazily loaded module is embedded";
+    EXPECT_EQ(session->execute_async(R"JS(
+        const [path, done] = arguments;
+        import(path).then((module) => done(typeof module), (failure) => done('failed: ' + failure));
+    )JS",
+                                     Json::array({lazy})),
+              "object");
+
+    // Each file with its kind's type; an address that names no file answers the entry page.
+    const Json answers = session->execute_async(R"JS(
+        const [entry, done] = arguments;
+        const describe = async (path) => {
+          const response = await fetch(path);
+          return { status: response.status, type: response.headers.get('Content-Type'),
+                   entryPage: (await response.text()).includes('<html') };
+        };
+        Promise.all([describe(entry), describe('/settings'), describe('/')]).then(done, (f) => done(String(f)));
+    )JS",
+                                                Json::array({entry}));
+    EXPECT_EQ(answers[0]["type"], "text/javascript");
+    EXPECT_EQ(answers[1], (Json{{"status", 200}, {"type", "text/html"}, {"entryPage", true}}));
+    EXPECT_EQ(answers[2]["entryPage"], true);
+}
+
+TEST_F(Program, OpensAt1200By800AndStaysAtLeast800By600) {
+    EXPECT_EQ(session->execute("return [window.innerWidth, window.innerHeight];"), Json::array({1200, 800}));
+    session->set_window_size(500, 400);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Json size = session->execute("return [window.innerWidth, window.innerHeight];");
+    EXPECT_GE(size[0].get<int>(), 800);
+    EXPECT_GE(size[1].get<int>(), 600);
+}
+
+TEST_F(Program, TakesAScreenshotOfTheWindow) {
+    // Two animation frames: the page has been painted at least once.
+    session->execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
+    const std::vector<unsigned char> png = session->screenshot_png();
+    std::filesystem::create_directories(COBBLESTRAND_E2E_ARTIFACTS);
+    const std::filesystem::path file = std::filesystem::path(COBBLESTRAND_E2E_ARTIFACTS) / "window.png";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+
+    GError* error = nullptr;
+    GdkPixbuf* image = gdk_pixbuf_new_from_file(file.c_str(), &error);
+    ASSERT_NE(image, nullptr) << (error ? error->message : "");
+    EXPECT_EQ(gdk_pixbuf_get_width(image), 1200);
+    EXPECT_EQ(gdk_pixbuf_get_height(image), 800);
+    // The page drew something: more than a handful of colours.
+    std::set<std::uint32_t> colours;
+    const guchar* pixels = gdk_pixbuf_get_pixels(image);
+    const int stride = gdk_pixbuf_get_rowstride(image);
+    const int channels = gdk_pixbuf_get_n_channels(image);
+    for (int y = 0; y < 800; y += 4) {
+        for (int x = 0; x < 1200; x += 4) {
+            const guchar* p = pixels + y * stride + x * channels;
+            colours.insert((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
+        }
+    }
+    EXPECT_GT(colours.size(), 8u);
+    g_object_unref(image);
+}
+
+TEST_F(Program, KeepsThePageInTheWindowAndHandsOutsideLinksToTheOpener) {
+    session->execute(R"JS(
+        document.body.insertAdjacentHTML('beforeend',
+          '<a id="tab" href="https://example.org/new-tab" target="_blank">tab</a>' +
+          '<a id="same" href="https://example.org/same-window">same</a>' +
+          '<a id="ftp" href="ftp://example.org/file" target="_blank">ftp</a>');
+    )JS");
+    session->click("#tab");
+    session->click("#same");
+    session->click("#ftp");
+    session->execute("location.href = 'https://example.org/scripted'; window.open('https://example.org/popup');");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    EXPECT_EQ(session->execute("return location.href;"), "cobblestrand://localhost/index.html");
+    EXPECT_EQ(session->window_count(), 1);
+    // Only what the user clicked, within the opener's scope, reached the desktop.
+    EXPECT_EQ(invoke("test_seam:opened"),
+              value(Json::array({{{"url", "https://example.org/new-tab"}}, {{"url", "https://example.org/same-window"}}})));
+    EXPECT_EQ(invoke("plugin:opener|open_url", {{"url", "ftp://example.org/file"}}),
+              refused("Not allowed to open url ftp://example.org/file"));
+}
+
+TEST_F(Program, OtherFramesCannotReachTheBridge) {
+    session->execute(R"JS(
+        const frame = document.createElement('iframe');
+        frame.id = 'foreign';
+        frame.setAttribute('sandbox', 'allow-scripts');
+        frame.srcdoc = '<p>foreign</p>';
+        document.body.appendChild(frame);
+    )JS");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    session->switch_to_frame(0);
+    EXPECT_EQ(session->execute("return typeof window.__COBBLESTRAND_BRIDGE__;"), "undefined");
+    EXPECT_EQ(session->execute("try { return typeof parent.__COBBLESTRAND_BRIDGE__; } catch (e) { return 'blocked'; }"),
+              "blocked");
+    const Json direct = session->execute_async(R"JS(
+        const done = arguments[0];
+        const handlers = window.webkit && window.webkit.messageHandlers;
+        if (!handlers || !handlers.cobblestrand) { done('no handler'); return; }
+        handlers.cobblestrand.postMessage(JSON.stringify({ token: '0'.repeat(32), cmd: 'self_updates_enabled', args: {} }))
+          .then((answer) => done('answered ' + answer), () => done('refused'));
+    )JS");
+    EXPECT_TRUE(direct == "refused" || direct == "no handler") << direct;
+    session->switch_to_parent_frame();
+    EXPECT_EQ(invoke("self_updates_enabled"), value(true));
+}
+
+}  // namespace
+}  // namespace cobblestrand::e2e

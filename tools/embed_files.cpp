@@ -1,0 +1,162 @@
+// Build step: compresses every file of the front end's built folder with brotli into a C++ table
+// (desktop::embedded_front_end), and lists the embedded paths one per line beside it.
+//
+//   embed_files <folder> <output.cpp> <output list>
+//
+// The output is rewritten only when the folder's files changed, so that an unchanged front end
+// costs neither the compression nor a new compile.
+#include <brotli/encode.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct InputFile {
+    std::string request_path;  // "/assets/index-x.js"
+    std::string content;
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// FNV-1a over every path and content: what decides whether the output is current.
+std::string fingerprint(const std::vector<InputFile>& files) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto mix = [&hash](const std::string& bytes) {
+        for (const unsigned char byte : bytes) {
+            hash = (hash ^ byte) * 1099511628211ULL;
+        }
+        hash = (hash ^ 0xff) * 1099511628211ULL;
+    };
+    for (const InputFile& file : files) {
+        mix(file.request_path);
+        mix(file.content);
+    }
+    char text[17];
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i) {
+        text[i] = kDigits[(hash >> (60 - 4 * i)) & 0xf];
+    }
+    text[16] = '\0';
+    return text;
+}
+
+bool is_text(const std::string& path) {
+    for (const char* extension : {".html", ".js", ".mjs", ".css", ".svg", ".json", ".txt"}) {
+        if (path.ends_with(extension)) return true;
+    }
+    return false;
+}
+
+std::vector<std::uint8_t> compress(const InputFile& file) {
+    std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(file.content.size()) + 16);
+    std::size_t size = out.size();
+    const bool ok = BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW,
+                                          is_text(file.request_path) ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
+                                          file.content.size(),
+                                          reinterpret_cast<const std::uint8_t*>(file.content.data()), &size, out.data());
+    if (!ok) {
+        std::fprintf(stderr, "embed_files: cannot compress %s\n", file.request_path.c_str());
+        std::exit(1);
+    }
+    out.resize(size);
+    return out;
+}
+
+std::string decimal(std::size_t value) {
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+// The path as a C++ string literal; front-end builds name files plainly, but nothing may break the
+// generated code.
+std::string literal(const std::string& text) {
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x20 || c >= 0x7f) {
+            static constexpr char kOctal[] = "01234567";
+            out += {'\\', kOctal[(c >> 6) & 7], kOctal[(c >> 3) & 7], kOctal[c & 7]};
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out + "\"";
+}
+
+void write_if_changed(const fs::path& path, const std::string& content) {
+    if (fs::exists(path) && read_file(path) == content) return;
+    const fs::path temporary = path.string() + ".tmp";
+    std::ofstream(temporary, std::ios::binary) << content;
+    fs::rename(temporary, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fputs("usage: embed_files <folder> <output.cpp> <output list>\n", stderr);
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    const fs::path output = argv[2];
+    const fs::path list = argv[3];
+
+    std::vector<InputFile> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files.push_back({"/" + fs::relative(entry.path(), folder).generic_string(), read_file(entry.path())});
+        }
+    }
+    std::sort(files.begin(), files.end(),
+              [](const InputFile& a, const InputFile& b) { return a.request_path < b.request_path; });
+    if (std::none_of(files.begin(), files.end(), [](const InputFile& f) { return f.request_path == "/index.html"; })) {
+        std::fprintf(stderr, "embed_files: %s has no index.html\n", folder.c_str());
+        return 1;
+    }
+
+    const std::string stamp = "// inputs " + fingerprint(files) + "\n";
+    if (fs::exists(output) && read_file(output).starts_with(stamp) && fs::exists(list)) {
+        return 0;
+    }
+
+    std::ostringstream code;
+    code << stamp << "// Generated by tools/embed_files.cpp from " << folder.generic_string()
+         << "; do not edit.\n#include \"desktop/embedded_front_end.h\"\n\n#include <cstdint>\n\nnamespace {\n";
+    std::string paths;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::vector<std::uint8_t> stored = compress(files[i]);
+        code << "\nconst std::uint8_t file_" << decimal(i) << "[] = {";
+        for (std::size_t b = 0; b < stored.size(); ++b) {
+            code << (b % 24 == 0 ? "\n    " : "") << decimal(stored[b]) << ',';
+        }
+        code << "\n};\n";
+        paths += files[i].request_path + "\n";
+    }
+    code << "\n}  // namespace\n\nnamespace cobblestrand::desktop {\n\nconfig::EmbeddedFiles embedded_front_end() {\n"
+         << "    return {\n";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        code << "        {" << literal(files[i].request_path) << ", {file_" << decimal(i) << ", sizeof file_"
+             << decimal(i) << "}},\n";
+    }
+    code << "    };\n}\n\n}  // namespace cobblestrand::desktop\n";
+    write_if_changed(list, paths);
+    write_if_changed(output, code.str());
+    return 0;
+}
