@@ -78,6 +78,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
     }
 }
 
+bool ChildProcess::running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
 ChildProcess::~ChildProcess() {
     if (pid_ <= 0) return;
     ::kill(-pid_, SIGTERM);
@@ -109,7 +111,6 @@ Harness::Harness(std::string program) : program_(std::move(program)), scratch_(m
     if (count <= 0) throw WebDriverError("Xvfb did not start");
     display_ = ":" + std::string(number, static_cast<std::size_t>(count - (number[count - 1] == '\n' ? 1 : 0)));
 
-    const int port = free_local_port();
     const std::vector<std::string> environment{
         "PATH=/usr/bin:/bin",
         "DISPLAY=" + display_,
@@ -123,13 +124,23 @@ Harness::Harness(std::string program) : program_(std::move(program)), scratch_(m
         "NO_AT_BRIDGE=1",
         "LANG=C.UTF-8",
     };
-    driver_process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"WebKitWebDriver", "--port=" + decimal(port)}, environment, scratch_ / "program.log");
-    driver_ = std::make_unique<WebDriver>("http://127.0.0.1:" + decimal(port));
-    for (int i = 0; i < 250 && !driver_->ready(); ++i) {
-        std::this_thread::sleep_for(20ms);
+    // Another test may take the free port first: then the next one is tried.
+    for (int attempt = 0; attempt < 3 && !driver_; ++attempt) {
+        const int port = free_local_port();
+        driver_process_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"WebKitWebDriver", "--port=" + decimal(port)}, environment,
+            scratch_ / "program.log");
+        auto driver = std::make_unique<WebDriver>("http://127.0.0.1:" + decimal(port));
+        for (int i = 0; i < 250 && !driver->ready(); ++i) {
+            std::this_thread::sleep_for(20ms);
+        }
+        // A driver that answers while ours has ended (it could not bind the port) is another test's.
+        std::this_thread::sleep_for(50ms);
+        if (driver->ready() && driver_process_->running()) {
+            driver_ = std::move(driver);
+        }
     }
-    if (!driver_->ready()) throw WebDriverError("WebKitWebDriver did not start");
+    if (!driver_) throw WebDriverError("WebKitWebDriver did not start");
 }
 
 Harness::~Harness() {
