@@ -37,7 +37,8 @@ model::UnifiedTrack generated_activity(std::size_t points) {
 }
 
 const std::string& generated_file() {
-    static const std::string file = parser::fit_writer::write_fit(generated_activity(1'000'000)).value();
+    static const std::string file =
+        parser::fit_writer::write_fit(generated_activity(1'000'000)).value();
     return file;
 }
 

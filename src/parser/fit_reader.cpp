@@ -307,7 +307,8 @@ Result<void> TrackAssembly::take(const DecodedMessage& message) {
             break;
         case fit::messages::kCourse: {
             const auto course_name = non_empty_text(message, "name");
-            name_ = course_name.has_value() ? std::optional<std::string>(*course_name) : std::nullopt;
+            name_ =
+                course_name.has_value() ? std::optional<std::string>(*course_name) : std::nullopt;
             add_label(message);
             break;
         }
@@ -321,8 +322,8 @@ Result<void> TrackAssembly::take(const DecodedMessage& message) {
                 file_start_time_ = date_time(message.find("time_created"));
             }
             const auto manufacturer = non_empty_text(message, "manufacturer");
-            creator_ = manufacturer.has_value() ? std::optional<std::string>(*manufacturer)
-                                                : std::nullopt;
+            creator_ =
+                manufacturer.has_value() ? std::optional<std::string>(*manufacturer) : std::nullopt;
             break;
         }
         default:
@@ -346,7 +347,8 @@ void TrackAssembly::take_record(const DecodedMessage& record) {
     model::TrackPoint& point = open_segment_.emplace_back();
     point.lat = position->lat;
     point.lon = position->lon;
-    point.elevation = values[kEnhancedAltitude].has_value() ? values[kEnhancedAltitude] : values[kAltitude];
+    point.elevation =
+        values[kEnhancedAltitude].has_value() ? values[kEnhancedAltitude] : values[kAltitude];
     point.timestamp = date_time(record.find(record_fields().timestamp));
     point.heart_rate = sensor_value(values[kHeartRate]);
     point.cadence = sensor_value(values[kCadence]);
@@ -388,8 +390,9 @@ Result<model::UnifiedTrack> TrackAssembly::finish() && {
     model::TrackMetadata& metadata = track.metadata;
     metadata.name = std::move(name_);
     if (!labels_.empty()) {
-        const bool all_same = std::all_of(labels_.begin(), labels_.end(),
-                                          [&](std::string_view label) { return label == labels_[0]; });
+        const bool all_same =
+            std::all_of(labels_.begin(), labels_.end(),
+                        [&](std::string_view label) { return label == labels_[0]; });
         metadata.activity_type = std::string(all_same ? labels_[0] : "Other");
     }
     metadata.start_time = first_point_time();

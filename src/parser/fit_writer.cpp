@@ -76,11 +76,13 @@ Result<std::vector<std::uint32_t>> fit_times(const model::UnifiedTrack& track) {
     for (const model::TrackSegment& segment : track.segments) {
         for (const model::TrackPoint& point : segment.points) {
             if (!point.timestamp.has_value()) {
-                return fail(error(
-                    "FIT activity export requires a timestamp on every point. Export as GPX instead."));
+                return fail(
+                    error("FIT activity export requires a timestamp on every point. Export as GPX "
+                          "instead."));
             }
             const std::int64_t unix_seconds =
-                std::chrono::floor<std::chrono::seconds>(point.timestamp->time_since_epoch()).count();
+                std::chrono::floor<std::chrono::seconds>(point.timestamp->time_since_epoch())
+                    .count();
             const std::int64_t fit_time = unix_seconds - fit::kFitEpochUnixSeconds;
             if (fit_time < 0 || fit_time > kLastFitTime) {
                 return fail(error("A timestamp is outside the FIT date range"));
@@ -205,9 +207,9 @@ std::size_t estimated_data_size(const model::UnifiedTrack& track) {
     for (const model::TrackSegment& segment : track.segments) {
         unsigned last_layout = ~0u;
         for (const model::TrackPoint& point : segment.points) {
-            const bool present[] = {point.elevation.has_value(), point.speed.has_value(),
+            const bool present[] = {point.elevation.has_value(),  point.speed.has_value(),
                                     point.heart_rate.has_value(), point.cadence.has_value(),
-                                    point.power.has_value(), point.temperature.has_value()};
+                                    point.power.has_value(),      point.temperature.has_value()};
             constexpr std::size_t kSizes[] = {4, 4, 1, 1, 2, 1};
             unsigned layout = 0;
             std::size_t record = kRecordBase;
@@ -253,12 +255,13 @@ Result<std::string> write_fit(const model::UnifiedTrack& track) {
     fit::Encoder encoder;
     encoder.reserve(estimated_data_size(track));
     {
-        const fit::Field file_id[] = {byte(0, kFileTypeActivity), uint16(1, kManufacturerDevelopment),
-                                      uint16(2, 0), uint32(4, first_time)};
+        const fit::Field file_id[] = {byte(0, kFileTypeActivity),
+                                      uint16(1, kManufacturerDevelopment), uint16(2, 0),
+                                      uint32(4, first_time)};
         encoder.message(messages::kFileId, file_id);
-        const fit::Field device_info[] = {
-            uint32(fit::kTimestampField, first_time), uint8(0, 0),
-            uint16(2, kManufacturerDevelopment), uint16(4, 0), string(27, "Cobblestrand").value()};
+        const fit::Field device_info[] = {uint32(fit::kTimestampField, first_time), uint8(0, 0),
+                                          uint16(2, kManufacturerDevelopment), uint16(4, 0),
+                                          string(27, "Cobblestrand").value()};
         encoder.message(messages::kDeviceInfo, device_info);
         Fields sport;
         sport.add(byte(0, codes.sport));
@@ -284,9 +287,11 @@ Result<std::string> write_fit(const model::UnifiedTrack& track) {
         const model::TrackPoint* previous = nullptr;
         for (const model::TrackPoint& point : segment.points) {
             if (previous != nullptr) {
-                distance += model::haversine_distance(previous->lat, previous->lon, point.lat, point.lon);
+                distance +=
+                    model::haversine_distance(previous->lat, previous->lon, point.lat, point.lon);
             }
-            if (auto written = write_record(encoder, point, times[index], distance); !written.ok()) {
+            if (auto written = write_record(encoder, point, times[index], distance);
+                !written.ok()) {
                 return fail(std::move(written).error());
             }
             previous = &point;

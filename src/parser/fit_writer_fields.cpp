@@ -40,7 +40,8 @@ fit::Field sint32(std::uint8_t number, std::int32_t value) {
 
 Result<fit::Field> string(std::uint8_t number, std::string_view text) {
     if (text.size() > 254 || text.find('\0') != std::string_view::npos) {
-        return fail(error("FIT names must be at most 254 UTF-8 bytes and contain no null characters"));
+        return fail(
+            error("FIT names must be at most 254 UTF-8 bytes and contain no null characters"));
     }
     fit::Field field{number, fit::base_types::kString, std::string(text)};
     field.bytes.push_back('\0');

@@ -36,7 +36,8 @@ std::uint16_t update_crc(std::uint16_t crc, std::span<const std::uint8_t> bytes)
     std::size_t i = 0;
     std::uint32_t value = crc;
     for (; i + 4 <= bytes.size(); i += 4) {
-        const std::uint32_t low = value ^ (bytes[i] | (static_cast<std::uint32_t>(bytes[i + 1]) << 8));
+        const std::uint32_t low =
+            value ^ (bytes[i] | (static_cast<std::uint32_t>(bytes[i + 1]) << 8));
         value = kTables[3][low & 0xFF] ^ kTables[2][(low >> 8) & 0xFF] ^ kTables[1][bytes[i + 2]] ^
                 kTables[0][bytes[i + 3]];
     }

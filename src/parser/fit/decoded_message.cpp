@@ -47,7 +47,8 @@ std::optional<double> defined_number(const MessageLayout& layout, const std::uin
     if (type.kind == BaseTypeKind::String || field.size != type.size) {
         return std::nullopt;  // a text or an array
     }
-    const std::uint64_t raw = read_unsigned(message_bytes + field.offset, type.size, layout.big_endian);
+    const std::uint64_t raw =
+        read_unsigned(message_bytes + field.offset, type.size, layout.big_endian);
     if (raw == type.invalid) {
         return std::nullopt;
     }
@@ -235,7 +236,8 @@ Value DecodedMessage::defined_value(std::size_t field_index) const {
 
 std::optional<Value> DecodedMessage::derived(std::size_t derived_index) const {
     const MessageList::Entry& entry = list_->messages_[index_];
-    const auto value = derived_value(list_->layout(entry.layout), entry.bytes, side(), derived_index);
+    const auto value =
+        derived_value(list_->layout(entry.layout), entry.bytes, side(), derived_index);
     return value.has_value() ? std::optional(Value::float_number(*value)) : std::nullopt;
 }
 
@@ -356,8 +358,9 @@ void MessageList::add_side_text(std::uint8_t field_index, std::string_view text)
 }
 
 void MessageList::add_accumulated(std::size_t derived_index, double value) {
-    side_.push_back(SideValue{static_cast<std::uint32_t>(SideValue::kAccumulatedSlot + derived_index),
-                              0, std::bit_cast<std::uint64_t>(value)});
+    side_.push_back(
+        SideValue{static_cast<std::uint32_t>(SideValue::kAccumulatedSlot + derived_index), 0,
+                  std::bit_cast<std::uint64_t>(value)});
 }
 
 std::span<const SideValue> MessageList::last_side() const {

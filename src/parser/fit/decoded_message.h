@@ -110,7 +110,8 @@ public:
     // reader asks this of every field of every record.
     std::optional<double> number(std::uint8_t number) const;
     // number() of each field number in `numbers`, into `values`.
-    void numbers(std::span<const std::uint8_t> numbers, std::span<std::optional<double>> values) const;
+    void numbers(std::span<const std::uint8_t> numbers,
+                 std::span<std::optional<double>> values) const;
 
     // Every field in order (for inspection; the reader looks fields up with find).
     std::vector<Field> fields() const;
@@ -145,7 +146,8 @@ public:
     std::uint32_t add_layout(MessageLayout layout);
     const MessageLayout& layout(std::uint32_t index) const { return *layouts_[index]; }
     // A message whose bytes stay where they are; they must outlive the list.
-    void add_message(std::uint32_t layout, const std::uint8_t* bytes, std::uint32_t header_timestamp);
+    void add_message(std::uint32_t layout, const std::uint8_t* bytes,
+                     std::uint32_t header_timestamp);
     // Values worked out while decoding, for the message added last.
     void add_side_text(std::uint8_t field_index, std::string_view text);
     void add_accumulated(std::size_t derived_index, double value);

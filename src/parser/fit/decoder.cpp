@@ -17,7 +17,9 @@ constexpr std::uint8_t kDeveloperDataFlag = 0x20;
 constexpr std::size_t kDefinitionFixedSize = 6;
 constexpr std::size_t kFileCrcSize = 2;
 
-Failure<DecodeError> error(std::string text) { return fail(DecodeError{std::move(text)}); }
+Failure<DecodeError> error(std::string text) {
+    return fail(DecodeError{std::move(text)});
+}
 
 void append_hex(std::string& out, std::uint64_t value) {
     char digits[20];
@@ -76,7 +78,9 @@ void RawMessage::remove(std::uint8_t number) {
     }
 }
 
-Decoder::Decoder() { reset(); }
+Decoder::Decoder() {
+    reset();
+}
 
 void Decoder::reset() {
     stage_ = Stage::Header;
@@ -337,9 +341,11 @@ std::uint32_t Decoder::layout_for(const RawMessage& message, MessageList& into) 
             kept.push_back(definition.fields[i]);
         }
     }
-    const std::uint32_t index = into.add_layout(MessageLayout(
-        definition.global_number, *definition.profile, definition.big_endian, header_timestamp, kept));
-    definition.layouts.push_back(CachedLayout{into.id(), message.removed_, header_timestamp, index});
+    const std::uint32_t index =
+        into.add_layout(MessageLayout(definition.global_number, *definition.profile,
+                                      definition.big_endian, header_timestamp, kept));
+    definition.layouts.push_back(
+        CachedLayout{into.id(), message.removed_, header_timestamp, index});
     return index;
 }
 
@@ -364,7 +370,8 @@ void Decoder::add_side_values(const MessageLayout& layout, const std::uint8_t* b
         std::uint64_t value = read_unsigned(at, field.type->size, layout.big_endian);
         if (field.type->kind == BaseTypeKind::Signed) {
             const auto unused_bits = static_cast<unsigned>(64 - 8 * field.type->size);
-            const auto signed_value = static_cast<std::int64_t>(value << unused_bits) >> unused_bits;
+            const auto signed_value =
+                static_cast<std::int64_t>(value << unused_bits) >> unused_bits;
             if (signed_value < 0) {
                 continue;
             }

@@ -130,7 +130,8 @@ private:
                                                       std::uint8_t record_header);
     // Fails unless `size` bytes from the current position lie within both the declared data and
     // the input.
-    Result<void, DecodeError> require(std::span<const std::uint8_t> input, std::uint64_t size) const;
+    Result<void, DecodeError> require(std::span<const std::uint8_t> input,
+                                      std::uint64_t size) const;
     void consume(std::span<const std::uint8_t> bytes);
     void note_message();
     std::uint32_t layout_for(const RawMessage& message, MessageList& into);

@@ -45,7 +45,8 @@ bool Encoder::matches_last_definition(std::uint16_t global_number,
         return false;
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const FieldDefinition field{fields[i].number, static_cast<std::uint8_t>(fields[i].bytes.size()),
+        const FieldDefinition field{fields[i].number,
+                                    static_cast<std::uint8_t>(fields[i].bytes.size()),
                                     fields[i].base_type};
         if (!(last_definition_[i] == field)) {
             return false;
@@ -64,8 +65,8 @@ void Encoder::write_definition(std::uint16_t global_number, std::span<const Fiel
     *out++ = static_cast<char>(fields.size());
     last_definition_.clear();
     for (const Field& field : fields) {
-        const FieldDefinition definition{field.number, static_cast<std::uint8_t>(field.bytes.size()),
-                                         field.base_type};
+        const FieldDefinition definition{
+            field.number, static_cast<std::uint8_t>(field.bytes.size()), field.base_type};
         *out++ = static_cast<char>(definition.number);
         *out++ = static_cast<char>(definition.size);
         *out++ = static_cast<char>(definition.base_type);

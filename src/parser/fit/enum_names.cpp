@@ -15,13 +15,26 @@ struct Named {
 // Each table is sorted by value.
 
 constexpr std::array kFile = {
-    Named{1, "device"},          Named{2, "settings"},          Named{3, "sport"},
-    Named{4, "activity"},        Named{5, "workout"},           Named{6, "course"},
-    Named{7, "schedules"},       Named{9, "weight"},            Named{10, "totals"},
-    Named{11, "goals"},          Named{14, "blood_pressure"},   Named{15, "monitoring_a"},
-    Named{20, "activity_summary"}, Named{28, "monitoring_daily"}, Named{32, "monitoring_b"},
-    Named{34, "segment"},        Named{35, "segment_list"},     Named{40, "exd_configuration"},
-    Named{0xF7, "mfg_range_min"}, Named{0xFE, "mfg_range_max"},
+    Named{1, "device"},
+    Named{2, "settings"},
+    Named{3, "sport"},
+    Named{4, "activity"},
+    Named{5, "workout"},
+    Named{6, "course"},
+    Named{7, "schedules"},
+    Named{9, "weight"},
+    Named{10, "totals"},
+    Named{11, "goals"},
+    Named{14, "blood_pressure"},
+    Named{15, "monitoring_a"},
+    Named{20, "activity_summary"},
+    Named{28, "monitoring_daily"},
+    Named{32, "monitoring_b"},
+    Named{34, "segment"},
+    Named{35, "segment_list"},
+    Named{40, "exd_configuration"},
+    Named{0xF7, "mfg_range_min"},
+    Named{0xFE, "mfg_range_max"},
 };
 
 constexpr std::array kManufacturer = {

@@ -94,7 +94,8 @@ MessageLayout::MessageLayout(std::uint16_t global_number_, const MessageProfile&
       header_timestamp(header_timestamp_),
       fields(fields_.begin(), fields_.end()) {
     first_defined.fill(kNotDefined);
-    auto add_components = [this](const FieldProfile& source, std::uint8_t depth, std::size_t index) {
+    auto add_components = [this](const FieldProfile& source, std::uint8_t depth,
+                                 std::size_t index) {
         unsigned bit = 0;
         for (const Component& component : source.components) {
             if (bit + component.bits > 64) {
@@ -132,7 +133,8 @@ MessageLayout::MessageLayout(std::uint16_t global_number_, const MessageProfile&
 }
 
 std::optional<std::uint64_t> source_bits(const MessageLayout& layout, const std::uint8_t* bytes,
-                                         std::span<const SideValue> side, std::size_t derived_index) {
+                                         std::span<const SideValue> side,
+                                         std::size_t derived_index) {
     const DerivedField& derived = layout.derived[derived_index];
     if (derived.depth == 0) {
         return defined_bits(layout, bytes, derived.source);

@@ -34,10 +34,10 @@ struct DerivedField {
     std::uint8_t number = 0;
     std::uint8_t bit_offset = 0;
     std::uint8_t bits = 0;
-    std::uint8_t depth = 0;      // 0 when cut from a defined field
-    bool accumulate = false;     // the bits count up and roll over; the value is their total
-    std::uint16_t source = 0;    // a defined field at depth 0, else an earlier derived field
-    double scale = 1.0;          // value = bits / scale - offset
+    std::uint8_t depth = 0;    // 0 when cut from a defined field
+    bool accumulate = false;   // the bits count up and roll over; the value is their total
+    std::uint16_t source = 0;  // a defined field at depth 0, else an earlier derived field
+    double scale = 1.0;        // value = bits / scale - offset
     double offset = 0.0;
 };
 
@@ -73,7 +73,8 @@ struct SideValue {
 // The bits of the value a derived field is cut from (before they are cut), given the message's
 // bytes and side values; nothing when the source holds no value.
 std::optional<std::uint64_t> source_bits(const MessageLayout& layout, const std::uint8_t* bytes,
-                                         std::span<const SideValue> side, std::size_t derived_index);
+                                         std::span<const SideValue> side,
+                                         std::size_t derived_index);
 
 // The value of a derived field; nothing when its source holds no value.
 std::optional<double> derived_value(const MessageLayout& layout, const std::uint8_t* bytes,
