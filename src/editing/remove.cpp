@@ -8,6 +8,28 @@ namespace cobblestrand::editing::remove {
 
 using model::TrackPoint;
 
+namespace {
+
+using Run = std::vector<RemovedPoint>::const_iterator;
+
+// Merges the removed points of one segment back among its kept points, in place and from the
+// back: the segment still has the capacity it had before the removal, and the points before the
+// first removed one are already in place.
+void put_back(std::vector<TrackPoint>& points, std::uint64_t segment_start, Run first, Run last) {
+    std::size_t kept = points.size();
+    points.resize(points.size() + static_cast<std::size_t>(last - first));
+    for (std::size_t slot = points.size(); last != first;) {
+        --slot;
+        if (kept == 0 || std::prev(last)->index >= segment_start + slot) {
+            points[slot] = (--last)->point;
+        } else {
+            points[slot] = std::move(points[--kept]);
+        }
+    }
+}
+
+}  // namespace
+
 void apply_remove(model::UnifiedTrack& track, const std::vector<std::uint64_t>& indices,
                   std::vector<RemovedPoint>& removed,
                   std::vector<std::uint64_t>& original_segment_sizes) {
@@ -73,22 +95,8 @@ void undo_remove(model::UnifiedTrack& track, const std::vector<RemovedPoint>& re
         if (taken < size && surviving != track.segments.end()) {
             segment = std::move(*surviving++);
         }
-        if (taken > 0) {
-            // Merge the kept points and the removed ones by their former index.
-            std::vector<TrackPoint> merged;
-            merged.reserve(segment.points.size() + taken);
-            auto kept = segment.points.begin();
-            while (next != run_end || kept != segment.points.end()) {
-                const bool removed_here = next != run_end && (kept == segment.points.end() ||
-                                                              next->index <= segment_start + merged.size());
-                if (removed_here) {
-                    merged.push_back((next++)->point);
-                } else {
-                    merged.push_back(std::move(*kept++));
-                }
-            }
-            segment.points = std::move(merged);
-        }
+        put_back(segment.points, segment_start, next, run_end);
+        next = run_end;
         rebuilt.push_back(std::move(segment));
         segment_start = segment_end;
     }
