@@ -96,7 +96,8 @@ void run(benchmark::State& state, const editing::TrackEdit& prototype, Timed tim
     state.counters["history_MB"] = static_cast<double>(growth) / 1e6;
     state.counters["removed"] = static_cast<double>(removed);
     if (removed > 0) {
-        state.counters["bytes_per_removed"] = static_cast<double>(growth) / static_cast<double>(removed);
+        state.counters["bytes_per_removed"] =
+            static_cast<double>(growth) / static_cast<double>(removed);
     }
     state.counters["point_bytes"] = sizeof(model::TrackPoint);
 }
@@ -116,7 +117,8 @@ void register_benchmarks() {
     } edits[] = {
         {"TrimStartHalf", editing::TrimStart{.cut_index = kPoints / 2}},
         {"TrimEndHalf", editing::TrimEnd{.cut_index = kPoints / 2 - 1}},
-        {"CropMiddleHalf", editing::Crop{.start_index = kPoints / 4, .end_index = kPoints * 3 / 4 - 1}},
+        {"CropMiddleHalf",
+         editing::Crop{.start_index = kPoints / 4, .end_index = kPoints * 3 / 4 - 1}},
         {"RemoveEveryOtherPoint", editing::RemovePoints{.indices = every_other_index()}},
         {"RemoveThousandPoints", editing::RemovePoints{.indices = [] {
              std::vector<std::uint64_t> indices;
@@ -131,7 +133,8 @@ void register_benchmarks() {
     };
     for (const auto& e : edits) {
         for (const Timed timed : {Timed::Apply, Timed::Undo}) {
-            const std::string name = std::string(e.name) + (timed == Timed::Apply ? "/apply" : "/undo");
+            const std::string name =
+                std::string(e.name) + (timed == Timed::Apply ? "/apply" : "/undo");
             benchmark::RegisterBenchmark(name.c_str(), run, e.edit, timed)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(10);

@@ -55,7 +55,8 @@ Result<void, std::string> apply_shift_timestamps(model::UnifiedTrack& track,
         return fail(shift_refusal(offset_seconds));
     }
     // In 128 bits: the offset in nanoseconds, and a time moved by it, can exceed 64 bits.
-    const support::WideNanoseconds offset = support::WideNanoseconds{offset_seconds} * 1'000'000'000;
+    const support::WideNanoseconds offset =
+        support::WideNanoseconds{offset_seconds} * 1'000'000'000;
     const auto fits = [offset](const std::optional<support::UtcTime>& time) {
         return !time.has_value() || support::add_checked(*time, offset).has_value();
     };

@@ -108,7 +108,9 @@ std::string TrackEdit::label() const {
             [](const TrimStart& e) {
                 return counted("Trim start (", e.removed_points.size(), " points)");
             },
-            [](const TrimEnd& e) { return counted("Trim end (", e.removed_points.size(), " points)"); },
+            [](const TrimEnd& e) {
+                return counted("Trim end (", e.removed_points.size(), " points)");
+            },
             [](const Crop& e) { return counted("Crop (", e.removed_points.size(), " points)"); },
             [](const RemovePoints& e) { return counted("Remove ", e.removed.size(), " points"); },
             [](const UpdateMetadata& e) { return std::string(field_label(e.field)); },

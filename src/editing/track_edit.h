@@ -61,7 +61,8 @@ struct ShiftTimestamps {
 
 class TrackEdit {
 public:
-    using Kind = std::variant<TrimStart, TrimEnd, Crop, RemovePoints, UpdateMetadata, ShiftTimestamps>;
+    using Kind =
+        std::variant<TrimStart, TrimEnd, Crop, RemovePoints, UpdateMetadata, ShiftTimestamps>;
 
     template <typename Edit>
         requires std::is_constructible_v<Kind, Edit&&>

@@ -20,7 +20,8 @@ void take_points(model::TrackSegment& segment, std::size_t first, std::size_t co
     segment.points.erase(begin, end);
 }
 
-void clear_record(std::vector<TrackPoint>& removed_points, std::vector<SegmentCount>& segment_counts,
+void clear_record(std::vector<TrackPoint>& removed_points,
+                  std::vector<SegmentCount>& segment_counts,
                   std::vector<std::uint64_t>& original_segment_sizes) {
     removed_points.clear();
     segment_counts.clear();
@@ -42,7 +43,8 @@ void apply_trim_start(model::UnifiedTrack& track, std::uint64_t cut_index,
         std::uint64_t still_to_remove = cut_index;
         for (std::size_t i = 0; i < track.segments.size() && still_to_remove > 0; ++i) {
             model::TrackSegment& segment = track.segments[i];
-            const std::uint64_t taken = std::min<std::uint64_t>(segment.points.size(), still_to_remove);
+            const std::uint64_t taken =
+                std::min<std::uint64_t>(segment.points.size(), still_to_remove);
             segment_counts.push_back({i, taken});
             take_points(segment, 0, taken, removed_points);
             still_to_remove -= taken;

@@ -143,11 +143,13 @@ TEST(ShiftTimestamps, ShiftsFurtherThanSixtyFourBitsOfNanoseconds) {
 TEST(ShiftTimestamps, RefusesShiftsOutOfRangeAndChangesNothing) {
     using Limits = std::numeric_limits<std::int64_t>;
     const model::UnifiedTrack untimed = track_of({{point(0, 0)}});
-    const model::UnifiedTrack timed = track_of({{point(0, 0), timed_point(0, 1, "2024-05-01T10:00:00Z")}});
+    const model::UnifiedTrack timed =
+        track_of({{point(0, 0), timed_point(0, 1, "2024-05-01T10:00:00Z")}});
     model::UnifiedTrack started = untimed;
     started.metadata.start_time = utc("2262-04-11T23:47:16Z");
     const model::UnifiedTrack near_the_end =
-        track_of({{timed_point(0, 0, "2000-01-01T00:00:00Z")}, {timed_point(0, 1, "2262-04-11T23:47:16Z")}});
+        track_of({{timed_point(0, 0, "2000-01-01T00:00:00Z")},
+                  {timed_point(0, 1, "2262-04-11T23:47:16Z")}});
     const struct {
         const char* name;
         model::UnifiedTrack track;

@@ -111,13 +111,15 @@ TrackEdit random_edit(Random& random, std::uint64_t total) {
             const std::vector<std::optional<std::string>> values = {
                 std::nullopt, "", "Evening run", "2024-05-01T10:00:00+02:00",
                 "2024-05-01T10:00:00.123456789Z", "not a time", "2300-01-01T00:00:00Z"};
-            const std::vector<MetadataField> fields = {MetadataField::Name, MetadataField::ActivityType,
-                                                       MetadataField::Description, MetadataField::StartTime};
+            const std::vector<MetadataField> fields = {
+                MetadataField::Name, MetadataField::ActivityType, MetadataField::Description,
+                MetadataField::StartTime};
             return UpdateMetadata{.field = random.pick(fields), .new_value = random.pick(values)};
         }
         default: {
             const std::vector<std::int64_t> offsets = {
-                0, 60, -90, 3600, -86'400 * 365, std::int64_t{86'400} * 365 * 300, metadata::kMaxShiftSeconds,
+                0, 60, -90, 3600, -86'400 * 365, std::int64_t{86'400} * 365 * 300,
+                metadata::kMaxShiftSeconds,
                 metadata::kMaxShiftSeconds + 1, std::numeric_limits<std::int64_t>::min(),
                 static_cast<std::int64_t>(random.below(2'000'000)) - 1'000'000};
             return ShiftTimestamps{.offset_seconds = random.pick(offsets)};
@@ -166,7 +168,9 @@ std::optional<UnifiedTrack> expected_after(const UnifiedTrack& track, const Trac
     if (const auto* e = std::get_if<RemovePoints>(&edit.kind())) {
         return without(
             track,
-            [&](std::uint64_t i) { return std::find(e->indices.begin(), e->indices.end(), i) != e->indices.end(); },
+            [&](std::uint64_t i) {
+                return std::find(e->indices.begin(), e->indices.end(), i) != e->indices.end();
+            },
             has_segments);
     }
     UnifiedTrack result = track;
@@ -195,7 +199,8 @@ std::optional<UnifiedTrack> expected_after(const UnifiedTrack& track, const Trac
     bool refused = false;
     const auto shift = [&](std::optional<support::UtcTime>& time) {
         if (time) {
-            const auto moved = support::add_checked(*time, support::WideNanoseconds{offset} * 1'000'000'000);
+            const auto moved =
+                support::add_checked(*time, support::WideNanoseconds{offset} * 1'000'000'000);
             refused = refused || !moved;
             time = moved;
         }

@@ -49,7 +49,8 @@ TEST(EditHistory, UndoAndRedoStepThroughTheEntriesWithTheirLabels) {
     EXPECT_EQ(state_of(document), (State{true, false, "Trim end (3 points)", std::nullopt}));
 
     ASSERT_TRUE(document.history.undo(document.track).ok());
-    EXPECT_EQ(state_of(document), (State{true, true, "Trim start (2 points)", "Trim end (3 points)"}));
+    EXPECT_EQ(state_of(document),
+              (State{true, true, "Trim start (2 points)", "Trim end (3 points)"}));
     ASSERT_TRUE(document.history.undo(document.track).ok());
     EXPECT_EQ(state_of(document), (State{false, true, std::nullopt, "Trim start (2 points)"}));
     EXPECT_EQ(document.track, numbered_track({10}));
@@ -67,7 +68,8 @@ TEST(EditHistory, NewEditAfterUndoDropsTheRedoTail) {
     ASSERT_TRUE(document.history.apply(document.track, TrimStart{.cut_index = 1}).ok());
     ASSERT_TRUE(document.history.apply(document.track, TrimStart{.cut_index = 1}).ok());
     ASSERT_TRUE(document.history.undo(document.track).ok());
-    ASSERT_TRUE(document.history.apply(document.track, Crop{.start_index = 0, .end_index = 2}).ok());
+    ASSERT_TRUE(
+        document.history.apply(document.track, Crop{.start_index = 0, .end_index = 2}).ok());
 
     EXPECT_EQ(document.history.entries().size(), 2u);
     EXPECT_EQ(state_of(document), (State{true, false, "Crop (3 points)", std::nullopt}));
@@ -78,7 +80,8 @@ TEST(EditHistory, NewEditAfterUndoDropsTheRedoTail) {
 }
 
 TEST(EditHistory, RefusedShiftRecordsNothingAndKeepsTheRedoTail) {
-    TrackDocument document{testing::track_of({{testing::timed_point(0, 0, "2024-05-01T10:00:00Z")}})};
+    TrackDocument document{
+        testing::track_of({{testing::timed_point(0, 0, "2024-05-01T10:00:00Z")}})};
     ASSERT_TRUE(document.history.apply(document.track, ShiftTimestamps{.offset_seconds = 60}).ok());
     ASSERT_TRUE(document.history
                     .apply(document.track, UpdateMetadata{.field = MetadataField::Name, .new_value = "A"})
@@ -87,7 +90,8 @@ TEST(EditHistory, RefusedShiftRecordsNothingAndKeepsTheRedoTail) {
     const model::UnifiedTrack before = document.track;
     const State state = state_of(document);
 
-    const auto refused = document.history.apply(document.track, ShiftTimestamps{.offset_seconds = 10'000'000'000});
+    const auto refused =
+        document.history.apply(document.track, ShiftTimestamps{.offset_seconds = 10'000'000'000});
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(),
               "Cannot shift timestamps by 10000000000 seconds: the times would leave the supported "
@@ -103,7 +107,8 @@ TEST(EditHistory, RefusedShiftRecordsNothingAndKeepsTheRedoTail) {
 // An edit that changes nothing is still an entry that can be undone and redone.
 TEST(EditHistory, EditsThatChangeNothingAreRecorded) {
     TrackDocument document{numbered_track({3})};
-    ASSERT_TRUE(document.history.apply(document.track, Crop{.start_index = 7, .end_index = 9}).ok());
+    ASSERT_TRUE(
+        document.history.apply(document.track, Crop{.start_index = 7, .end_index = 9}).ok());
     ASSERT_TRUE(document.history.apply(document.track, ShiftTimestamps{}).ok());
     EXPECT_EQ(state_of(document), (State{true, false, "Shift timestamps (0s)", std::nullopt}));
     ASSERT_TRUE(document.history.undo(document.track).ok());
