@@ -17,9 +17,10 @@
 
 namespace cobblestrand::editing {
 
-// The edits that take points out record them, how many came from each segment, and the point
-// count of every segment before the edit (which the undo rebuilds). A command fills only the
-// parameters, the last fields; applying the edit fills the rest.
+// A command fills only the parameters (the cut index, the range, the indices, the field and its
+// new value, the offset); applying the edit fills the rest. The edits that take points out record
+// them, how many came from each segment, and the point count of every segment before the edit,
+// which their undo rebuilds.
 
 struct TrimStart {
     std::vector<model::TrackPoint> removed_points{};
