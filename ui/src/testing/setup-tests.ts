@@ -1,5 +1,12 @@
 import { cleanup } from '@testing-library/react'
-import { afterEach } from 'vitest'
+import { afterEach, beforeEach } from 'vitest'
+import { installFakeViewport, installResizeObserver } from '@/testing/viewport'
+
+installResizeObserver()
+
+beforeEach(() => {
+  installFakeViewport()
+})
 
 afterEach(() => {
   cleanup()

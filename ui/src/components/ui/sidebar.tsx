@@ -305,6 +305,7 @@ export function SidebarMenuButton({
   tooltip?: string | ComponentProps<typeof TooltipContent>
 }) {
   const { isMobile, state } = useSidebar()
+  const [tooltipOpen, setTooltipOpen] = useState(false)
   const button = (
     <button
       data-slot="sidebar-menu-button"
@@ -317,11 +318,14 @@ export function SidebarMenuButton({
 
   if (!tooltip) return button
 
+  // Kept closed, not merely hidden, while the sidebar is expanded or a sheet: an open tooltip
+  // would take the first Escape meant for the sheet.
+  const showTooltip = state === 'collapsed' && !isMobile
   const content = typeof tooltip === 'string' ? { children: tooltip } : tooltip
   return (
-    <Tooltip>
+    <Tooltip open={tooltipOpen && showTooltip} onOpenChange={setTooltipOpen}>
       <TooltipTrigger asChild>{button}</TooltipTrigger>
-      <TooltipContent side="right" align="center" hidden={state !== 'collapsed' || isMobile} {...content} />
+      <TooltipContent side="right" align="center" {...content} />
     </Tooltip>
   )
 }

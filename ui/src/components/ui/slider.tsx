@@ -11,11 +11,12 @@ export function Slider({
   ...props
 }: ComponentProps<typeof SliderPrimitive.Root>) {
   // One thumb per entry of the value; with neither value nor default, a range over the whole scale.
-  const thumbCount = (value ?? defaultValue ?? [min, max]).length
+  const initial = value === undefined ? (defaultValue ?? [min, max]) : defaultValue
+  const thumbCount = (value ?? initial ?? []).length
   return (
     <SliderPrimitive.Root
       data-slot="slider"
-      defaultValue={defaultValue}
+      defaultValue={initial}
       value={value}
       min={min}
       max={max}
