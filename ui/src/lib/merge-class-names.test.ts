@@ -30,6 +30,11 @@ describe('mergeClassNames', () => {
     expect(mergeClassNames('md:text-sm', 'text-muted-foreground')).toBe('md:text-sm text-muted-foreground')
   })
 
+  it('leaves sizes of children, descendants and pseudo-elements alone', () => {
+    const kit = "[&_svg:not([class*='size-'])]:size-4 *:data-[slot=icon]:h-3 [&>svg]:size-4 placeholder:text-xs"
+    expect(mergeClassNames(kit, 'size-9 text-sm')).toBe(`${kit} size-9 text-sm`)
+  })
+
   it('lets a conditional caller size stand beside other conditions', () => {
     expect(mergeClassNames('h-9 md:h-10', 'sm:h-7')).toBe('h-9 md:h-10 sm:h-7')
   })

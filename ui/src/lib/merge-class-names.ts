@@ -16,38 +16,57 @@ const sizeUtilities: ReadonlyArray<readonly [RegExp, readonly SizeProperty[]]> =
   [/^text-(xs|sm|base|lg|[0-9]*xl|\[[0-9.]+(px|rem|em)\]|\(length:.*\))(\/.*)?$/, ['font-size']],
 ]
 
+const pseudoElements = new Set(['placeholder', 'selection', 'before', 'after', 'file', 'marker', 'backdrop', 'first-letter', 'first-line'])
+
+// Variants that style other elements (children, descendants, pseudo-elements), not the element.
+function targetsOtherElements(variant: string): boolean {
+  return variant.startsWith('*') || /^\[&[\s_>+~]/.test(variant) || pseudoElements.has(variant)
+}
+
 interface ParsedClass {
   readonly conditional: boolean
+  readonly ownElement: boolean
   readonly important: boolean
   readonly sizes: readonly SizeProperty[]
 }
 
 // Splits "md:data-[x=a:b]:h-9!" into its variants and its utility, ignoring colons in brackets.
 function parseClass(className: string): ParsedClass {
+  const variants: string[] = []
   let depth = 0
-  let utilityStart = 0
+  let segmentStart = 0
   for (let i = 0; i < className.length; i++) {
     const c = className[i]
     if (c === '[' || c === '(') depth++
     else if (c === ']' || c === ')') depth--
-    else if (c === ':' && depth === 0) utilityStart = i + 1
+    else if (c === ':' && depth === 0) {
+      variants.push(className.slice(segmentStart, i))
+      segmentStart = i + 1
+    }
   }
-  let utility = className.slice(utilityStart)
+  let utility = className.slice(segmentStart)
   const important = utility.startsWith('!') || utility.endsWith('!')
   utility = utility.replace(/^!|!$/g, '')
   const sizes = sizeUtilities.find(([pattern]) => pattern.test(utility))?.[1] ?? []
-  return { conditional: utilityStart > 0, important, sizes }
+  return {
+    conditional: variants.length > 0,
+    ownElement: !variants.some(targetsOtherElements),
+    important,
+    sizes,
+  }
 }
 
 // A size set without any condition replaces every earlier size of the same property that
-// applies only under a state or a window width (a select trigger's height, an input's text size
-// from 768 px, a vertical separator's full height). Kit sizes marked important stay: they must
-// hold whatever the caller says.
+// applies to the same element only under a state or a window width (a select trigger's height,
+// an input's text size from 768 px, a vertical separator's full height). Kit sizes marked
+// important stay: they must hold whatever the caller says.
 function letPlainSizesWin(classes: string[]): string[] {
   const parsed = classes.map(parseClass)
   return classes.filter((_, index) => {
     const current = parsed[index]
-    if (!current.conditional || current.important || current.sizes.length === 0) return true
+    if (!current.conditional || !current.ownElement || current.important || current.sizes.length === 0) {
+      return true
+    }
     return !parsed
       .slice(index + 1)
       .some((later) => !later.conditional && later.sizes.some((size) => current.sizes.includes(size)))

@@ -17,7 +17,9 @@ describe('Button', () => {
     render(<Button>Apply</Button>)
     const button = screen.getByRole('button', { name: 'Apply' })
     expect(button.dataset).toMatchObject({ slot: 'button', variant: 'default', size: 'default' })
-    expect(classesOf(button)).toEqual(expect.arrayContaining(['bg-primary', 'h-9', 'px-4', 'rounded-md']))
+    expect(classesOf(button)).toEqual(
+      expect.arrayContaining(['bg-primary', 'h-9', 'px-4', 'rounded-md', "[&_svg:not([class*='size-'])]:size-4"]),
+    )
   })
 
   it.each([

@@ -3,12 +3,21 @@ import type { ComponentProps } from 'react'
 import { mergeClassNames } from '@/lib/merge-class-names'
 
 // Tooltips open without delay unless a provider says otherwise; the primitive's own 700 ms
-// never applies.
+// never applies. A tooltip closes as soon as the pointer leaves its trigger, so a hidden bubble
+// cannot hold the pointer and keep other tooltips from opening.
 export function TooltipProvider({
   delayDuration = 0,
+  disableHoverableContent = true,
   ...props
 }: ComponentProps<typeof TooltipPrimitive.Provider>) {
-  return <TooltipPrimitive.Provider data-slot="tooltip-provider" delayDuration={delayDuration} {...props} />
+  return (
+    <TooltipPrimitive.Provider
+      data-slot="tooltip-provider"
+      delayDuration={delayDuration}
+      disableHoverableContent={disableHoverableContent}
+      {...props}
+    />
+  )
 }
 
 export function Tooltip(props: ComponentProps<typeof TooltipPrimitive.Root>) {
