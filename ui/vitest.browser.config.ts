@@ -11,6 +11,8 @@ export default mergeConfig(
       globalSetup: ['tests/browser/global-setup.ts'],
       testTimeout: 60_000,
       hookTimeout: 180_000,
+      // Pages in a busy machine's browser take their time; a condition is awaited this long.
+      expect: { poll: { timeout: 15_000, interval: 100 } },
     },
   }),
 )

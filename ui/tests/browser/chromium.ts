@@ -50,7 +50,15 @@ export async function openChromium(
       '--disable-sync',
     ],
     viewport: { width: options.width ?? 1200, height: options.height ?? 900 },
+    // The program's web view sends its own user agent, not the headless browser's.
+    userAgent: 'Cobblestrand/1.1.1 (+https://cobblestrand.example/privacy/#contact)',
   })
+  // Nor does it report automation or browser brands, which the analytics library would take for a
+  // robot's and then send nothing.
+  await context.addInitScript(`
+    Object.defineProperty(Navigator.prototype, 'webdriver', { get: () => false })
+    Object.defineProperty(Navigator.prototype, 'userAgentData', { get: () => undefined })
+  `)
   const requests: string[] = []
   await context.route('**/*', (route) => {
     const url = route.request().url()

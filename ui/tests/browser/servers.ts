@@ -4,7 +4,7 @@ import { createReadStream, existsSync, statSync } from 'node:fs'
 import { createServer, type IncomingMessage, type Server } from 'node:http'
 import type { AddressInfo } from 'node:net'
 import { extname, join, normalize } from 'node:path'
-import { gunzipSync } from 'node:zlib'
+import { gunzipSync, inflateRawSync, inflateSync } from 'node:zlib'
 
 const contentTypes: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
@@ -52,20 +52,28 @@ function readBody(request: IncomingMessage): Promise<Buffer> {
   })
 }
 
-function decodeEvents(body: Buffer, compression: string | null): ReceivedRequest['events'] {
-  if (body.length === 0) return []
-  let text: string
-  if (compression === 'gzip-js' || (body[0] === 0x1f && body[1] === 0x8b)) {
-    text = gunzipSync(body).toString('utf8')
-  } else {
-    text = body.toString('utf8')
-    if (text.startsWith('data=')) {
-      text = Buffer.from(decodeURIComponent(text.slice(5)), 'base64').toString('utf8')
+// The library sends its events as JSON, gzip, raw deflate or base64 form data, as it sees fit.
+function bodyText(body: Buffer): string {
+  for (const decode of [gunzipSync, inflateSync, inflateRawSync]) {
+    try {
+      return decode(body).toString('utf8')
+    } catch {
+      // Not in this form.
     }
   }
+  const text = body.toString('utf8')
+  return text.startsWith('data=')
+    ? Buffer.from(decodeURIComponent(text.slice(5)), 'base64').toString('utf8')
+    : text
+}
+
+function decodeEvents(body: Buffer): ReceivedRequest['events'] {
+  if (body.length === 0) return []
+  const text = bodyText(body)
   try {
     const json: unknown = JSON.parse(text)
-    const list = Array.isArray(json) ? json : [json]
+    const batch = (json as { batch?: unknown }).batch
+    const list = Array.isArray(json) ? json : Array.isArray(batch) ? batch : [json]
     return list.filter((item) => typeof item === 'object' && item !== null && 'event' in item)
   } catch {
     return []
@@ -102,7 +110,7 @@ export async function serveFakeAnalytics(): Promise<{ url: string; close: () => 
     received.push({
       method: request.method ?? '',
       path: url.pathname,
-      events: decodeEvents(body, url.searchParams.get('compression')),
+      events: decodeEvents(body),
     })
     response.writeHead(200, { ...cors, 'content-type': 'application/json' })
     response.end('{"status":1}')
