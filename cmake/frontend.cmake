@@ -15,7 +15,7 @@ set(frontend_inputs
     "${COBBLESTRAND_UI_DIR}/index.html"
     "${COBBLESTRAND_UI_DIR}/package-lock.json"
     "${COBBLESTRAND_UI_DIR}/vite.config.ts"
-    "${COBBLESTRAND_UI_DIR}/app-config.ts"
+    "${COBBLESTRAND_UI_DIR}/build-config.ts"
     "${COBBLESTRAND_UI_DIR}/tsconfig.json"
     "${PROJECT_SOURCE_DIR}/config/app.json")
 

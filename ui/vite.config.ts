@@ -2,7 +2,7 @@ import tailwindcss from '@tailwindcss/vite'
 import react from '@vitejs/plugin-react'
 import { fileURLToPath } from 'node:url'
 import { defineConfig } from 'vite'
-import { appConfigDefine, readAppBuildConfig } from './app-config'
+import { appConfigDefine, readAppBuildConfig } from './build-config'
 
 export default defineConfig({
   plugins: [react(), tailwindcss()],

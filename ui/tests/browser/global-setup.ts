@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { build, mergeConfig } from 'vite'
 import type { TestProject } from 'vitest/node'
-import { appConfigDefine, readAppBuildConfig } from '../../app-config'
+import { appConfigDefine, readAppBuildConfig } from '../../build-config'
 import viteConfig from '../../vite.config'
 import { serveDirectory, serveFakeAnalytics } from './servers'
 
