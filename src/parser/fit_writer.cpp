@@ -9,7 +9,6 @@
 
 #include "model/geo.h"
 #include "parser/fit/base_type.h"
-#include "parser/fit/decoded_message.h"
 #include "parser/fit/encoder.h"
 #include "parser/fit/profile.h"
 #include "parser/fit_writer_fields.h"
@@ -113,8 +112,8 @@ std::int32_t semicircles(double degrees) {
     return static_cast<std::int32_t>(std::min(rounded, 2147483646.0));
 }
 
-// The fields of one message in a fixed-capacity list, so that writing a record allocates
-// nothing. The first field that fails its range check is kept as the message's error; the
+// The fields of one message in a fixed-capacity list (no message has more than ten), so that
+// writing a record allocates nothing. The first field that fails its range check is kept as the message's error; the
 // fields after it are checked no further.
 class Fields {
 public:

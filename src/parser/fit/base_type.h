@@ -44,36 +44,34 @@ inline constexpr std::uint8_t kUint64z = 0x90;
 // bit only says whether byte order matters); a number that names no type reads as byte.
 const BaseType& base_type_of(std::uint8_t id);
 
+// An unsigned integer of 2, 4 or 8 bytes stored in the given byte order.
+template <typename Unsigned>
+Unsigned load_unsigned(const std::uint8_t* bytes, bool big_endian) {
+    Unsigned value;
+    std::memcpy(&value, bytes, sizeof value);
+    if (big_endian == (std::endian::native == std::endian::big)) {
+        return value;
+    }
+    if constexpr (sizeof value == 2) {
+        return __builtin_bswap16(value);
+    } else if constexpr (sizeof value == 4) {
+        return __builtin_bswap32(value);
+    } else {
+        return __builtin_bswap64(value);
+    }
+}
+
 // Reads an unsigned integer of `size` (1 to 8) bytes in the given byte order.
 inline std::uint64_t read_unsigned(const std::uint8_t* bytes, std::size_t size, bool big_endian) {
-    auto in_order = [big_endian](auto little_endian_value) {
-        const bool swap = big_endian == (std::endian::native == std::endian::little);
-        if constexpr (sizeof little_endian_value == 2) {
-            return swap ? __builtin_bswap16(little_endian_value) : little_endian_value;
-        } else if constexpr (sizeof little_endian_value == 4) {
-            return swap ? __builtin_bswap32(little_endian_value) : little_endian_value;
-        } else {
-            return swap ? __builtin_bswap64(little_endian_value) : little_endian_value;
-        }
-    };
     switch (size) {
         case 1:
             return bytes[0];
-        case 2: {
-            std::uint16_t value;
-            std::memcpy(&value, bytes, sizeof value);
-            return in_order(value);
-        }
-        case 4: {
-            std::uint32_t value;
-            std::memcpy(&value, bytes, sizeof value);
-            return in_order(value);
-        }
-        case 8: {
-            std::uint64_t value;
-            std::memcpy(&value, bytes, sizeof value);
-            return in_order(value);
-        }
+        case 2:
+            return load_unsigned<std::uint16_t>(bytes, big_endian);
+        case 4:
+            return load_unsigned<std::uint32_t>(bytes, big_endian);
+        case 8:
+            return load_unsigned<std::uint64_t>(bytes, big_endian);
         default: {
             std::uint64_t value = 0;
             for (std::size_t i = 0; i < size; ++i) {

@@ -1,5 +1,6 @@
 #include "parser/fit/decoded_message.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 
@@ -170,11 +171,11 @@ const MessageProfile& DecodedMessage::profile() const {
 }
 
 std::span<const SideValue> DecodedMessage::side() const {
-    const auto& messages = list_->messages_;
-    const std::size_t begin = messages[index_].side_begin;
-    const std::size_t end =
-        index_ + 1 < messages.size() ? messages[index_ + 1].side_begin : list_->side_.size();
-    return std::span<const SideValue>(list_->side_).subspan(begin, end - begin);
+    const MessageList::Entry& entry = list_->messages_[index_];
+    if (!list_->layout(entry.layout).has_side_values) {
+        return {};
+    }
+    return list_->side_of(index_);
 }
 
 Value DecodedMessage::defined_value(std::size_t field_index) const {
@@ -326,6 +327,7 @@ MessageList::MessageList(MessageList&& other) noexcept
       messages_(std::move(other.messages_)),
       layouts_(std::move(other.layouts_)),
       side_(std::move(other.side_)),
+      side_starts_(std::move(other.side_starts_)),
       texts_(std::move(other.texts_)) {
     other.id_ = next_list_id();
 }
@@ -336,6 +338,7 @@ MessageList& MessageList::operator=(MessageList&& other) noexcept {
         messages_ = std::move(other.messages_);
         layouts_ = std::move(other.layouts_);
         side_ = std::move(other.side_);
+        side_starts_ = std::move(other.side_starts_);
         texts_ = std::move(other.texts_);
         other.id_ = next_list_id();
     }
@@ -349,22 +352,39 @@ std::uint32_t MessageList::add_layout(MessageLayout layout) {
 
 void MessageList::add_message(std::uint32_t layout, const std::uint8_t* bytes,
                               std::uint32_t header_timestamp) {
-    messages_.push_back(Entry{bytes, side_.size(), layout, header_timestamp});
+    messages_.push_back(Entry{bytes, layout, header_timestamp});
+}
+
+void MessageList::start_side_values() {
+    const std::size_t last = messages_.size() - 1;
+    if (side_starts_.empty() || side_starts_.back().message != last) {
+        side_starts_.push_back(SideStart{last, side_.size()});
+    }
 }
 
 void MessageList::add_side_text(std::uint8_t field_index, std::string_view text) {
+    start_side_values();
     side_.push_back(SideValue{field_index, static_cast<std::uint32_t>(text.size()), texts_.size()});
     texts_.append(text);
 }
 
 void MessageList::add_accumulated(std::size_t derived_index, double value) {
-    side_.push_back(
-        SideValue{static_cast<std::uint32_t>(SideValue::kAccumulatedSlot + derived_index), 0,
-                  std::bit_cast<std::uint64_t>(value)});
+    start_side_values();
+    side_.push_back(SideValue{static_cast<std::uint32_t>(SideValue::kAccumulatedSlot + derived_index),
+                              0, std::bit_cast<std::uint64_t>(value)});
 }
 
-std::span<const SideValue> MessageList::last_side() const {
-    return std::span<const SideValue>(side_).subspan(messages_.back().side_begin);
+std::span<const SideValue> MessageList::side_of(std::size_t message) const {
+    const auto start = std::lower_bound(
+        side_starts_.begin(), side_starts_.end(), message,
+        [](const SideStart& candidate, std::size_t wanted) { return candidate.message < wanted; });
+    if (start == side_starts_.end() || start->message != message) {
+        return {};
+    }
+    const std::size_t end = start + 1 == side_starts_.end() ? side_.size() : (start + 1)->begin;
+    return std::span<const SideValue>(side_).subspan(start->begin, end - start->begin);
 }
+
+std::span<const SideValue> MessageList::last_side() const { return side_of(messages_.size() - 1); }
 
 }  // namespace cobblestrand::parser::fit

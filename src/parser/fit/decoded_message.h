@@ -21,9 +21,6 @@
 
 namespace cobblestrand::parser::fit {
 
-// Seconds from 1970-01-01T00:00:00Z to the FIT epoch, 1989-12-31T00:00:00Z.
-inline constexpr std::int64_t kFitEpochUnixSeconds = 631065600;
-
 enum class ValueKind : std::uint8_t {
     Invalid,   // the field holds its base type's invalid value
     DateTime,  // a UTC time in whole seconds
@@ -158,15 +155,25 @@ private:
 
     struct Entry {
         const std::uint8_t* bytes;
-        std::size_t side_begin;
         std::uint32_t layout;
         std::uint32_t header_timestamp;
     };
+    static_assert(sizeof(Entry) == 16);
+
+    // Where the side values of a message that has any begin in side_.
+    struct SideStart {
+        std::size_t message;
+        std::size_t begin;
+    };
+
+    void start_side_values();
+    std::span<const SideValue> side_of(std::size_t message) const;
 
     std::uint64_t id_;
     std::vector<Entry> messages_;
     std::vector<std::unique_ptr<const MessageLayout>> layouts_;
     std::vector<SideValue> side_;
+    std::vector<SideStart> side_starts_;
     std::string texts_;
 };
 

@@ -130,6 +130,7 @@ MessageLayout::MessageLayout(std::uint16_t global_number_, const MessageProfile&
             add_components(*target, static_cast<std::uint8_t>(derived[j].depth + 1), j);
         }
     }
+    has_side_values = accumulates || !text_fields.empty();
 }
 
 std::optional<std::uint64_t> source_bits(const MessageLayout& layout, const std::uint8_t* bytes,

@@ -64,6 +64,10 @@ inline constexpr std::uint16_t kFieldDescription = 206;
 inline constexpr std::uint16_t kDeveloperDataId = 207;
 }  // namespace messages
 
+// Seconds from 1970-01-01T00:00:00Z to the FIT epoch, 1989-12-31T00:00:00Z, from which FIT
+// counts its times.
+inline constexpr std::int64_t kFitEpochUnixSeconds = 631065600;
+
 // Field numbers that mean the same in every message.
 inline constexpr std::uint8_t kTimestampField = 253;
 inline constexpr std::uint8_t kMessageIndexField = 254;
