@@ -48,7 +48,7 @@ bool Encoder::matches_last_definition(std::uint16_t global_number,
         const FieldDefinition field{fields[i].number,
                                     static_cast<std::uint8_t>(fields[i].bytes.size()),
                                     fields[i].base_type};
-        if (!(last_definition_[i] == field)) {
+        if (last_definition_[i] != field) {
             return false;
         }
     }
