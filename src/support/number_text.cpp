@@ -1,7 +1,9 @@
 #include "support/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace cobblestrand::support {
@@ -53,6 +55,129 @@ std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text, bool 
         return std::nullopt;
     }
     return value;
+}
+
+namespace {
+
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
+    if (text.size() != lower_word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != lower_word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The power of ten of the first significant digit of a literal that std::from_chars found out of
+// range: positive means it overflowed, negative that it underflowed. Saturates far beyond the
+// range of a double, so a huge exponent text cannot overflow it.
+std::int64_t decimal_magnitude(std::string_view integer_digits, std::string_view fraction_digits,
+                               std::string_view exponent_digits, bool negative_exponent) {
+    constexpr std::int64_t kSaturation = 1'000'000'000;
+    std::int64_t exponent = 0;
+    for (const char c : exponent_digits) {
+        exponent = std::min(kSaturation, exponent * 10 + (c - '0'));
+    }
+    if (negative_exponent) {
+        exponent = -exponent;
+    }
+    const std::size_t first_integer = integer_digits.find_first_not_of('0');
+    std::int64_t leading_power = 0;
+    if (first_integer != std::string_view::npos) {
+        leading_power = static_cast<std::int64_t>(integer_digits.size() - first_integer) - 1;
+    } else {
+        const std::size_t first_fraction = fraction_digits.find_first_not_of('0');
+        leading_power = -static_cast<std::int64_t>(first_fraction) - 1;
+    }
+    return std::clamp(leading_power, -kSaturation, kSaturation) + exponent;
+}
+
+}  // namespace
+
+std::optional<double> parse_decimal_float(std::string_view text) {
+    std::size_t pos = 0;
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        pos = 1;
+    }
+    const std::string_view body = text.substr(pos);
+    if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
+        return negative ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::infinity();
+    }
+    if (equals_ignoring_case(body, "nan")) {
+        return std::copysign(std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
+    }
+
+    const std::size_t integer_start = pos;
+    while (pos < text.size() && is_decimal_digit(text[pos])) {
+        ++pos;
+    }
+    const std::string_view integer_digits = text.substr(integer_start, pos - integer_start);
+    std::string_view fraction_digits;
+    if (pos < text.size() && text[pos] == '.') {
+        const std::size_t fraction_start = ++pos;
+        while (pos < text.size() && is_decimal_digit(text[pos])) {
+            ++pos;
+        }
+        fraction_digits = text.substr(fraction_start, pos - fraction_start);
+    }
+    if (integer_digits.empty() && fraction_digits.empty()) {
+        return std::nullopt;
+    }
+    std::string_view exponent_digits;
+    bool negative_exponent = false;
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        ++pos;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+            negative_exponent = text[pos] == '-';
+            ++pos;
+        }
+        const std::size_t exponent_start = pos;
+        while (pos < text.size() && is_decimal_digit(text[pos])) {
+            ++pos;
+        }
+        exponent_digits = text.substr(exponent_start, pos - exponent_start);
+        if (exponent_digits.empty()) {
+            return std::nullopt;
+        }
+    }
+    if (pos != text.size()) {
+        return std::nullopt;
+    }
+
+    // std::from_chars refuses a leading plus sign; the grammar above has been checked already.
+    const char* first = text.data() + (text.front() == '+' ? 1 : 0);
+    const char* last = text.data() + text.size();
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc() && end == last) {
+        return value;
+    }
+    if (ec != std::errc::result_out_of_range) {
+        return std::nullopt;
+    }
+    const double magnitude =
+        decimal_magnitude(integer_digits, fraction_digits, exponent_digits, negative_exponent) > 0
+            ? std::numeric_limits<double>::infinity()
+            : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
+void append_fixed_decimal(std::string& out, double value, int fraction_digits) {
+    // The largest double has 309 integer digits.
+    char buffer[340];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                         std::chars_format::fixed, fraction_digits);
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 }  // namespace cobblestrand::support

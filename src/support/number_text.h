@@ -22,4 +22,16 @@ void append_integer(std::string& out, std::uint64_t value);
 // gives nothing.
 std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text, bool allow_plus);
 
+// Reads the whole of `text` as a decimal float: an optional sign, digits with an optional decimal
+// point (digits on at least one side of it), an optional exponent ("e" or "E", optional sign,
+// digits); or one of inf, infinity and nan in any letter case, with an optional sign. Nothing
+// else: no white space, no hexadecimal form, no "nan(...)". A value too large for a double reads
+// as an infinity and one too small as zero, both with the text's sign.
+std::optional<double> parse_decimal_float(std::string_view text);
+
+// Appends `value` in fixed-point notation with exactly `fraction_digits` digits after the point,
+// rounded on the exact binary value with ties to even; a negative value, zero included, keeps its
+// minus sign. `value` must be finite and `fraction_digits` at most 20.
+void append_fixed_decimal(std::string& out, double value, int fraction_digits);
+
 }  // namespace cobblestrand::support
