@@ -83,7 +83,12 @@ AttributeStep scan_attribute(std::string_view text, std::size_t& pos) {
         return {Kind::EndOfText, {}};
     }
     if (text[pos] != '"' && text[pos] != '\'') {
-        return {Kind::Malformed, {}};  // an unquoted value is read as the next name
+        // An unquoted value: skipped up to the next blank or the end of the tag.
+        while (pos < text.size() && !is_xml_space(text[pos]) && text[pos] != '>' &&
+               !(text[pos] == '/' && pos + 1 < text.size() && text[pos + 1] == '>')) {
+            ++pos;
+        }
+        return {Kind::Malformed, {}};
     }
     std::string_view value;
     if (!skip_quoted(text, pos, &value)) {
