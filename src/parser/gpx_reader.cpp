@@ -1,5 +1,6 @@
 #include "parser/gpx_reader.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,6 +44,7 @@ private:
     Result<void> accept_root(const Event& event);
     void start_gpx_element(const Event& event);
     void end_gpx_element(std::string_view local_name);
+    void reserve_for_rest_of_segment(std::vector<model::TrackPoint>& points);
     void open_point(std::string_view attributes);
     Result<void> take_text(std::string_view raw, bool literal);
     Failure<AppError> text_error(std::string_view raw, const xml::DecodeError& error) const;
@@ -52,6 +54,7 @@ private:
 
     xml::PullTokenizer tokenizer_;
     std::string decode_scratch_;
+    std::size_t segment_start_offset_ = 0;
 
     std::size_t depth_ = 0;
     std::optional<Namespace> root_namespace_;
@@ -254,9 +257,28 @@ void GpxReader::end_element(const Event& event) {
     }
 }
 
+// Doubling a vector of a million points moves every point again and touches twice the memory.
+// Once a segment has some points, its density in the bytes read so far tells roughly how many are
+// still to come; capacity that is never filled is never touched either.
+void GpxReader::reserve_for_rest_of_segment(std::vector<model::TrackPoint>& points) {
+    constexpr std::size_t kPointsBeforeEstimate = 1024;
+    if (points.size() < points.capacity() || points.size() < kPointsBeforeEstimate) {
+        if (points.size() == 0) {
+            segment_start_offset_ = tokenizer_.offset();
+        }
+        return;
+    }
+    const std::size_t bytes_so_far = std::max<std::size_t>(1, tokenizer_.offset() - segment_start_offset_);
+    const std::size_t bytes_left = tokenizer_.document().size() - tokenizer_.offset();
+    const double points_per_byte = static_cast<double>(points.size()) / static_cast<double>(bytes_so_far);
+    const auto expected_rest = static_cast<std::size_t>(static_cast<double>(bytes_left) * points_per_byte * 1.05);
+    points.reserve(points.size() + std::max(expected_rest, points.size() / 8) + 1);
+}
+
 void GpxReader::end_gpx_element(std::string_view name) {
     if (name == "trkpt") {
         if (current_point_.has_value() && current_segment_.has_value()) {
+            reserve_for_rest_of_segment(current_segment_->points);
             current_segment_->points.push_back(std::move(*current_point_));
         }
         current_point_.reset();

@@ -1,5 +1,6 @@
 #include "parser/gpx_writer.h"
 
+#include <charconv>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -14,7 +15,6 @@ namespace cobblestrand::parser::gpx_writer {
 namespace {
 
 using error::AppError;
-using xml::XmlWriter;
 
 constexpr std::string_view kCreator = "Cobblestrand Desktop";
 // "YYYY-MM-DDThh:mm:ss": the part of the program's time text before its fraction and offset;
@@ -38,128 +38,171 @@ void append_timestamp(std::string& out, support::UtcTime time) {
     out.push_back('Z');
 }
 
-void append_fixed(std::string& out, double value, int fraction_digits) {
-    if (std::isnan(value)) {
-        out.append("NaN");
-    } else if (std::isinf(value)) {
-        out.append(value < 0 ? "-inf" : "inf");
-    } else {
-        support::append_fixed_decimal(out, value, fraction_digits);
+// A guess of the document's size from what its points hold, so that the buffer rarely regrows.
+std::size_t estimated_size(const model::UnifiedTrack& track) {
+    std::size_t size = 1024;
+    for (const model::TrackSegment& segment : track.segments) {
+        size += 20;
+        for (const model::TrackPoint& p : segment.points) {
+            size += 56;
+            size += p.elevation ? 20 : 0;
+            size += p.timestamp ? 33 : 0;
+            const bool extension = p.heart_rate || p.cadence || p.temperature || p.speed;
+            size += extension ? 57 : 0;
+            size += (p.heart_rate ? 28 : 0) + (p.cadence ? 30 : 0) + (p.temperature ? 35 : 0) +
+                    (p.speed ? 35 : 0);
+            size += (extension || p.power || !p.unknown_extensions.empty()) ? 25 : 0;
+            size += p.power ? 20 : 0;
+            for (const std::string& text : p.unknown_extensions) {
+                size += text.size() + text.size() / 4;
+            }
+        }
     }
+    return size;
 }
 
-// Start tag, escaped text, end tag.
-void write_text_element(XmlWriter& writer, std::string_view name, std::string_view text) {
-    writer.start_tag(name);
-    xml::append_escaped(writer.buffer(), text);
-    writer.end_tag(name);
+// Writes one document; lives for one call.
+class DocumentWriter {
+public:
+    explicit DocumentWriter(std::string& out) : xml_(out) {}
+
+    void write(const model::UnifiedTrack& track);
+
+private:
+    // Start tag, escaped text, end tag.
+    void write_text_element(std::string_view name, std::string_view text);
+    void write_trackpoint(const model::TrackPoint& point);
+    // Numbers and times are plain ASCII without a character to escape.
+    void write_fixed(double value, int fraction_digits);
+    void write_fixed_element(std::string_view name, double value, int fraction_digits);
+    void write_integer_element(std::string_view name, std::uint16_t value);
+    void write_time_element(support::UtcTime time);
+
+    xml::XmlWriter xml_;
+    std::string time_text_;
+};
+
+void DocumentWriter::write(const model::UnifiedTrack& track) {
+    const model::TrackMetadata& metadata = track.metadata;
+    xml_.declaration("1.0", "UTF-8");
+    const std::string location = schema_location();
+    xml_.start_tag("gpx", {{"version", "1.1"},
+                           {"creator", kCreator},
+                           {"xmlns", gpx::kGpx11Namespace},
+                           {"xmlns:gpxtpx", gpx::kTrackPointExtensionV2Namespace},
+                           {"xmlns:xsi", gpx::kXmlSchemaInstanceNamespace},
+                           {"xsi:schemaLocation", location}});
+    if (metadata.start_time.has_value()) {
+        xml_.start_tag("metadata");
+        write_time_element(*metadata.start_time);
+        xml_.end_tag("metadata");
+    }
+    xml_.start_tag("trk");
+    if (metadata.name.has_value()) {
+        write_text_element("name", *metadata.name);
+    }
+    if (metadata.activity_type.has_value()) {
+        write_text_element("type", *metadata.activity_type);
+    }
+    if (metadata.description.has_value()) {
+        write_text_element("desc", *metadata.description);
+    }
+    for (const model::TrackSegment& segment : track.segments) {
+        xml_.start_tag("trkseg");
+        for (const model::TrackPoint& point : segment.points) {
+            write_trackpoint(point);
+        }
+        xml_.end_tag("trkseg");
+    }
+    xml_.end_tag("trk");
+    xml_.end_tag("gpx");
+    xml_.flush();
 }
 
-// Numbers and times are plain ASCII without a character to escape, so they go straight into the
-// buffer.
-void write_fixed_element(XmlWriter& writer, std::string_view name, double value,
-                         int fraction_digits) {
-    writer.start_tag(name);
-    append_fixed(writer.buffer(), value, fraction_digits);
-    writer.end_tag(name);
+void DocumentWriter::write_text_element(std::string_view name, std::string_view text) {
+    xml_.start_tag(name);
+    xml_.escaped_text(text);
+    xml_.end_tag(name);
 }
 
-void write_integer_element(XmlWriter& writer, std::string_view name, std::uint16_t value) {
-    writer.start_tag(name);
-    support::append_integer(writer.buffer(), std::uint64_t{value});
-    writer.end_tag(name);
-}
-
-void write_time_element(XmlWriter& writer, support::UtcTime time) {
-    writer.start_tag("time");
-    append_timestamp(writer.buffer(), time);
-    writer.end_tag("time");
-}
-
-void write_trackpoint(XmlWriter& writer, const model::TrackPoint& point) {
-    std::string& out = writer.buffer();
-    out.append("<trkpt lat=\"");
-    append_fixed(out, point.lat, 7);
-    out.append("\" lon=\"");
-    append_fixed(out, point.lon, 7);
-    out.append("\">");
+void DocumentWriter::write_trackpoint(const model::TrackPoint& point) {
+    xml_.put("<trkpt lat=\"");
+    write_fixed(point.lat, 7);
+    xml_.put("\" lon=\"");
+    write_fixed(point.lon, 7);
+    xml_.put("\">");
     if (point.elevation.has_value()) {
-        write_fixed_element(writer, "ele", *point.elevation, 1);
+        write_fixed_element("ele", *point.elevation, 1);
     }
     if (point.timestamp.has_value()) {
-        write_time_element(writer, *point.timestamp);
+        write_time_element(*point.timestamp);
     }
     const bool has_track_point_extension = point.heart_rate.has_value() ||
                                            point.cadence.has_value() ||
                                            point.temperature.has_value() || point.speed.has_value();
     if (has_track_point_extension || point.power.has_value() || !point.unknown_extensions.empty()) {
-        writer.start_tag("extensions");
+        xml_.start_tag("extensions");
         if (has_track_point_extension) {
-            writer.start_tag("gpxtpx:TrackPointExtension");
+            xml_.start_tag("gpxtpx:TrackPointExtension");
             if (point.heart_rate.has_value()) {
-                write_integer_element(writer, "gpxtpx:hr", *point.heart_rate);
+                write_integer_element("gpxtpx:hr", *point.heart_rate);
             }
             if (point.cadence.has_value()) {
-                write_integer_element(writer, "gpxtpx:cad", *point.cadence);
+                write_integer_element("gpxtpx:cad", *point.cadence);
             }
             if (point.temperature.has_value()) {
-                write_fixed_element(writer, "gpxtpx:atemp", *point.temperature, 1);
+                write_fixed_element("gpxtpx:atemp", *point.temperature, 1);
             }
             if (point.speed.has_value()) {
-                write_fixed_element(writer, "gpxtpx:speed", *point.speed, 2);
+                write_fixed_element("gpxtpx:speed", *point.speed, 2);
             }
-            writer.end_tag("gpxtpx:TrackPointExtension");
+            xml_.end_tag("gpxtpx:TrackPointExtension");
         }
         if (point.power.has_value()) {
-            write_integer_element(writer, "power", *point.power);
+            write_integer_element("power", *point.power);
         }
         for (const std::string& extension : point.unknown_extensions) {
-            xml::append_escaped(out, extension);
+            xml_.escaped_text(extension);
         }
-        writer.end_tag("extensions");
+        xml_.end_tag("extensions");
     }
-    writer.end_tag("trkpt");
+    xml_.end_tag("trkpt");
 }
 
-// A guess that spares most regrowing of the buffer on big tracks.
-std::size_t estimated_size(const model::UnifiedTrack& track) {
-    return 1024 + track.point_count() * 160;
+void DocumentWriter::write_fixed(double value, int fraction_digits) {
+    if (std::isnan(value)) {
+        xml_.put("NaN");
+    } else if (std::isinf(value)) {
+        xml_.put(value < 0 ? "-inf" : "inf");
+    } else {
+        char* first = xml_.room(support::kMaxFixedDecimalLength);
+        const char* last = support::write_fixed_decimal(first, value, fraction_digits);
+        xml_.commit(static_cast<std::size_t>(last - first));
+    }
 }
 
-void write_document(XmlWriter& writer, const model::UnifiedTrack& track) {
-    const model::TrackMetadata& metadata = track.metadata;
-    writer.declaration("1.0", "UTF-8");
-    const std::string location = schema_location();
-    writer.start_tag("gpx", {{"version", "1.1"},
-                             {"creator", kCreator},
-                             {"xmlns", gpx::kGpx11Namespace},
-                             {"xmlns:gpxtpx", gpx::kTrackPointExtensionV2Namespace},
-                             {"xmlns:xsi", gpx::kXmlSchemaInstanceNamespace},
-                             {"xsi:schemaLocation", location}});
-    if (metadata.start_time.has_value()) {
-        writer.start_tag("metadata");
-        write_time_element(writer, *metadata.start_time);
-        writer.end_tag("metadata");
-    }
-    writer.start_tag("trk");
-    if (metadata.name.has_value()) {
-        write_text_element(writer, "name", *metadata.name);
-    }
-    if (metadata.activity_type.has_value()) {
-        write_text_element(writer, "type", *metadata.activity_type);
-    }
-    if (metadata.description.has_value()) {
-        write_text_element(writer, "desc", *metadata.description);
-    }
-    for (const model::TrackSegment& segment : track.segments) {
-        writer.start_tag("trkseg");
-        for (const model::TrackPoint& point : segment.points) {
-            write_trackpoint(writer, point);
-        }
-        writer.end_tag("trkseg");
-    }
-    writer.end_tag("trk");
-    writer.end_tag("gpx");
+void DocumentWriter::write_fixed_element(std::string_view name, double value,
+                                         int fraction_digits) {
+    xml_.start_tag(name);
+    write_fixed(value, fraction_digits);
+    xml_.end_tag(name);
+}
+
+void DocumentWriter::write_integer_element(std::string_view name, std::uint16_t value) {
+    xml_.start_tag(name);
+    constexpr std::size_t kDigits = 5;
+    char* first = xml_.room(kDigits);
+    const char* last = std::to_chars(first, first + kDigits, value).ptr;
+    xml_.commit(static_cast<std::size_t>(last - first));
+    xml_.end_tag(name);
+}
+
+void DocumentWriter::write_time_element(support::UtcTime time) {
+    time_text_.clear();
+    append_timestamp(time_text_, time);
+    xml_.start_tag("time");
+    xml_.put(time_text_);
+    xml_.end_tag("time");
 }
 
 }  // namespace
@@ -175,8 +218,7 @@ Result<std::string> write_gpx(const model::UnifiedTrack& track) {
     try {
         std::string out;
         out.reserve(estimated_size(track));
-        XmlWriter writer(out);
-        write_document(writer, track);
+        DocumentWriter(out).write(track);
         return out;
     } catch (const std::bad_alloc&) {
         return fail(AppError::export_failure("XML write error: out of memory"));

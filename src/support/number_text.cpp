@@ -172,11 +172,15 @@ std::optional<double> parse_decimal_float(std::string_view text) {
     return negative ? -magnitude : magnitude;
 }
 
+char* write_fixed_decimal(char* buffer, double value, int fraction_digits) {
+    return std::to_chars(buffer, buffer + kMaxFixedDecimalLength, value, std::chars_format::fixed,
+                         fraction_digits)
+        .ptr;
+}
+
 void append_fixed_decimal(std::string& out, double value, int fraction_digits) {
-    // The largest double has 309 integer digits.
-    char buffer[340];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                         std::chars_format::fixed, fraction_digits);
+    char buffer[kMaxFixedDecimalLength];
+    const char* end = write_fixed_decimal(buffer, value, fraction_digits);
     out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 

@@ -66,6 +66,8 @@ public:
     Result<Event, XmlError> next();
 
     std::string_view document() const { return document_; }
+    // Bytes read so far.
+    std::size_t offset() const { return pos_; }
 
 private:
     Result<Event, XmlError> read_markup();

@@ -85,30 +85,29 @@ void append_escaped(std::string& out, std::string_view text) {
 }
 
 void XmlWriter::declaration(std::string_view version, std::string_view encoding) {
-    out_.append("<?xml version=\"");
-    append_escaped(out_, version);
-    out_.append("\" encoding=\"");
-    append_escaped(out_, encoding);
-    out_.append("\"?>");
+    put("<?xml version=\"");
+    escaped_text(version);
+    put("\" encoding=\"");
+    escaped_text(encoding);
+    put("\"?>");
 }
 
 void XmlWriter::start_tag(std::string_view name, Attributes attributes) {
-    out_.push_back('<');
-    out_.append(name);
+    put('<');
+    put(name);
     for (const auto& [attribute, value] : attributes) {
-        out_.push_back(' ');
-        out_.append(attribute);
-        out_.append("=\"");
-        append_escaped(out_, value);
-        out_.push_back('"');
+        put(' ');
+        put(attribute);
+        put("=\"");
+        escaped_text(value);
+        put('"');
     }
-    out_.push_back('>');
+    put('>');
 }
 
-void XmlWriter::end_tag(std::string_view name) {
-    out_.append("</");
-    out_.append(name);
-    out_.push_back('>');
+void XmlWriter::escaped_text(std::string_view text) {
+    flush();
+    append_escaped(out_, text);
 }
 
 }  // namespace cobblestrand::parser::xml

@@ -33,14 +33,17 @@ TEST(XmlEscaping, EscapesFiveCharactersAndDropsWhatXmlForbids) {
     }
 }
 
-TEST(XmlWriter, WritesTagsWithAttributesInOrder) {
+TEST(XmlWriter, WritesTagsWithAttributesInOrderAndHandsOverEverything) {
     std::string out;
-    XmlWriter writer(out);
-    writer.declaration("1.0", "UTF-8");
-    writer.start_tag("a", {{"z", "1"}, {"b", "x\"<&"}});
-    writer.character_data("&amp;");
-    writer.end_tag("a");
-    EXPECT_EQ(out, R"(<?xml version="1.0" encoding="UTF-8"?><a z="1" b="x&quot;&lt;&amp;">&amp;</a>)");
+    {
+        XmlWriter writer(out);
+        writer.declaration("1.0", "UTF-8");
+        writer.start_tag("a", {{"z", "1"}, {"b", "x\"<&"}});
+        writer.character_data("&amp;");
+        writer.end_tag("a");
+        writer.escaped_text("<");
+    }  // the writer hands over the rest when it goes
+    EXPECT_EQ(out, R"(<?xml version="1.0" encoding="UTF-8"?><a z="1" b="x&quot;&lt;&amp;">&amp;</a>&lt;)");
 }
 
 }  // namespace
