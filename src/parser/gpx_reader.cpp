@@ -10,6 +10,7 @@
 #include "parser/xml/attributes.h"
 #include "parser/xml/pull_tokenizer.h"
 #include "parser/xml/text_decoding.h"
+#include "support/memory_hint.h"
 #include "support/number_text.h"
 #include "support/unicode_space.h"
 #include "support/utf8.h"
@@ -49,12 +50,14 @@ private:
     Result<void> take_text(std::string_view raw, bool literal);
     Failure<AppError> text_error(std::string_view raw, const xml::DecodeError& error) const;
     void store(TextTarget target, std::string_view text);
-    ElementClass classify(const Namespace& name_space, std::optional<ExtensionSchema>& schema) const;
+    ElementClass classify(const Namespace& name_space, std::optional<ExtensionSchema>& schema);
     Result<model::UnifiedTrack> finish();
 
     xml::PullTokenizer tokenizer_;
     std::string decode_scratch_;
     std::size_t segment_start_offset_ = 0;
+    std::string_view last_namespace_;
+    std::optional<ExtensionSchema> last_schema_;
 
     std::size_t depth_ = 0;
     std::optional<Namespace> root_namespace_;
@@ -72,11 +75,11 @@ private:
 
 Result<model::UnifiedTrack> GpxReader::read() {
     while (true) {
-        auto next = tokenizer_.next();
+        const auto next = tokenizer_.next();
         if (!next.ok()) {
             return fail(AppError::parse("XML error: " + next.error().description));
         }
-        const Event& event = next.value();
+        const Event& event = tokenizer_.event();
         Result<void> step;
         switch (event.kind) {
             case EventKind::StartTag:
@@ -112,11 +115,17 @@ Result<model::UnifiedTrack> GpxReader::read() {
 }
 
 ElementClass GpxReader::classify(const Namespace& name_space,
-                                 std::optional<ExtensionSchema>& schema) const {
+                                 std::optional<ExtensionSchema>& schema) {
     if (name_space.kind != Namespace::Kind::Undeclared && root_namespace_ == name_space) {
         return ElementClass::Gpx;
     }
-    schema = extension_schema(name_space);
+    // Elements of one schema all resolve to the same declaration, so the same bytes.
+    if (name_space.name.data() != last_namespace_.data() ||
+        name_space.name.size() != last_namespace_.size()) {
+        last_namespace_ = name_space.name;
+        last_schema_ = extension_schema(name_space);
+    }
+    schema = name_space.kind == Namespace::Kind::Named ? last_schema_ : std::nullopt;
     if (schema.has_value()) {
         return ElementClass::Extension;
     }
@@ -273,6 +282,7 @@ void GpxReader::reserve_for_rest_of_segment(std::vector<model::TrackPoint>& poin
     const double points_per_byte = static_cast<double>(points.size()) / static_cast<double>(bytes_so_far);
     const auto expected_rest = static_cast<std::size_t>(static_cast<double>(bytes_left) * points_per_byte * 1.05);
     points.reserve(points.size() + std::max(expected_rest, points.size() / 8) + 1);
+    support::prefer_huge_pages(points.data(), points.capacity() * sizeof(model::TrackPoint));
 }
 
 void GpxReader::end_gpx_element(std::string_view name) {

@@ -8,6 +8,7 @@
 
 #include "parser/gpx_namespaces.h"
 #include "parser/xml/xml_writer.h"
+#include "support/memory_hint.h"
 #include "support/number_text.h"
 
 namespace cobblestrand::parser::gpx_writer {
@@ -218,6 +219,7 @@ Result<std::string> write_gpx(const model::UnifiedTrack& track) {
     try {
         std::string out;
         out.reserve(estimated_size(track));
+        support::prefer_huge_pages(out.data(), out.capacity());
         DocumentWriter(out).write(track);
         return out;
     } catch (const std::bad_alloc&) {

@@ -75,19 +75,21 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
     return true;
 }
 
-// The power of ten of the first significant digit of a literal that std::from_chars found out of
-// range: positive means it overflowed, negative that it underflowed. Saturates far beyond the
-// range of a double, so a huge exponent text cannot overflow it.
-std::int64_t decimal_magnitude(std::string_view integer_digits, std::string_view fraction_digits,
-                               std::string_view exponent_digits, bool negative_exponent) {
-    constexpr std::int64_t kSaturation = 1'000'000'000;
+constexpr std::int64_t kExponentSaturation = 1'000'000'000;
+
+// The exponent's value, saturated far beyond the range of a double so that no text overflows it.
+std::int64_t exponent_value(std::string_view digits, bool negative) {
     std::int64_t exponent = 0;
-    for (const char c : exponent_digits) {
-        exponent = std::min(kSaturation, exponent * 10 + (c - '0'));
+    for (const char c : digits) {
+        exponent = std::min(kExponentSaturation, exponent * 10 + (c - '0'));
     }
-    if (negative_exponent) {
-        exponent = -exponent;
-    }
+    return negative ? -exponent : exponent;
+}
+
+// The power of ten of the first significant digit of a literal that std::from_chars found out of
+// range: positive means it overflowed, negative that it underflowed.
+std::int64_t decimal_magnitude(std::string_view integer_digits, std::string_view fraction_digits,
+                               std::int64_t exponent) {
     const std::size_t first_integer = integer_digits.find_first_not_of('0');
     std::int64_t leading_power = 0;
     if (first_integer != std::string_view::npos) {
@@ -96,7 +98,41 @@ std::int64_t decimal_magnitude(std::string_view integer_digits, std::string_view
         const std::size_t first_fraction = fraction_digits.find_first_not_of('0');
         leading_power = -static_cast<std::int64_t>(first_fraction) - 1;
     }
-    return std::clamp(leading_power, -kSaturation, kSaturation) + exponent;
+    return std::clamp(leading_power, -kExponentSaturation, kExponentSaturation) + exponent;
+}
+
+// The digits as one integer, when it has at most 19 significant digits.
+std::optional<std::uint64_t> significand(std::string_view integer_digits,
+                                         std::string_view fraction_digits) {
+    std::uint64_t value = 0;
+    int significant = 0;
+    for (const std::string_view digits : {integer_digits, fraction_digits}) {
+        for (const char c : digits) {
+            if (value == 0 && c == '0') {
+                continue;
+            }
+            if (++significant > 19) {
+                return std::nullopt;
+            }
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    }
+    return value;
+}
+
+// The value of significand * 10^exponent when one correctly rounded operation on exact operands
+// gives it: a significand of at most 2^53 and a power of ten of at most 10^22 (both exact in a
+// double). Most coordinates and sensor values take this way.
+std::optional<double> exact_short_decimal(std::uint64_t significand, std::int64_t exponent) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
+    if (significand > kLargestExactInteger || exponent < -22 || exponent > 22) {
+        return std::nullopt;
+    }
+    const auto value = static_cast<double>(significand);
+    return exponent < 0 ? value / kPowersOfTen[-exponent] : value * kPowersOfTen[exponent];
 }
 
 }  // namespace
@@ -154,6 +190,18 @@ std::optional<double> parse_decimal_float(std::string_view text) {
         return std::nullopt;
     }
 
+    const std::int64_t exponent = exponent_value(exponent_digits, negative_exponent);
+    if (const auto digits = significand(integer_digits, fraction_digits)) {
+        if (*digits == 0) {
+            return negative ? -0.0 : 0.0;
+        }
+        const auto value = exact_short_decimal(
+            *digits, exponent - static_cast<std::int64_t>(fraction_digits.size()));
+        if (value.has_value()) {
+            return negative ? -*value : *value;
+        }
+    }
+
     // std::from_chars refuses a leading plus sign; the grammar above has been checked already.
     const char* first = text.data() + (text.front() == '+' ? 1 : 0);
     const char* last = text.data() + text.size();
@@ -165,10 +213,9 @@ std::optional<double> parse_decimal_float(std::string_view text) {
     if (ec != std::errc::result_out_of_range) {
         return std::nullopt;
     }
-    const double magnitude =
-        decimal_magnitude(integer_digits, fraction_digits, exponent_digits, negative_exponent) > 0
-            ? std::numeric_limits<double>::infinity()
-            : 0.0;
+    const double magnitude = decimal_magnitude(integer_digits, fraction_digits, exponent) > 0
+                                 ? std::numeric_limits<double>::infinity()
+                                 : 0.0;
     return negative ? -magnitude : magnitude;
 }
 

@@ -41,7 +41,10 @@ std::string_view trim_unicode_white_space(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end) {
-        if (is_ascii_white_space(bytes[begin])) {
+        if (bytes[begin] < 0x80) {
+            if (!is_ascii_white_space(bytes[begin])) {
+                break;
+            }
             ++begin;
             continue;
         }
@@ -52,7 +55,10 @@ std::string_view trim_unicode_white_space(std::string_view text) {
         begin += length;
     }
     while (end > begin) {
-        if (is_ascii_white_space(bytes[end - 1])) {
+        if (bytes[end - 1] < 0x80) {
+            if (!is_ascii_white_space(bytes[end - 1])) {
+                break;
+            }
             --end;
             continue;
         }

@@ -1,6 +1,9 @@
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -92,6 +95,31 @@ TEST(DecimalFloat, ReadsNotANumberInAnyCaseWithItsSign) {
         EXPECT_EQ(describe(parse_decimal_float(text)), "nan") << text;
     }
     EXPECT_EQ(describe(parse_decimal_float("-NaN")), "-nan");
+}
+
+// Short decimals take a quicker way than std::from_chars; both must give the same double.
+TEST(DecimalFloat, AgreesWithFromCharsBitForBit) {
+    std::mt19937_64 random(20240501);
+    const auto digits = [&](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            out.push_back(static_cast<char>('0' + random() % 10));
+        }
+        return out;
+    };
+    for (int i = 0; i < 200'000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        text += digits(static_cast<int>(random() % 12));
+        text += "." + digits(static_cast<int>(random() % 14) + 1);
+        if (random() % 3 == 0) {
+            text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+        }
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const auto value = parse_decimal_float(text);
+        ASSERT_TRUE(value.has_value()) << text;
+        ASSERT_EQ(std::memcmp(&*value, &expected, sizeof expected), 0) << text;
+    }
 }
 
 TEST(FixedDecimal, RoundsTheExactBinaryValueWithTiesToEven) {

@@ -31,8 +31,11 @@ void NamespaceScope::close_element() {
 
 Namespace NamespaceScope::resolve(std::string_view qualified_name) const {
     const std::size_t colon = qualified_name.find(':');
-    const std::string_view prefix =
-        colon == std::string_view::npos ? std::string_view() : qualified_name.substr(0, colon);
+    return resolve_prefix(colon == std::string_view::npos ? std::string_view()
+                                                          : qualified_name.substr(0, colon));
+}
+
+Namespace NamespaceScope::resolve_prefix(std::string_view prefix) const {
     for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding) {
         if (binding->prefix != prefix) {
             continue;

@@ -22,8 +22,12 @@ struct Namespace {
     static Namespace named(std::string_view name) { return {Kind::Named, name}; }
     static Namespace undeclared() { return {Kind::Undeclared, {}}; }
 
-    // Names are compared byte for byte.
-    bool operator==(const Namespace&) const = default;
+    // Names are compared byte for byte; names from one declaration are the same bytes.
+    bool operator==(const Namespace& other) const {
+        return kind == other.kind &&
+               ((name.data() == other.name.data() && name.size() == other.name.size()) ||
+                name == other.name);
+    }
 };
 
 inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
@@ -37,6 +41,8 @@ public:
 
     // An unprefixed name takes the default namespace; "xml" is always bound.
     Namespace resolve(std::string_view qualified_name) const;
+    // The same for a name's prefix (empty for an unprefixed name).
+    Namespace resolve_prefix(std::string_view prefix) const;
 
 private:
     struct Binding {

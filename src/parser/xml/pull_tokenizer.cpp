@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string_view local_part(std::string_view name) {
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 std::string_view trim_xml_space(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -75,34 +70,52 @@ Failure<XmlError> PullTokenizer::error_at(std::size_t offset, std::string_view w
     return fail(XmlError{std::move(description), offset});
 }
 
-Result<Event, XmlError> PullTokenizer::next() {
+Result<void, XmlError> PullTokenizer::next() {
     if (close_empty_element_) {
         scope_.close_element();
         close_empty_element_ = false;
     }
-    while (pos_ < document_.size()) {
+    const std::size_t size = document_.size();
+    while (pos_ < size) {
         if (document_[pos_] == '<') {
             return read_markup();
         }
-        const char* start = document_.data() + pos_;
-        const void* next_markup = std::memchr(start, '<', document_.size() - pos_);
-        const std::size_t end = next_markup == nullptr
-                                    ? document_.size()
-                                    : static_cast<std::size_t>(static_cast<const char*>(next_markup) -
-                                                               document_.data());
-        const std::string_view text = trim_xml_space(document_.substr(pos_, end - pos_));
-        pos_ = end;
-        if (!text.empty()) {
-            Event event;
-            event.kind = EventKind::Text;
-            event.content = text;
-            return event;
+        // Most text between tags is a line break and some indentation.
+        const std::size_t start = pos_;
+        while (pos_ < size && is_xml_space(document_[pos_])) {
+            ++pos_;
         }
+        if (pos_ >= size || document_[pos_] == '<') {
+            continue;
+        }
+        const void* next_markup = std::memchr(document_.data() + pos_, '<', size - pos_);
+        const std::size_t end =
+            next_markup == nullptr
+                ? size
+                : static_cast<std::size_t>(static_cast<const char*>(next_markup) - document_.data());
+        pos_ = end;
+        set_content(EventKind::Text, trim_xml_space(document_.substr(start, end - start)));
+        return {};
     }
-    return Event{};
+    set_content(EventKind::EndOfInput, {});
+    return {};
 }
 
-Result<Event, XmlError> PullTokenizer::read_markup() {
+void PullTokenizer::set_content(EventKind kind, std::string_view content) {
+    event_.kind = kind;
+    event_.content = content;
+}
+
+void PullTokenizer::set_tag(EventKind kind, std::string_view name, std::string_view local_name,
+                            const Namespace& name_space, std::string_view attributes) {
+    event_.kind = kind;
+    event_.name = name;
+    event_.local_name = local_name;
+    event_.name_space = name_space;
+    event_.attributes = attributes;
+}
+
+Result<void, XmlError> PullTokenizer::read_markup() {
     if (pos_ + 1 >= document_.size()) {
         return error_at(pos_, "unclosed tag");
     }
@@ -122,10 +135,11 @@ Result<Event, XmlError> PullTokenizer::read_markup() {
     return error_at(pos_, "invalid character after '<'");
 }
 
-Result<Event, XmlError> PullTokenizer::read_start_tag() {
+Result<void, XmlError> PullTokenizer::read_start_tag() {
     const std::size_t tag_start = pos_;
-    const std::size_t name_end = scan_name(document_, pos_ + 1);
-    const std::string_view name = document_.substr(pos_ + 1, name_end - pos_ - 1);
+    const std::size_t name_start = pos_ + 1;
+    const std::size_t name_end = scan_name(document_, name_start);
+    const std::string_view name = document_.substr(name_start, name_end - name_start);
     if (name_end >= document_.size()) {
         return error_at(tag_start, "unclosed tag " + quoted_tag("<", name));
     }
@@ -134,21 +148,25 @@ Result<Event, XmlError> PullTokenizer::read_start_tag() {
         return error_at(name_end, "invalid character in the name of " + quoted_tag("<", name));
     }
 
-    Event event;
+    EventKind kind = EventKind::EndOfInput;
+    std::string_view attributes;
     std::size_t pos = name_end;
-    while (event.kind == EventKind::EndOfInput) {
-        const AttributeStep step = scan_attribute(document_, pos);
-        switch (step.kind) {
+    if (after_name == '>') {  // no attributes, the usual case
+        kind = EventKind::StartTag;
+        ++pos;
+    }
+    while (kind == EventKind::EndOfInput) {
+        switch (scan_attribute(document_, pos).kind) {
             case AttributeStep::Kind::Attribute:
             case AttributeStep::Kind::Malformed:
                 break;
             case AttributeStep::Kind::TagEnd:
-                event.kind = EventKind::StartTag;
-                event.attributes = document_.substr(name_end, pos - 1 - name_end);
+                kind = EventKind::StartTag;
+                attributes = document_.substr(name_end, pos - 1 - name_end);
                 break;
             case AttributeStep::Kind::EmptyElementEnd:
-                event.kind = EventKind::EmptyElementTag;
-                event.attributes = document_.substr(name_end, pos - 2 - name_end);
+                kind = EventKind::EmptyElementTag;
+                attributes = document_.substr(name_end, pos - 2 - name_end);
                 break;
             case AttributeStep::Kind::EndOfText:
                 return error_at(tag_start, "unclosed tag " + quoted_tag("<", name));
@@ -156,21 +174,35 @@ Result<Event, XmlError> PullTokenizer::read_start_tag() {
     }
     pos_ = pos;
 
-    scope_.open_element(event.attributes);
-    event.name = name;
-    event.local_name = local_part(name);
-    event.name_space = scope_.resolve(name);
-    if (event.kind == EventKind::StartTag) {
-        open_elements_.push_back(name);
+    scope_.open_element(attributes);
+    const std::size_t colon = name.find(':');
+    const std::string_view local_name =
+        colon == std::string_view::npos ? name : name.substr(colon + 1);
+    const Namespace name_space = scope_.resolve_prefix(
+        colon == std::string_view::npos ? std::string_view() : name.substr(0, colon));
+    set_tag(kind, name, local_name, name_space, attributes);
+    if (kind == EventKind::StartTag) {
+        open_elements_.push_back({name, local_name, name_space});
     } else {
         close_empty_element_ = true;
     }
-    return event;
+    return {};
 }
 
-Result<Event, XmlError> PullTokenizer::read_end_tag() {
+Result<void, XmlError> PullTokenizer::read_end_tag() {
     const std::size_t tag_start = pos_;
     const std::size_t name_start = pos_ + 2;
+    // Nearly always the end tag of the open element: compare with its name instead of scanning.
+    if (!open_elements_.empty()) {
+        const std::string_view open_name = open_elements_.back().name;
+        const std::size_t name_end = name_start + open_name.size();
+        if (name_end < document_.size() && document_[name_end] == '>' &&
+            document_.compare(name_start, open_name.size(), open_name) == 0) {
+            close_open_element(name_end + 1);
+            return {};
+        }
+    }
+
     if (name_start >= document_.size()) {
         return error_at(tag_start, "unclosed end tag");
     }
@@ -192,36 +224,34 @@ Result<Event, XmlError> PullTokenizer::read_end_tag() {
     if (open_elements_.empty()) {
         return error_at(tag_start, "end tag " + quoted_tag("</", name) + " without a start tag");
     }
-    if (open_elements_.back() != name) {
+    if (open_elements_.back().name != name) {
         return error_at(tag_start, "end tag " + quoted_tag("</", name) + " does not match " +
-                                       quoted_tag("<", open_elements_.back()));
+                                       quoted_tag("<", open_elements_.back().name));
     }
-    pos_ = pos + 1;
-
-    Event event;
-    event.kind = EventKind::EndTag;
-    event.name = name;
-    event.local_name = local_part(name);
-    event.name_space = scope_.resolve(name);
-    scope_.close_element();
-    open_elements_.pop_back();
-    return event;
+    close_open_element(pos + 1);  // the name was followed by blanks
+    return {};
 }
 
-Result<Event, XmlError> PullTokenizer::read_bang_markup() {
+void PullTokenizer::close_open_element(std::size_t next_pos) {
+    const OpenElement& open = open_elements_.back();
+    set_tag(EventKind::EndTag, open.name, open.local_name, open.name_space, {});
+    scope_.close_element();
+    open_elements_.pop_back();
+    pos_ = next_pos;
+}
+
+Result<void, XmlError> PullTokenizer::read_bang_markup() {
     const std::size_t start = pos_;
     const std::string_view rest = document_.substr(pos_);
     const auto delimited = [&](EventKind kind, std::size_t open_length, std::string_view close,
-                               std::string_view unclosed) -> Result<Event, XmlError> {
+                               std::string_view unclosed) -> Result<void, XmlError> {
         const std::size_t end = document_.find(close, start + open_length);
         if (end == std::string_view::npos) {
             return error_at(start, unclosed);
         }
         pos_ = end + close.size();
-        Event event;
-        event.kind = kind;
-        event.content = document_.substr(start + open_length, end - start - open_length);
-        return event;
+        set_content(kind, document_.substr(start + open_length, end - start - open_length));
+        return {};
     };
     if (rest.starts_with("<!--")) {
         return delimited(EventKind::Comment, 4, "-->", "unclosed comment");
@@ -235,7 +265,7 @@ Result<Event, XmlError> PullTokenizer::read_bang_markup() {
     return error_at(start, "invalid markup declaration");
 }
 
-Result<Event, XmlError> PullTokenizer::read_document_type(std::size_t start) {
+Result<void, XmlError> PullTokenizer::read_document_type(std::size_t start) {
     // Only its extent is found: quoted strings, comments and the internal subset in brackets may
     // each hold a ">" that does not end the declaration.
     std::size_t pos = start + 9;
@@ -261,11 +291,9 @@ Result<Event, XmlError> PullTokenizer::read_document_type(std::size_t start) {
             bracket_depth = std::max(0, bracket_depth - 1);
             ++pos;
         } else if (c == '>' && bracket_depth == 0) {
-            Event event;
-            event.kind = EventKind::DocumentType;
-            event.content = document_.substr(start + 2, pos - start - 2);
+            set_content(EventKind::DocumentType, document_.substr(start + 2, pos - start - 2));
             pos_ = pos + 1;
-            return event;
+            return {};
         } else {
             ++pos;
         }
@@ -273,19 +301,17 @@ Result<Event, XmlError> PullTokenizer::read_document_type(std::size_t start) {
     return error_at(start, "unclosed document type declaration");
 }
 
-Result<Event, XmlError> PullTokenizer::read_processing_instruction() {
+Result<void, XmlError> PullTokenizer::read_processing_instruction() {
     const std::size_t start = pos_;
     const std::size_t end = document_.find("?>", start + 2);
     if (end == std::string_view::npos) {
         return error_at(start, "unclosed processing instruction");
     }
     pos_ = end + 2;
-    Event event;
-    event.content = document_.substr(start + 2, end - start - 2);
-    const std::size_t target_end = scan_name(event.content, 0);
-    event.kind = event.content.substr(0, target_end) == "xml" ? EventKind::Declaration
-                                                              : EventKind::ProcessingInstruction;
-    return event;
+    const std::string_view content = document_.substr(start + 2, end - start - 2);
+    const bool declaration = content.substr(0, scan_name(content, 0)) == "xml";
+    set_content(declaration ? EventKind::Declaration : EventKind::ProcessingInstruction, content);
+    return {};
 }
 
 }  // namespace cobblestrand::parser::xml

@@ -61,26 +61,41 @@ public:
     // an XML declaration says.
     explicit PullTokenizer(std::string_view document);
 
-    // The next event, or the error that ends reading. After EndOfInput, every call returns
-    // EndOfInput again.
-    Result<Event, XmlError> next();
+    // Moves to the next event, or fails with the error that ends reading. After EndOfInput,
+    // every call gives EndOfInput again.
+    Result<void, XmlError> next();
+    // The current event; only the fields of its kind are meaningful. Valid until `next`.
+    const Event& event() const { return event_; }
 
     std::string_view document() const { return document_; }
     // Bytes read so far.
     std::size_t offset() const { return pos_; }
 
 private:
-    Result<Event, XmlError> read_markup();
-    Result<Event, XmlError> read_start_tag();
-    Result<Event, XmlError> read_end_tag();
-    Result<Event, XmlError> read_bang_markup();
-    Result<Event, XmlError> read_processing_instruction();
-    Result<Event, XmlError> read_document_type(std::size_t start);
+    Result<void, XmlError> read_markup();
+    Result<void, XmlError> read_start_tag();
+    Result<void, XmlError> read_end_tag();
+    // The end tag of the innermost open element; reading goes on at `next_pos`.
+    void close_open_element(std::size_t next_pos);
+    Result<void, XmlError> read_bang_markup();
+    Result<void, XmlError> read_processing_instruction();
+    Result<void, XmlError> read_document_type(std::size_t start);
+    void set_content(EventKind kind, std::string_view content);
+    void set_tag(EventKind kind, std::string_view name, std::string_view local_name,
+                 const Namespace& name_space, std::string_view attributes);
     Failure<XmlError> error_at(std::size_t offset, std::string_view what) const;
+
+    // What an end tag reports is known from its start tag.
+    struct OpenElement {
+        std::string_view name;
+        std::string_view local_name;
+        Namespace name_space;
+    };
 
     std::string_view document_;
     std::size_t pos_ = 0;
-    std::vector<std::string_view> open_elements_;
+    std::vector<OpenElement> open_elements_;
+    Event event_;
     NamespaceScope scope_;
     // An empty-element tag's declarations stay in force until the caller asks for the next event.
     bool close_empty_element_ = false;

@@ -26,11 +26,11 @@ std::string events_of(std::string_view document) {
     PullTokenizer tokenizer(document);
     std::string out;
     for (int guard = 0; guard < 1000; ++guard) {
-        auto next = tokenizer.next();
+        const auto next = tokenizer.next();
         if (!next.ok()) {
             return out + "error: " + next.error().description;
         }
-        const Event& event = next.value();
+        const Event& event = tokenizer.event();
         switch (event.kind) {
             case EventKind::StartTag:
                 out += "start " + describe(event.name_space) + std::string(event.local_name);
