@@ -1,6 +1,6 @@
 // Reading and writing a generated GPX file of 1,000,000 points with elevation, time, heart rate,
-// cadence, power and temperature, one element a line as cycling computers write it. Reports MB/s and the
-// peak resident memory while reading, as a multiple of the file size.
+// cadence, power and temperature, one element a line as cycling computers write it. Reports MB/s
+// and the peak resident memory while reading, as a multiple of the file size.
 //
 // COBBLESTRAND_GPX_SAMPLE=path also saves the generated file there (bench/compare_gpx_readers.py
 // reads the same file with other tools).
@@ -55,16 +55,18 @@ std::string sample_document() {
             o.append(parser::gpx_writer::format_timestamp(start + std::chrono::seconds(i)));
         });
         out.append("<extensions>\n");
-        append_line(out, "<power>", "</power>",
-                    [&](std::string& o) { support::append_integer(o, std::uint64_t{150 + i % 200}); });
-        out.append("<gpxtpx:TrackPointExtension>\n");
-        append_line(out, "<gpxtpx:atemp>", "</gpxtpx:atemp>", [&](std::string& o) {
-            support::append_integer(o, std::uint64_t{18 + i % 9});
+        append_line(out, "<power>", "</power>", [&](std::string& o) {
+            support::append_integer(o, std::uint64_t{150 + i % 200});
         });
-        append_line(out, "<gpxtpx:hr>", "</gpxtpx:hr>",
-                    [&](std::string& o) { support::append_integer(o, std::uint64_t{110 + i % 60}); });
-        append_line(out, "<gpxtpx:cad>", "</gpxtpx:cad>",
-                    [&](std::string& o) { support::append_integer(o, std::uint64_t{70 + i % 30}); });
+        out.append("<gpxtpx:TrackPointExtension>\n");
+        append_line(out, "<gpxtpx:atemp>", "</gpxtpx:atemp>",
+                    [&](std::string& o) { support::append_integer(o, std::uint64_t{18 + i % 9}); });
+        append_line(out, "<gpxtpx:hr>", "</gpxtpx:hr>", [&](std::string& o) {
+            support::append_integer(o, std::uint64_t{110 + i % 60});
+        });
+        append_line(out, "<gpxtpx:cad>", "</gpxtpx:cad>", [&](std::string& o) {
+            support::append_integer(o, std::uint64_t{70 + i % 30});
+        });
         out.append("</gpxtpx:TrackPointExtension>\n</extensions>\n</trkpt>\n");
     }
     out.append("</trkseg>\n</trk>\n</gpx>\n");
@@ -83,7 +85,9 @@ const std::string& sample() {
 }
 
 // Peak resident memory since the last reset, from the kernel's high-water mark.
-void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void reset_peak_memory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double peak_memory_bytes() {
     std::ifstream status("/proc/self/status");

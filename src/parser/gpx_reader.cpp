@@ -26,20 +26,20 @@ using xml::Namespace;
 
 // What an element is to this reader, by the namespace its name resolves to.
 enum class ElementClass {
-    Gpx,                      // in the root element's namespace
-    Extension,                // in one of the extension schemas
-    UnqualifiedUnderRoot,     // no namespace while the root has one
-    Ignored,                  // undeclared prefix, or any other namespace
+    Gpx,                   // in the root element's namespace
+    Extension,             // in one of the extension schemas
+    UnqualifiedUnderRoot,  // no namespace while the root has one
+    Ignored,               // undeclared prefix, or any other namespace
 };
 
 // One forward pass over the events of the document; state lives for one read only.
 class GpxReader {
-public:
+  public:
     explicit GpxReader(std::string_view bytes) : tokenizer_(bytes) {}
 
     Result<model::UnifiedTrack> read();
 
-private:
+  private:
     Result<void> start_element(const Event& event);
     void end_element(const Event& event);
     Result<void> accept_root(const Event& event);
@@ -169,7 +169,8 @@ Result<void> GpxReader::start_element(const Event& event) {
 Result<void> GpxReader::accept_root(const Event& event) {
     if (event.local_name != "gpx") {
         return fail(AppError::parse("Not a valid GPX file: document element is <" +
-                                    support::to_valid_utf8(event.local_name) + ">, expected <gpx>"));
+                                    support::to_valid_utf8(event.local_name) +
+                                    ">, expected <gpx>"));
     }
     root_namespace_ = event.name_space;
     if (const auto creator = xml::find_attribute(event.attributes, "creator")) {
@@ -277,10 +278,13 @@ void GpxReader::reserve_for_rest_of_segment(std::vector<model::TrackPoint>& poin
         }
         return;
     }
-    const std::size_t bytes_so_far = std::max<std::size_t>(1, tokenizer_.offset() - segment_start_offset_);
+    const std::size_t bytes_so_far =
+        std::max<std::size_t>(1, tokenizer_.offset() - segment_start_offset_);
     const std::size_t bytes_left = tokenizer_.document().size() - tokenizer_.offset();
-    const double points_per_byte = static_cast<double>(points.size()) / static_cast<double>(bytes_so_far);
-    const auto expected_rest = static_cast<std::size_t>(static_cast<double>(bytes_left) * points_per_byte * 1.05);
+    const double points_per_byte =
+        static_cast<double>(points.size()) / static_cast<double>(bytes_so_far);
+    const auto expected_rest =
+        static_cast<std::size_t>(static_cast<double>(bytes_left) * points_per_byte * 1.05);
     points.reserve(points.size() + std::max(expected_rest, points.size() / 8) + 1);
     support::prefer_huge_pages(points.data(), points.capacity() * sizeof(model::TrackPoint));
 }

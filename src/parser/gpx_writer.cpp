@@ -64,12 +64,12 @@ std::size_t estimated_size(const model::UnifiedTrack& track) {
 
 // Writes one document; lives for one call.
 class DocumentWriter {
-public:
+  public:
     explicit DocumentWriter(std::string& out) : xml_(out) {}
 
     void write(const model::UnifiedTrack& track);
 
-private:
+  private:
     // Start tag, escaped text, end tag.
     void write_text_element(std::string_view name, std::string_view text);
     void write_trackpoint(const model::TrackPoint& point);
@@ -182,8 +182,7 @@ void DocumentWriter::write_fixed(double value, int fraction_digits) {
     }
 }
 
-void DocumentWriter::write_fixed_element(std::string_view name, double value,
-                                         int fraction_digits) {
+void DocumentWriter::write_fixed_element(std::string_view name, double value, int fraction_digits) {
     xml_.start_tag(name);
     write_fixed(value, fraction_digits);
     xml_.end_tag(name);

@@ -16,8 +16,8 @@ void append_shortest_decimal(std::string& out, double value) {
         return;
     }
     if (magnitude >= 1e-5 && magnitude < 1e16) {
-        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                             std::chars_format::fixed);
+        const auto [end, ec] =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
         const std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
         out.append(digits);
         if (digits.find('.') == std::string_view::npos) {
@@ -25,8 +25,8 @@ void append_shortest_decimal(std::string& out, double value) {
         }
         return;
     }
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                         std::chars_format::scientific);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
@@ -59,7 +59,9 @@ std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text, bool 
 
 namespace {
 
-bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_decimal_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
     if (text.size() != lower_word.size()) {

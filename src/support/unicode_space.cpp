@@ -6,7 +6,9 @@ namespace cobblestrand::support {
 
 namespace {
 
-bool is_ascii_white_space(unsigned char byte) { return (byte >= 0x09 && byte <= 0x0D) || byte == 0x20; }
+bool is_ascii_white_space(unsigned char byte) {
+    return (byte >= 0x09 && byte <= 0x0D) || byte == 0x20;
+}
 
 // Length of the UTF-8 encoding of a white space character above U+007F that starts at `p` (with
 // `available` bytes readable), or 0.

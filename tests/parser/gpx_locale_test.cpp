@@ -18,7 +18,7 @@ constexpr const char* kCommaLocale = "de_DE.UTF-8";
 
 // Switches the C and C++ global locales for the scope, as the shell does at start-up.
 class ScopedLocale {
-public:
+  public:
     explicit ScopedLocale(const char* name) : previous_c_(std::setlocale(LC_ALL, nullptr)) {
         active_ = std::setlocale(LC_ALL, name) != nullptr;
         if (active_) {
@@ -34,7 +34,7 @@ public:
 
     bool active() const { return active_; }
 
-private:
+  private:
     std::string previous_c_;
     std::locale previous_cpp_;
     bool active_ = false;
@@ -42,10 +42,12 @@ private:
 
 TEST(GpxUnderCommaLocale, ReadsAndWritesDecimalPoints) {
     const ScopedLocale locale(kCommaLocale);
-    ASSERT_TRUE(locale.active()) << "the locale " << kCommaLocale << " is missing; scripts/setup makes it";
+    ASSERT_TRUE(locale.active()) << "the locale " << kCommaLocale
+                                 << " is missing; scripts/setup makes it";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-    ASSERT_STREQ(probe, "1,5") << "the locale does not write a decimal comma, so this test proves nothing";
+    ASSERT_STREQ(probe, "1,5")
+        << "the locale does not write a decimal comma, so this test proves nothing";
 
     const auto read = gpx_reader::parse_gpx(testing::gpx_document(
         "<trk><trkseg><trkpt lat=\"47.5\" lon=\"8,25\"><ele>312.25</ele><extensions>"
@@ -66,8 +68,9 @@ TEST(GpxUnderCommaLocale, ReadsAndWritesDecimalPoints) {
     EXPECT_NE(written.value().find("<trkpt lat=\"47.5000000\" lon=\"0.0000000\"><ele>312.2</ele>"),
               std::string::npos)
         << written.value();
-    EXPECT_NE(written.value().find("<gpxtpx:atemp>21.5</gpxtpx:atemp><gpxtpx:speed>3.50</gpxtpx:speed>"),
-              std::string::npos)
+    EXPECT_NE(
+        written.value().find("<gpxtpx:atemp>21.5</gpxtpx:atemp><gpxtpx:speed>3.50</gpxtpx:speed>"),
+        std::string::npos)
         << written.value();
 }
 

@@ -101,8 +101,9 @@ std::optional<double> comparable(std::optional<double> value) {
 }
 
 Values values_of(const model::TrackPoint& point) {
-    Values values{comparable(point.elevation), point.heart_rate, point.cadence, point.power,
-                  comparable(point.temperature), comparable(point.speed), std::nullopt};
+    Values values{
+        comparable(point.elevation),   point.heart_rate,        point.cadence, point.power,
+        comparable(point.temperature), comparable(point.speed), std::nullopt};
     if (point.timestamp.has_value()) {
         values.time = support::time_text(*point.timestamp);
     }
@@ -210,17 +211,12 @@ TEST(GpxReader, ReadsCoordinatesFromRawAttributesWithoutRangeCheck) {
         double lat;
         double lon;
     } cases[] = {
-        {R"(lat="47.5" lon="8.25")", 47.5, 8.25},
-        {R"(lon="8.25")", 0.0, 8.25},
-        {R"(lat="abc" lon="1")", 0.0, 1.0},
-        {R"(lat=" 47.5" lon="1 ")", 0.0, 0.0},
-        {R"(lat="95" lon="-200")", 95.0, -200.0},
-        {R"(lat='47.5' lon='8')", 47.5, 8.0},
+        {R"(lat="47.5" lon="8.25")", 47.5, 8.25}, {R"(lon="8.25")", 0.0, 8.25},
+        {R"(lat="abc" lon="1")", 0.0, 1.0},       {R"(lat=" 47.5" lon="1 ")", 0.0, 0.0},
+        {R"(lat="95" lon="-200")", 95.0, -200.0}, {R"(lat='47.5' lon='8')", 47.5, 8.0},
         {R"(lat="4&#55;" lon="1")", 0.0, 1.0},  // values are not decoded
-        {R"(LAT="4" lon="1")", 0.0, 1.0},
-        {R"(lat="1" lat="2" lon="3")", 1.0, 3.0},
-        {R"(lat=47 lon="3")", 0.0, 3.0},
-        {R"(g:lat="5" lon="3")", 0.0, 3.0},
+        {R"(LAT="4" lon="1")", 0.0, 1.0},         {R"(lat="1" lat="2" lon="3")", 1.0, 3.0},
+        {R"(lat=47 lon="3")", 0.0, 3.0},          {R"(g:lat="5" lon="3")", 0.0, 3.0},
     };
     for (const auto& c : cases) {
         const std::string body =
@@ -398,15 +394,19 @@ TEST(GpxReader, ReportsEachMalformedDocumentWithItsMessage) {
         {"", "Empty input"},
         {" \n\t ", "Not a valid GPX file: missing <gpx> root element"},
         {"\xEF\xBB\xBF", "Not a valid GPX file: missing <gpx> root element"},
-        {"<?xml version=\"1.0\"?><!-- nothing -->", "Not a valid GPX file: missing <gpx> root element"},
+        {"<?xml version=\"1.0\"?><!-- nothing -->",
+         "Not a valid GPX file: missing <gpx> root element"},
         {"<kml xmlns=\"http://www.opengis.net/kml/2.2\"></kml>",
          "Not a valid GPX file: document element is <kml>, expected <gpx>"},
-        {"<k:kml xmlns:k=\"urn:k\"/>", "Not a valid GPX file: document element is <kml>, expected <gpx>"},
+        {"<k:kml xmlns:k=\"urn:k\"/>",
+         "Not a valid GPX file: document element is <kml>, expected <gpx>"},
         {"<GPX></GPX>", "Not a valid GPX file: document element is <GPX>, expected <gpx>"},
-        {"<k\xFFml/>", "Not a valid GPX file: document element is <k\xEF\xBF\xBDml>, expected <gpx>"},
+        {"<k\xFFml/>",
+         "Not a valid GPX file: document element is <k\xEF\xBF\xBDml>, expected <gpx>"},
         {"<gpx><trk><trkseg>", "Not a valid GPX file: unexpected end of file before </gpx>"},
         {"<gpx>", "Not a valid GPX file: unexpected end of file before </gpx>"},
-        {"<gpx><trk><trkseg><trkpt lat=\"1\"", "XML error: unclosed tag <trkpt> at line 1, column 19"},
+        {"<gpx><trk><trkseg><trkpt lat=\"1\"",
+         "XML error: unclosed tag <trkpt> at line 1, column 19"},
         {"<gpx><trk><trkseg></trk></gpx>",
          "XML error: end tag </trk> does not match <trkseg> at line 1, column 19"},
         {"<gpx></gpx></gpx>", "XML error: end tag </gpx> without a start tag at line 1, column 12"},

@@ -103,8 +103,8 @@ TEST(GpxWriter, UsesThePublishedNamespaceNames) {
     // Lengths of the published names: a typo in one would make every file unreadable as GPX 1.1.
     const std::string document = written(model::UnifiedTrack{});
     const auto attribute = [&](std::string_view name) {
-        const std::size_t begin = document.find(std::string(" ") + std::string(name) + "=\"") +
-                                  name.size() + 3;
+        const std::size_t begin =
+            document.find(std::string(" ") + std::string(name) + "=\"") + name.size() + 3;
         return document.substr(begin, document.find('"', begin) - begin);
     };
     EXPECT_EQ(attribute("xmlns").size(), 33u);
@@ -124,7 +124,8 @@ TEST(GpxWriter, FormatsNumbersAndTimesOfPoints) {
         const char* expected;
     } cases[] = {
         {point(47.1, 8.5), R"(<trkpt lat="47.1000000" lon="8.5000000"></trkpt>)"},
-        {point(-12.345678951, 123.00000005), R"(<trkpt lat="-12.3456790" lon="123.0000000"></trkpt>)"},
+        {point(-12.345678951, 123.00000005),
+         R"(<trkpt lat="-12.3456790" lon="123.0000000"></trkpt>)"},
         {point(-0.0, kNaN), R"(<trkpt lat="-0.0000000" lon="NaN"></trkpt>)"},
         {point(kInfinity, -kInfinity), R"(<trkpt lat="inf" lon="-inf"></trkpt>)"},
         {with([](auto& p) { p.elevation = -0.04; }),
@@ -140,14 +141,19 @@ TEST(GpxWriter, FormatsNumbersAndTimesOfPoints) {
         {with([](auto& p) { p.speed = 2.675; }),
          R"(<trkpt lat="1.0000000" lon="2.0000000"><extensions><gpxtpx:TrackPointExtension>)"
          R"(<gpxtpx:speed>2.67</gpxtpx:speed></gpxtpx:TrackPointExtension></extensions></trkpt>)"},
-        {with([](auto& p) { p.heart_rate = 0; p.cadence = 65535; }),
+        {with([](auto& p) {
+             p.heart_rate = 0;
+             p.cadence = 65535;
+         }),
          R"(<trkpt lat="1.0000000" lon="2.0000000"><extensions><gpxtpx:TrackPointExtension>)"
          R"(<gpxtpx:hr>0</gpxtpx:hr><gpxtpx:cad>65535</gpxtpx:cad>)"
          R"(</gpxtpx:TrackPointExtension></extensions></trkpt>)"},
         // Only a power value: no TrackPointExtension at all.
         {with([](auto& p) { p.power = 7; }),
          R"(<trkpt lat="1.0000000" lon="2.0000000"><extensions><power>7</power></extensions></trkpt>)"},
-        {with([](auto& p) { p.unknown_extensions = {"a<b", "&c"}; }),
+        {with([](auto& p) {
+             p.unknown_extensions = {"a<b", "&c"};
+         }),
          R"(<trkpt lat="1.0000000" lon="2.0000000"><extensions>a&lt;b&amp;c</extensions></trkpt>)"},
         // Times lose their fraction, also before 1970 and at both ends of the range.
         {timed_point(1, 2, "1969-12-31T23:59:59.5Z"),
@@ -211,7 +217,8 @@ TEST(GpxWriter, WritesOnlyWellFormedDocuments) {
                              "gpx1.0_with_all_fields.gpx", "track-with-empty-segment.gpx"}) {
         std::ifstream in(std::string(COBBLESTRAND_FIXTURES_DIR) + "/real/gpx/" + file,
                          std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
         tracks.emplace_back(file, read_back(bytes));
     }
     for (const auto& [label, track] : tracks) {

@@ -132,9 +132,9 @@ TEST(FixedDecimal, RoundsTheExactBinaryValueWithTiesToEven) {
         {8.5, 7, "8.5000000"},
         {400.0, 1, "400.0"},
         {3.0, 2, "3.00"},
-        {21.25, 1, "21.2"},   // an exact tie: to even
-        {21.75, 1, "21.8"},   // an exact tie: to even
-        {21.35, 1, "21.4"},   // stored slightly above the midpoint
+        {21.25, 1, "21.2"},  // an exact tie: to even
+        {21.75, 1, "21.8"},  // an exact tie: to even
+        {21.35, 1, "21.4"},  // stored slightly above the midpoint
         {0.125, 2, "0.12"},
         {0.375, 2, "0.38"},
         {2.5, 0, "2"},

@@ -16,11 +16,11 @@ struct Attribute {
 // One step through the text after an element name.
 struct AttributeStep {
     enum class Kind {
-        Attribute,         // a well-formed name="value" or name='value'
-        Malformed,         // something that is not one, skipped
-        TagEnd,            // ">"
-        EmptyElementEnd,   // "/>"
-        EndOfText,         // the text ran out, maybe inside a quoted value
+        Attribute,        // a well-formed name="value" or name='value'
+        Malformed,        // something that is not one, skipped
+        TagEnd,           // ">"
+        EmptyElementEnd,  // "/>"
+        EndOfText,        // the text ran out, maybe inside a quoted value
     };
     Kind kind = Kind::EndOfText;
     Attribute attribute;  // for Kind::Attribute
@@ -33,12 +33,12 @@ AttributeStep scan_attribute(std::string_view text, std::size_t& pos);
 // Iterates over the well-formed attributes of an attribute list (the text between an element name
 // and the end of its tag, as the tokenizer hands it out).
 class AttributeCursor {
-public:
+  public:
     explicit AttributeCursor(std::string_view list) : list_(list) {}
 
     std::optional<Attribute> next();
 
-private:
+  private:
     std::string_view list_;
     std::size_t pos_ = 0;
 };

@@ -6,7 +6,9 @@
 
 namespace cobblestrand::parser::xml {
 
-inline bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool is_xml_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 namespace detail {
 
@@ -15,8 +17,8 @@ enum NameClass : unsigned char { kNotName = 0, kNameCharacter = 1, kNameStart = 
 inline constexpr std::array<unsigned char, 256> kNameClasses = [] {
     std::array<unsigned char, 256> table{};
     for (int c = 0; c < 256; ++c) {
-        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-                           c == ':' || c >= 0x80;
+        const bool start =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
         const bool inner = (c >= '0' && c <= '9') || c == '-' || c == '.';
         table[c] = start ? kNameStart : (inner ? kNameCharacter : kNotName);
     }

@@ -33,7 +33,7 @@ struct Namespace {
 inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
 class NamespaceScope {
-public:
+  public:
     // Reads the declarations (xmlns="..." and xmlns:prefix="...") of a start tag's attribute list
     // and puts them in force until the matching `close_element`.
     void open_element(std::string_view attribute_list);
@@ -44,7 +44,7 @@ public:
     // The same for a name's prefix (empty for an unprefixed name).
     Namespace resolve_prefix(std::string_view prefix) const;
 
-private:
+  private:
     struct Binding {
         std::string_view prefix;  // empty for the default namespace
         std::string_view name;    // empty: no namespace (undeclares the prefix)

@@ -46,7 +46,8 @@ std::string quoted_tag(std::string_view prefix, std::string_view name) {
 std::string describe_position(std::string_view document, std::size_t offset) {
     offset = std::min(offset, document.size());
     const std::string_view before = document.substr(0, offset);
-    const auto line = static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    const auto line =
+        static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n')) + 1;
     const std::size_t line_start = before.rfind('\n');
     const auto column = static_cast<std::uint64_t>(
         line_start == std::string_view::npos ? offset + 1 : offset - line_start);
@@ -89,10 +90,10 @@ Result<void, XmlError> PullTokenizer::next() {
             continue;
         }
         const void* next_markup = std::memchr(document_.data() + pos_, '<', size - pos_);
-        const std::size_t end =
-            next_markup == nullptr
-                ? size
-                : static_cast<std::size_t>(static_cast<const char*>(next_markup) - document_.data());
+        const std::size_t end = next_markup == nullptr
+                                    ? size
+                                    : static_cast<std::size_t>(
+                                          static_cast<const char*>(next_markup) - document_.data());
         pos_ = end;
         set_content(EventKind::Text, trim_xml_space(document_.substr(start, end - start)));
         return {};

@@ -56,7 +56,7 @@ struct XmlError {
 std::string describe_position(std::string_view document, std::size_t offset);
 
 class PullTokenizer {
-public:
+  public:
     // A UTF-8 byte-order mark at the very start is skipped; the bytes are read as UTF-8 whatever
     // an XML declaration says.
     explicit PullTokenizer(std::string_view document);
@@ -71,7 +71,7 @@ public:
     // Bytes read so far.
     std::size_t offset() const { return pos_; }
 
-private:
+  private:
     Result<void, XmlError> read_markup();
     Result<void, XmlError> read_start_tag();
     Result<void, XmlError> read_end_tag();

@@ -112,7 +112,8 @@ Result<std::string_view, DecodeError> decode_text(std::string_view raw, std::str
         if (!body.empty() && body[0] == '#') {
             const char32_t code_point = character_reference(body);
             if (code_point == 0) {
-                return error_at(ampersand, describe_reference("malformed character reference", body));
+                return error_at(ampersand,
+                                describe_reference("malformed character reference", body));
             }
             support::append_code_point(scratch, code_point);
         } else if (!append_predefined_entity(scratch, body)) {

@@ -19,7 +19,7 @@ void append_escaped(std::string& out, std::string_view text);
 // Collects small pieces in a staging area and hands them to the output string in large blocks:
 // a document of a million points is made of tens of millions of pieces.
 class XmlWriter {
-public:
+  public:
     using Attributes = std::initializer_list<std::pair<std::string_view, std::string_view>>;
     static constexpr std::size_t kStagingSize = 8192;
 
@@ -77,7 +77,7 @@ public:
         commit(text.size());
     }
 
-private:
+  private:
     std::string& out_;
     std::size_t used_ = 0;
     char staging_[kStagingSize];

@@ -94,8 +94,7 @@ TEST(PullTokenizer, ResolvesNamesAgainstTheDeclarationsInScope) {
         const char* events;
     } cases[] = {
         {"<r xmlns=\"urn:d\"><c/></r>", "start {urn:d}r\nempty {urn:d}c\nend {urn:d}r\neof"},
-        {"<r><p:c xmlns:p='urn:p'/><p:c/></r>",
-         "start r\nempty {urn:p}c\nempty {?}c\nend r\neof"},
+        {"<r><p:c xmlns:p='urn:p'/><p:c/></r>", "start r\nempty {urn:p}c\nempty {?}c\nend r\neof"},
         {"<r xmlns=\"urn:d\"><c xmlns=\"\"><d/></c><e/></r>",
          "start {urn:d}r\nstart c\nempty d\nend c\nempty {urn:d}e\nend {urn:d}r\neof"},
         {"<p:r xmlns:p=\"urn:1\"><p:c xmlns:p=\"urn:2\"/><p:d/></p:r>",
@@ -148,7 +147,8 @@ TEST(PullTokenizer, ReportsBrokenMarkupWithItsPosition) {
         {"<!-- open", "error: unclosed comment at line 1, column 1"},
         {"<a><![CDATA[ open", "error: unclosed CDATA section at line 1, column 4"},
         {"<?xml version=\"1.0\"", "error: unclosed processing instruction at line 1, column 1"},
-        {"<!DOCTYPE gpx [ <!ENTITY e \"]>\" >", "error: unclosed document type declaration at line 1, column 1"},
+        {"<!DOCTYPE gpx [ <!ENTITY e \"]>\" >",
+         "error: unclosed document type declaration at line 1, column 1"},
         {"<!ELEMENT gpx ANY>", "error: invalid markup declaration at line 1, column 1"},
     };
     for (const auto& c : cases) {

@@ -10,7 +10,8 @@ namespace {
 std::string decoded(std::string_view raw) {
     std::string scratch;
     const auto result = decode_text(raw, scratch);
-    return result.ok() ? "ok: " + std::string(result.value()) : "error: " + result.error().description;
+    return result.ok() ? "ok: " + std::string(result.value())
+                       : "error: " + result.error().description;
 }
 
 TEST(TextDecoding, ReplacesPredefinedAndCharacterReferencesOnly) {

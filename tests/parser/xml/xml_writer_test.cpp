@@ -43,7 +43,9 @@ TEST(XmlWriter, WritesTagsWithAttributesInOrderAndHandsOverEverything) {
         writer.end_tag("a");
         writer.escaped_text("<");
     }  // the writer hands over the rest when it goes
-    EXPECT_EQ(out, R"(<?xml version="1.0" encoding="UTF-8"?><a z="1" b="x&quot;&lt;&amp;">&amp;</a>&lt;)");
+    EXPECT_EQ(
+        out,
+        R"(<?xml version="1.0" encoding="UTF-8"?><a z="1" b="x&quot;&lt;&amp;">&amp;</a>&lt;)");
 }
 
 }  // namespace
