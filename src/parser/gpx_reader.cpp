@@ -285,7 +285,7 @@ void GpxReader::reserve_for_rest_of_segment(std::vector<model::TrackPoint>& poin
         static_cast<double>(points.size()) / static_cast<double>(bytes_so_far);
     const auto expected_rest =
         static_cast<std::size_t>(static_cast<double>(bytes_left) * points_per_byte * 1.05);
-    points.reserve(points.size() + std::max(expected_rest, points.size() / 8) + 1);
+    points.reserve(points.size() + std::max(expected_rest, points.size() / 2) + 1);
     support::prefer_huge_pages(points.data(), points.capacity() * sizeof(model::TrackPoint));
 }
 
