@@ -1,7 +1,9 @@
 #include "parser/gpx_reader.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -412,7 +414,14 @@ Result<model::UnifiedTrack> parse_gpx(std::string_view bytes) {
     if (bytes.empty()) {
         return fail(AppError::parse("Empty input"));
     }
-    return GpxReader(bytes).read();
+    // A file too big for the memory left must fail the import, not end the program.
+    try {
+        return GpxReader(bytes).read();
+    } catch (const std::bad_alloc&) {
+        return fail(AppError::parse("XML error: out of memory"));
+    } catch (const std::length_error&) {
+        return fail(AppError::parse("XML error: out of memory"));
+    }
 }
 
 }  // namespace cobblestrand::parser::gpx_reader
