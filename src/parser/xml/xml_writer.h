@@ -17,14 +17,14 @@ namespace cobblestrand::parser::xml {
 void append_escaped(std::string& out, std::string_view text);
 
 // Collects small pieces in a staging area and hands them to the output string in large blocks:
-// a document of a million points is made of tens of millions of pieces.
+// a document of a million points is made of tens of millions of pieces. The output is complete
+// only after `flush`; the destructor does not flush, since growing the output may fail.
 class XmlWriter {
   public:
     using Attributes = std::initializer_list<std::pair<std::string_view, std::string_view>>;
     static constexpr std::size_t kStagingSize = 8192;
 
     explicit XmlWriter(std::string& out) : out_(out) {}
-    ~XmlWriter() { flush(); }
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
 

@@ -35,17 +35,19 @@ TEST(XmlEscaping, EscapesFiveCharactersAndDropsWhatXmlForbids) {
 
 TEST(XmlWriter, WritesTagsWithAttributesInOrderAndHandsOverEverything) {
     std::string out;
-    {
-        XmlWriter writer(out);
-        writer.declaration("1.0", "UTF-8");
-        writer.start_tag("a", {{"z", "1"}, {"b", "x\"<&"}});
-        writer.character_data("&amp;");
-        writer.end_tag("a");
-        writer.escaped_text("<");
-    }  // the writer hands over the rest when it goes
+    XmlWriter writer(out);
+    writer.declaration("1.0", "UTF-8");
+    writer.start_tag("a", {{"z", "1"}, {"b", "x\"<&"}});
+    writer.character_data("&amp;");
+    writer.end_tag("a");
+    writer.escaped_text("<");
+    writer.character_data(std::string(XmlWriter::kStagingSize + 1, 'x'));
+    writer.put('!');
+    writer.flush();
     EXPECT_EQ(
         out,
-        R"(<?xml version="1.0" encoding="UTF-8"?><a z="1" b="x&quot;&lt;&amp;">&amp;</a>&lt;)");
+        R"(<?xml version="1.0" encoding="UTF-8"?><a z="1" b="x&quot;&lt;&amp;">&amp;</a>&lt;)" +
+            std::string(XmlWriter::kStagingSize + 1, 'x') + "!");
 }
 
 }  // namespace
