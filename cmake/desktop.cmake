@@ -12,8 +12,8 @@ foreach(tests IN ITEMS core_tests core_tests_sanitized)
 endforeach()
 
 # The front end's built files as a compressed table. The front end's own build (ui/ into ui/dist,
-# target "frontend") may or may not be part of this checkout; without it a small placeholder page
-# with a lazily loaded module is embedded. Which one is decided once the whole project is read, so
+# target cobblestrand_frontend) may or may not be part of the build; without it a small placeholder
+# page with a lazily loaded module is embedded. Which one is decided once the whole project is read, so
 # that the order in which the two cmake files are included does not matter.
 add_executable(embed_files tools/embed_files.cpp)
 target_link_libraries(embed_files PRIVATE PkgConfig::COBBLESTRAND_BROTLIENC)
@@ -26,8 +26,8 @@ add_library(cobblestrand_front_end STATIC "${COBBLESTRAND_EMBEDDED_SOURCE}")
 target_link_libraries(cobblestrand_front_end PUBLIC cobblestrand_core)
 
 function(cobblestrand_embed_front_end)
-    if(TARGET frontend)
-        set(folder "${PROJECT_SOURCE_DIR}/ui/dist")
+    if(TARGET cobblestrand_frontend)
+        set(folder "${COBBLESTRAND_FRONTEND_DIST}")
     else()
         set(folder "${PROJECT_SOURCE_DIR}/resources/placeholder-page")
     endif()
@@ -37,8 +37,8 @@ function(cobblestrand_embed_front_end)
         DEPENDS embed_files
         COMMENT "Embedding the front end from ${folder}"
         VERBATIM)
-    if(TARGET frontend)
-        add_dependencies(embedded_front_end_files frontend)
+    if(TARGET cobblestrand_frontend)
+        add_dependencies(embedded_front_end_files cobblestrand_frontend)
     endif()
     add_dependencies(cobblestrand_front_end embedded_front_end_files)
 endfunction()
