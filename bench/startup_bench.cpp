@@ -35,9 +35,12 @@ double process_start_ms(pid_t pid) {
     timespec real{};
     clock_gettime(CLOCK_BOOTTIME, &boot);
     clock_gettime(CLOCK_REALTIME, &real);
-    const double since_boot_ms = static_cast<double>(boot.tv_sec) * 1000.0 + static_cast<double>(boot.tv_nsec) / 1e6;
-    const double now_ms = static_cast<double>(real.tv_sec) * 1000.0 + static_cast<double>(real.tv_nsec) / 1e6;
-    const double started_since_boot_ms = static_cast<double>(ticks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double since_boot_ms =
+        static_cast<double>(boot.tv_sec) * 1000.0 + static_cast<double>(boot.tv_nsec) / 1e6;
+    const double now_ms =
+        static_cast<double>(real.tv_sec) * 1000.0 + static_cast<double>(real.tv_nsec) / 1e6;
+    const double started_since_boot_ms =
+        static_cast<double>(ticks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
     return now_ms - (since_boot_ms - started_since_boot_ms);
 }
 
@@ -49,7 +52,8 @@ void WindowShowsThePage(benchmark::State& state) {
         auto session = harness.start_program();
         const double painted_epoch_ms = session->execute_async(
             "const done = arguments[0];"
-            "requestAnimationFrame(() => requestAnimationFrame(() => done(performance.timeOrigin + performance.now())));");
+            "requestAnimationFrame(() => requestAnimationFrame(() => done(performance.timeOrigin + "
+            "performance.now())));");
         const auto painted = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(painted - asked).count());
         const pid_t pid = harness.program_pid();

@@ -17,9 +17,11 @@ constexpr std::uint8_t kPage[] = {0x8b, 0x02, 0x80, 0x3c, 0x68, 0x74, 0x6d, 0x6c
 constexpr std::uint8_t kDamaged[] = {0x8b, 0x02, 0x80};
 
 const config::EmbeddedFiles& table() {
-    static const config::EmbeddedFiles files{
-        {"/index.html", kPage}, {"/assets/index-x.js", kPage}, {"/settings.html", kPage},
-        {"/docs/index.html", kPage}, {"/assets/broken.css", kDamaged}};
+    static const config::EmbeddedFiles files{{"/index.html", kPage},
+                                             {"/assets/index-x.js", kPage},
+                                             {"/settings.html", kPage},
+                                             {"/docs/index.html", kPage},
+                                             {"/assets/broken.css", kDamaged}};
     return files;
 }
 

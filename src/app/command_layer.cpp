@@ -14,15 +14,17 @@ namespace {
 // immediate commands, runs the settings import on a thread of its own (the folder picker waits
 // on the main thread meanwhile) and knows no open track.
 class InterimCommands final : public commands::CommandHandler {
-public:
-    explicit InterimCommands(std::function<commands::Reply()> migrate) : migrate_(std::move(migrate)) {}
+  public:
+    explicit InterimCommands(std::function<commands::Reply()> migrate)
+        : migrate_(std::move(migrate)) {}
     ~InterimCommands() override {
         for (std::thread& worker : workers_) {
             worker.join();
         }
     }
 
-    bool dispatch(std::string_view command, std::string arguments_json, commands::ReplyHandle reply) override {
+    bool dispatch(std::string_view command, std::string arguments_json,
+                  commands::ReplyHandle reply) override {
         if (command == "claim_analytics_launch") {
             static std::atomic<bool> claimed{false};
             reply(commands::Reply::value(claimed.exchange(true) ? "false" : "true"));
@@ -35,9 +37,11 @@ public:
             const auto arguments = nlohmann::json::parse(arguments_json, nullptr, false);
             const auto id = arguments.is_object() ? arguments.find("trackId") : arguments.end();
             if (!arguments.is_object() || id == arguments.end() || !id->is_string()) {
-                reply(commands::Reply::refusal("Command get_track_data needs the argument trackId"));
+                reply(
+                    commands::Reply::refusal("Command get_track_data needs the argument trackId"));
             } else {
-                reply(commands::Reply::error(error::AppError::track_not_found(id->get<std::string>())));
+                reply(commands::Reply::error(
+                    error::AppError::track_not_found(id->get<std::string>())));
             }
         } else {
             return false;
@@ -45,7 +49,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::function<commands::Reply()> migrate_;
     std::mutex mutex_;
     std::vector<std::thread> workers_;

@@ -19,22 +19,29 @@ namespace cobblestrand::app {
 namespace {
 
 Result<std::filesystem::path, std::string> data_directory() {
-    return config::app_data_directory(config::UserEnvironment::from_process(), config::build_settings::kIdentifier);
+    return config::app_data_directory(config::UserEnvironment::from_process(),
+                                      config::build_settings::kIdentifier);
 }
 
 // The settings import's view of the shell: the folder picker on the main thread, the data
 // folder and the stores that the page shares.
 class DesktopMigration final : public storage::MigrationPlatform {
-public:
-    DesktopMigration(desktop::FolderPicker& picker, storage::StoreRegistry& stores) : picker_(picker), stores_(stores) {}
+  public:
+    DesktopMigration(desktop::FolderPicker& picker, storage::StoreRegistry& stores)
+        : picker_(picker), stores_(stores) {}
 
-    Result<std::optional<std::filesystem::path>, std::string> pick_folder() override { return picker_.pick(); }
-    Result<std::filesystem::path, std::string> app_data_directory() override { return data_directory(); }
-    Result<std::shared_ptr<storage::Store>, std::string> open_store(std::string_view file_name) override {
+    Result<std::optional<std::filesystem::path>, std::string> pick_folder() override {
+        return picker_.pick();
+    }
+    Result<std::filesystem::path, std::string> app_data_directory() override {
+        return data_directory();
+    }
+    Result<std::shared_ptr<storage::Store>, std::string> open_store(
+        std::string_view file_name) override {
         return stores_.open(file_name);
     }
 
-private:
+  private:
     desktop::FolderPicker& picker_;
     storage::StoreRegistry& stores_;
 };
@@ -49,8 +56,8 @@ int run(int argc, char** argv) {
     desktop::FolderPicker folder_picker(main_thread);
     DesktopMigration migration(folder_picker, stores);
 
-    std::unique_ptr<commands::CommandHandler> commands =
-        create_command_handler([&migration] { return storage::migrate_direct_data_reply(migration); });
+    std::unique_ptr<commands::CommandHandler> commands = create_command_handler(
+        [&migration] { return storage::migrate_direct_data_reply(migration); });
 
     desktop::ShellBuilder builder(main_thread, stores, folder_picker);
     builder.plugin(desktop::opener_plugin())

@@ -16,8 +16,8 @@ enum class ExecutionContext {
 
 struct Grant {
     ExecutionContext context = ExecutionContext::Local;
-    std::vector<std::string> remote_urls;    // patterns, for a remote grant
-    std::vector<std::string> window_labels;  // patterns
+    std::vector<std::string> remote_urls;     // patterns, for a remote grant
+    std::vector<std::string> window_labels;   // patterns
     std::vector<std::string> webview_labels;  // patterns
 };
 

@@ -12,9 +12,12 @@ namespace cobblestrand::config {
 namespace {
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -50,7 +53,8 @@ std::string percent_decode_path(std::string_view path) {
     return support::to_valid_utf8(decoded);
 }
 
-std::optional<ServedFile> resolve_request(const EmbeddedFiles& files, std::string_view request_path) {
+std::optional<ServedFile> resolve_request(const EmbeddedFiles& files,
+                                          std::string_view request_path) {
     if (request_path.ends_with('/')) {
         request_path.remove_suffix(1);
     }
@@ -90,7 +94,8 @@ std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> store
             // Bytes after the end of the stream mean the table entry is not what was stored.
             return available_in == 0 ? std::optional<std::string>(std::move(out)) : std::nullopt;
         }
-        if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT || result == BROTLI_DECODER_RESULT_ERROR) {
+        if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT ||
+            result == BROTLI_DECODER_RESULT_ERROR) {
             return std::nullopt;
         }
     }

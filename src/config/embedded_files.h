@@ -27,7 +27,8 @@ std::string percent_decode_path(std::string_view path);
 // and finally the entry page, so that every address inside the page's origin that names no file
 // shows the entry page. Each answer is decompressed afresh; a file that does not decompress
 // counts as absent. Nothing only when not even the entry page can be served.
-std::optional<ServedFile> resolve_request(const EmbeddedFiles& files, std::string_view request_path);
+std::optional<ServedFile> resolve_request(const EmbeddedFiles& files,
+                                          std::string_view request_path);
 
 // The whole brotli stream, or nothing when it is damaged or truncated.
 std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> stored);

@@ -11,7 +11,8 @@ bool is_ascii_alphanumeric(char c) {
 }
 
 bool is_subtag(std::string_view text) {
-    return !text.empty() && text.size() <= 8 && std::all_of(text.begin(), text.end(), is_ascii_alphanumeric);
+    return !text.empty() && text.size() <= 8 &&
+           std::all_of(text.begin(), text.end(), is_ascii_alphanumeric);
 }
 
 }  // namespace

@@ -13,17 +13,17 @@ std::optional<std::string> variable(const char* name) {
     return std::string(value);
 }
 
-Result<std::filesystem::path, std::string> base_directory(const std::optional<std::string>& xdg_value,
-                                                          const std::optional<std::string>& home,
-                                                          std::string_view home_relative,
-                                                          std::string_view identifier) {
+Result<std::filesystem::path, std::string> base_directory(
+    const std::optional<std::string>& xdg_value, const std::optional<std::string>& home,
+    std::string_view home_relative, std::string_view identifier) {
     std::filesystem::path base;
     if (xdg_value && std::filesystem::path(*xdg_value).is_absolute()) {
         base = *xdg_value;
     } else if (home && std::filesystem::path(*home).is_absolute()) {
         base = std::filesystem::path(*home) / home_relative;
     } else {
-        return fail(std::string("The user's home folder is unknown: HOME is not set to an absolute path"));
+        return fail(
+            std::string("The user's home folder is unknown: HOME is not set to an absolute path"));
     }
     return base / identifier;
 }

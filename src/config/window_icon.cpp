@@ -28,17 +28,18 @@ struct Strand {
 constexpr Point kJoin{19.5, 13.5};
 constexpr Point kExit{28.5, 4.0};
 constexpr std::array<Strand, 5> kStrands{{
-    {{2.5, 8.0}, {0.58, 0.34, 0.92}},   // purple
-    {{2.5, 14.0}, {0.94, 0.27, 0.27}},  // red
-    {{2.5, 20.0}, {0.23, 0.51, 0.96}},  // blue
-    {{9.0, 29.5}, {0.98, 0.45, 0.09}},  // orange
-    {{15.0, 29.5}, {0.92, 0.70, 0.03}}, // yellow
+    {{2.5, 8.0}, {0.58, 0.34, 0.92}},    // purple
+    {{2.5, 14.0}, {0.94, 0.27, 0.27}},   // red
+    {{2.5, 20.0}, {0.23, 0.51, 0.96}},   // blue
+    {{9.0, 29.5}, {0.98, 0.45, 0.09}},   // orange
+    {{15.0, 29.5}, {0.92, 0.70, 0.03}},  // yellow
 }};
 
 double distance_to_segment(Point p, Point a, Point b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
-    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    const double t =
+        std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
     return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
@@ -48,11 +49,14 @@ double rounded_square_distance(Point p) {
     constexpr double radius = 7.0;
     const double qx = std::abs(p.x - half) - (half - radius);
     const double qy = std::abs(p.y - half) - (half - radius);
-    return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - radius;
+    return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) -
+           radius;
 }
 
 // Coverage of a shape whose edge lies `distance` away (negative inside), smoothed over one pixel.
-double coverage(double distance) { return std::clamp(0.5 - distance, 0.0, 1.0); }
+double coverage(double distance) {
+    return std::clamp(0.5 - distance, 0.0, 1.0);
+}
 
 Colour mix(Colour under, Colour over, double amount) {
     return {under.r + (over.r - under.r) * amount, under.g + (over.g - under.g) * amount,
@@ -73,10 +77,12 @@ std::vector<std::uint8_t> default_window_icon() {
             const double outline = rounded_square_distance(p);
             Colour colour = mix(kNavy, kPaper, coverage(17.0 - p.x));
             for (const Strand& strand : kStrands) {
-                colour = mix(colour, strand.colour, coverage(distance_to_segment(p, strand.from, kJoin) - 0.9));
+                colour = mix(colour, strand.colour,
+                             coverage(distance_to_segment(p, strand.from, kJoin) - 0.9));
             }
             colour = mix(colour, kMerged, coverage(distance_to_segment(p, kJoin, kExit) - 1.4));
-            colour = mix(colour, kBorder, coverage(-(outline + 2.0)));  // a two-pixel ring inside the edge
+            colour = mix(colour, kBorder,
+                         coverage(-(outline + 2.0)));  // a two-pixel ring inside the edge
             std::uint8_t* pixel = &pixels[static_cast<std::size_t>((y * kWindowIconSize + x) * 4)];
             pixel[0] = channel(colour.r);
             pixel[1] = channel(colour.g);

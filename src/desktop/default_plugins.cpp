@@ -17,11 +17,14 @@ PluginFactory dialog_plugin() {
 }
 
 PluginFactory store_plugin() {
-    return [](ShellParts& parts) { return std::make_shared<shell::StorePlugin>(parts.stores, parts.resources); };
+    return [](ShellParts& parts) {
+        return std::make_shared<shell::StorePlugin>(parts.stores, parts.resources);
+    };
 }
 
 PluginFactory os_plugin() {
-    return [](ShellParts&) { return std::make_shared<shell::OsPlugin>(&config::user_language_tag); };
+    return
+        [](ShellParts&) { return std::make_shared<shell::OsPlugin>(&config::user_language_tag); };
 }
 
 PluginFactory process_plugin() {

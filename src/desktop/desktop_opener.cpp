@@ -33,8 +33,9 @@ bool show_in_file_manager(const std::vector<std::string>& uris) {
         g_variant_builder_add(&items, "s", uri.c_str());
     }
     GVariant* result = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-        "ShowItems", g_variant_new("(ass)", &items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
     g_object_unref(bus);
     if (result == nullptr) {
         return false;
@@ -45,7 +46,9 @@ bool show_in_file_manager(const std::vector<std::string>& uris) {
 
 }  // namespace
 
-Result<void, std::string> DesktopOpener::open_url(const std::string& url) { return launch(url.c_str()); }
+Result<void, std::string> DesktopOpener::open_url(const std::string& url) {
+    return launch(url.c_str());
+}
 
 Result<void, std::string> DesktopOpener::reveal(const std::vector<std::string>& paths) {
     std::vector<std::string> uris;
@@ -64,8 +67,11 @@ Result<void, std::string> DesktopOpener::reveal(const std::vector<std::string>& 
     if (uris.empty() || show_in_file_manager(uris)) {
         return {};
     }
-    gchar* folder = g_filename_to_uri(std::filesystem::path(paths.front()).parent_path().c_str(), nullptr, nullptr);
-    auto opened = folder != nullptr ? launch(folder) : Result<void, std::string>(fail(std::string("No folder to show")));
+    gchar* folder = g_filename_to_uri(std::filesystem::path(paths.front()).parent_path().c_str(),
+                                      nullptr, nullptr);
+    auto opened = folder != nullptr
+                      ? launch(folder)
+                      : Result<void, std::string>(fail(std::string("No folder to show")));
     g_free(folder);
     return opened;
 }

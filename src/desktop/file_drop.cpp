@@ -3,7 +3,9 @@
 namespace cobblestrand::desktop {
 namespace {
 
-shell::Json position(double x, double y) { return {{"x", x}, {"y", y}}; }
+shell::Json position(double x, double y) {
+    return {{"x", x}, {"y", y}};
+}
 
 std::vector<std::string> paths_of(GtkSelectionData* data) {
     std::vector<std::string> paths;
@@ -19,14 +21,17 @@ std::vector<std::string> paths_of(GtkSelectionData* data) {
     return paths;
 }
 
-GdkAtom uri_list() { return gdk_atom_intern_static_string("text/uri-list"); }
+GdkAtom uri_list() {
+    return gdk_atom_intern_static_string("text/uri-list");
+}
 
 }  // namespace
 
 FileDrop::FileDrop(GtkWidget* web_view, shell::EventPlugin& events) : events_(events) {
     static const GtkTargetEntry kTargets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
-    gtk_drag_dest_set(web_view, static_cast<GtkDestDefaults>(0), kTargets, G_N_ELEMENTS(kTargets),
-                      static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+    gtk_drag_dest_set(
+        web_view, static_cast<GtkDestDefaults>(0), kTargets, G_N_ELEMENTS(kTargets),
+        static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
     g_signal_connect(web_view, "drag-motion", G_CALLBACK(on_motion), this);
     g_signal_connect(web_view, "drag-leave", G_CALLBACK(on_leave), this);
     g_signal_connect(web_view, "drag-drop", G_CALLBACK(on_drop), this);
@@ -37,15 +42,20 @@ void FileDrop::enter(const std::vector<std::string>& paths, double x, double y) 
     events_.emit(shell::kDragEnterEvent, {{"paths", paths}, {"position", position(x, y)}});
 }
 
-void FileDrop::over(double x, double y) { events_.emit(shell::kDragOverEvent, {{"position", position(x, y)}}); }
+void FileDrop::over(double x, double y) {
+    events_.emit(shell::kDragOverEvent, {{"position", position(x, y)}});
+}
 
 void FileDrop::drop(const std::vector<std::string>& paths, double x, double y) {
     events_.emit(shell::kDragDropEvent, {{"paths", paths}, {"position", position(x, y)}});
 }
 
-void FileDrop::leave() { events_.emit(shell::kDragLeaveEvent, nullptr); }
+void FileDrop::leave() {
+    events_.emit(shell::kDragLeaveEvent, nullptr);
+}
 
-gboolean FileDrop::on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self) {
+gboolean FileDrop::on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                             gpointer self) {
     auto* drop = static_cast<FileDrop*>(self);
     if (drop->pending_leave_ != 0) {
         g_source_remove(drop->pending_leave_);
@@ -70,16 +80,20 @@ void FileDrop::on_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer self
     if (!drop->inside_ || drop->pending_leave_ != 0) {
         return;
     }
-    drop->pending_leave_ = g_timeout_add(50, [](gpointer data) -> gboolean {
-        auto* self_drop = static_cast<FileDrop*>(data);
-        self_drop->pending_leave_ = 0;
-        self_drop->inside_ = false;
-        self_drop->leave();
-        return G_SOURCE_REMOVE;
-    }, drop);
+    drop->pending_leave_ = g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+            auto* self_drop = static_cast<FileDrop*>(data);
+            self_drop->pending_leave_ = 0;
+            self_drop->inside_ = false;
+            self_drop->leave();
+            return G_SOURCE_REMOVE;
+        },
+        drop);
 }
 
-gboolean FileDrop::on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self) {
+gboolean FileDrop::on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                           gpointer self) {
     auto* drop = static_cast<FileDrop*>(self);
     if (drop->pending_leave_ != 0) {
         g_source_remove(drop->pending_leave_);
@@ -92,8 +106,8 @@ gboolean FileDrop::on_drop(GtkWidget* widget, GdkDragContext* context, gint x, g
     return TRUE;
 }
 
-void FileDrop::on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
-                       guint time, gpointer self) {
+void FileDrop::on_data(GtkWidget* widget, GdkDragContext* context, gint, gint,
+                       GtkSelectionData* data, guint, guint time, gpointer self) {
     auto* drop = static_cast<FileDrop*>(self);
     g_signal_stop_emission_by_name(widget, "drag-data-received");
     const std::vector<std::string> paths = paths_of(data);

@@ -12,7 +12,7 @@
 namespace cobblestrand::desktop {
 
 class FileDrop {
-public:
+  public:
     FileDrop(GtkWidget* web_view, shell::EventPlugin& events);
     FileDrop(const FileDrop&) = delete;
     FileDrop& operator=(const FileDrop&) = delete;
@@ -22,17 +22,19 @@ public:
     void drop(const std::vector<std::string>& paths, double x, double y);
     void leave();
 
-private:
-    static gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self);
+  private:
+    static gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                              guint time, gpointer self);
     static void on_leave(GtkWidget* widget, GdkDragContext* context, guint time, gpointer self);
-    static gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self);
-    static void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* data,
-                        guint info, guint time, gpointer self);
+    static gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                            gpointer self);
+    static void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                        GtkSelectionData* data, guint info, guint time, gpointer self);
 
     shell::EventPlugin& events_;
-    bool inside_ = false;         // an "enter" went out for the drag now over the window
-    bool dropping_ = false;       // the data asked for belongs to a drop
-    guint pending_leave_ = 0;     // GTK reports a leave just before each drop: wait a moment
+    bool inside_ = false;      // an "enter" went out for the drag now over the window
+    bool dropping_ = false;    // the data asked for belongs to a drop
+    guint pending_leave_ = 0;  // GTK reports a leave just before each drop: wait a moment
     double x_ = 0;
     double y_ = 0;
 };

@@ -27,7 +27,8 @@ void GlibMainThread::post(std::function<void()> task) {
             }
             return G_SOURCE_REMOVE;
         },
-        new PostedTask{std::move(task), stopped_}, [](gpointer data) { delete static_cast<PostedTask*>(data); });
+        new PostedTask{std::move(task), stopped_},
+        [](gpointer data) { delete static_cast<PostedTask*>(data); });
 }
 
 }  // namespace cobblestrand::desktop

@@ -9,12 +9,12 @@
 namespace cobblestrand::desktop {
 
 class GlibMainThread final : public shell::MainThread {
-public:
+  public:
     void post(std::function<void()> task) override;
     // After the event loop has ended: tasks still queued or posted later are dropped unrun.
     void stop() { stopped_->store(true); }
 
-private:
+  private:
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
 };
 

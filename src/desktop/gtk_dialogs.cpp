@@ -15,7 +15,10 @@ std::string pattern_ignoring_case(std::string_view extension) {
             continue;
         }
         const char lower = static_cast<char>(c | 0x20);
-        pattern.append("[").append(1, lower).append(1, static_cast<char>(lower - 'a' + 'A')).append("]");
+        pattern.append("[")
+            .append(1, lower)
+            .append(1, static_cast<char>(lower - 'a' + 'A'))
+            .append("]");
     }
     return pattern;
 }
@@ -102,7 +105,8 @@ void GtkDialogs::show(const shell::FileDialogRequest& request,
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-void FolderPicker::Waiter::answer_with(Result<std::optional<std::filesystem::path>, std::string> folder) {
+void FolderPicker::Waiter::answer_with(
+    Result<std::optional<std::filesystem::path>, std::string> folder) {
     const std::lock_guard lock(mutex);
     if (!answer) {
         answer = std::move(folder);
@@ -146,18 +150,19 @@ Result<std::optional<std::filesystem::path>, std::string> FolderPicker::pick() {
             waiter->answer_with(std::optional<std::filesystem::path>());
             return;
         }
-        dialogs->show({shell::FileDialogRequest::Kind::Folder, false, std::nullopt, std::nullopt, {}},
-                      [this, waiter](std::optional<std::vector<std::string>> chosen) {
-                          if (!chosen) {
-                              waiter->answer_with(std::optional<std::filesystem::path>());
-                          } else if (chosen->empty()) {
-                              waiter->answer_with(fail(std::string("The chosen folder has no local path")));
-                          } else {
-                              waiter->answer_with(std::optional<std::filesystem::path>(chosen->front()));
-                          }
-                          const std::lock_guard lock(mutex_);
-                          std::erase(waiting_, waiter);
-                      });
+        dialogs->show(
+            {shell::FileDialogRequest::Kind::Folder, false, std::nullopt, std::nullopt, {}},
+            [this, waiter](std::optional<std::vector<std::string>> chosen) {
+                if (!chosen) {
+                    waiter->answer_with(std::optional<std::filesystem::path>());
+                } else if (chosen->empty()) {
+                    waiter->answer_with(fail(std::string("The chosen folder has no local path")));
+                } else {
+                    waiter->answer_with(std::optional<std::filesystem::path>(chosen->front()));
+                }
+                const std::lock_guard lock(mutex_);
+                std::erase(waiting_, waiter);
+            });
     });
     std::unique_lock lock(waiter->mutex);
     waiter->answered.wait(lock, [&] { return waiter->answer.has_value(); });

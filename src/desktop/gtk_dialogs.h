@@ -19,17 +19,17 @@
 namespace cobblestrand::desktop {
 
 class GtkDialogs final : public shell::DialogBackend {
-public:
+  public:
     void set_parent(GtkWindow* parent) { parent_ = parent; }
     void show(const shell::FileDialogRequest& request,
               std::function<void(std::optional<std::vector<std::string>>)> done) override;
 
-private:
+  private:
     GtkWindow* parent_ = nullptr;
 };
 
 class FolderPicker {
-public:
+  public:
     explicit FolderPicker(shell::MainThread& main_thread) : main_thread_(main_thread) {}
 
     // Main thread, once the window exists: the dialogs the picker shows.
@@ -41,7 +41,7 @@ public:
     // for the user. Nothing when cancelled; an error when the choice has no local path.
     Result<std::optional<std::filesystem::path>, std::string> pick();
 
-private:
+  private:
     struct Waiter {
         std::mutex mutex;
         std::condition_variable answered;

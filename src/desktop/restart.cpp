@@ -10,13 +10,15 @@ void restart_program(const std::vector<std::string>& arguments) {
     std::vector<gchar*> argv;
     // The running executable, even when it was started through a relative path or a link.
     gchar* executable = g_file_read_link("/proc/self/exe", nullptr);
-    argv.push_back(executable != nullptr ? executable : const_cast<gchar*>(arguments.front().c_str()));
+    argv.push_back(executable != nullptr ? executable
+                                         : const_cast<gchar*>(arguments.front().c_str()));
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         argv.push_back(const_cast<gchar*>(arguments[i].c_str()));
     }
     argv.push_back(nullptr);
     GError* error = nullptr;
-    const bool started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+    const bool started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr,
+                                       nullptr, nullptr, &error);
     g_free(executable);
     if (!started) {
         // Better to keep running than to close the window for good.

@@ -35,7 +35,9 @@ bool shows_our_origin(WebKitWebView* view) {
     return uri != nullptr && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
 }
 
-bool is_our_origin(std::string_view uri) { return uri == kOrigin || uri.starts_with(std::string(kOrigin) + "/"); }
+bool is_our_origin(std::string_view uri) {
+    return uri == kOrigin || uri.starts_with(std::string(kOrigin) + "/");
+}
 
 // WebKitWebDriver starts the program with this argument and with the address of the inspector
 // server it connects to; automation is allowed only then.
@@ -80,9 +82,9 @@ WebKitWebsiteDataManager* website_data_manager(const config::AppContext& context
     if (!data.ok() || !cache.ok()) {
         return webkit_website_data_manager_new_ephemeral();
     }
-    return WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
-                                                    (data.value() / "webview").c_str(), "base-cache-directory",
-                                                    (cache.value() / "webview").c_str(), nullptr));
+    return WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", (data.value() / "webview").c_str(),
+        "base-cache-directory", (cache.value() / "webview").c_str(), nullptr));
 }
 
 // Holds one pending answer of the page: the script reply and the script context to make it in.
@@ -110,15 +112,15 @@ struct PendingReply {
 }  // namespace
 
 class Shell {
-public:
+  public:
     Shell(ShellBuilder& builder, const config::AppContext& context, bool automation,
           std::vector<std::string> arguments);
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
-    void start();
+    void show();
 
-private:
+  private:
     shell::DialogBackend& dialogs() {
 #if COBBLESTRAND_TEST_SEAMS
         return seam_;
@@ -140,12 +142,13 @@ private:
     void open_outside(const std::string& uri);
 
     static void serve(WebKitURISchemeRequest* request, gpointer self);
-    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                               gpointer self);
-    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                     gpointer self);
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
+                               WebKitScriptMessageReply* reply, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                      gpointer self);
 
     ShellBuilder& builder_;
     const config::AppContext& context_;
@@ -170,10 +173,16 @@ private:
 
 Shell::Shell(ShellBuilder& builder, const config::AppContext& context, bool automation,
              std::vector<std::string> arguments)
-    : builder_(builder), context_(context), arguments_(std::move(arguments)), session_(builder.main_thread_) {
+    : builder_(builder),
+      context_(context),
+      arguments_(std::move(arguments)),
+      session_(builder.main_thread_) {
     create_web_view(automation);
-    create_window();
     install_plugins();
+    // The page starts loading before the window is built: the web view's processes start meanwhile.
+    const std::string start = std::string(kOrigin) + "/" + context_.window.start_address;
+    webkit_web_view_load_uri(view_, start.c_str());
+    create_window();
     builder_.folder_picker_.attach(dialogs());
 }
 
@@ -181,8 +190,10 @@ void Shell::create_web_view(bool automation) {
     WebKitWebsiteDataManager* data_manager = website_data_manager(context_);
 #if COBBLESTRAND_TEST_SEAMS
     // The tests never reach the internet: every outside request goes to a port nobody serves.
-    WebKitNetworkProxySettings* nowhere = webkit_network_proxy_settings_new("http://127.0.0.1:9", nullptr);
-    webkit_website_data_manager_set_network_proxy_settings(data_manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, nowhere);
+    WebKitNetworkProxySettings* nowhere =
+        webkit_network_proxy_settings_new("http://127.0.0.1:9", nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(
+        data_manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, nowhere);
     webkit_network_proxy_settings_free(nowhere);
 #endif
     web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
@@ -194,11 +205,13 @@ void Shell::create_web_view(bool automation) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
     if (automation) {
         webkit_web_context_set_automation_allowed(web_context_, TRUE);
-        g_signal_connect(web_context_, "automation-started", G_CALLBACK(&Shell::on_automation_started), this);
+        g_signal_connect(web_context_, "automation-started",
+                         G_CALLBACK(&Shell::on_automation_started), this);
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    for (const std::string& source : {shell::bridge_script(token_), std::string(shell::link_click_script())}) {
+    for (const std::string& source :
+         {shell::bridge_script(token_), std::string(shell::link_click_script())}) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -206,7 +219,8 @@ void Shell::create_web_view(bool automation) {
         webkit_user_script_unref(script);
     }
     const std::string handler(shell::kBridgeHandlerName);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(),
+                                                                           nullptr);
     g_signal_connect(content, ("script-message-with-reply-received::" + handler).c_str(),
                      G_CALLBACK(&Shell::on_message), this);
 
@@ -215,20 +229,22 @@ void Shell::create_web_view(bool automation) {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                         content, "settings", settings, "is-controlled-by-automation",
-                                         automation ? TRUE : FALSE, nullptr));
+    view_ = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", content,
+        "settings", settings, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     g_object_unref(settings);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&Shell::on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&Shell::on_load_changed), this);
     // New windows are refused: the page has one window and outside links go to the opener.
-    g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                         return nullptr;
-                     }),
+    g_signal_connect(view_, "create",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*,
+                                    gpointer) -> GtkWidget* { return nullptr; }),
                      nullptr);
-    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
-                         std::fputs("Cobblestrand: the web view's process ended unexpectedly\n", stderr);
+    g_signal_connect(view_, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
+                         std::fputs("Cobblestrand: the web view's process ended unexpectedly\n",
+                                    stderr);
                      }),
                      nullptr);
 }
@@ -243,9 +259,9 @@ void Shell::create_window() {
     geometry.min_height = context_.window.min_height;
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     gtk_window_set_resizable(window, context_.window.resizable);
-    GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.window_icon.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                               config::kWindowIconSize, config::kWindowIconSize,
-                                               config::kWindowIconSize * 4, nullptr, nullptr);
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(
+        context_.window_icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, config::kWindowIconSize,
+        config::kWindowIconSize, config::kWindowIconSize * 4, nullptr, nullptr);
     gtk_window_set_icon(window, icon);
     g_object_unref(icon);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -259,8 +275,9 @@ void Shell::create_window() {
 
 void Shell::install_plugins() {
     channels_ = std::make_unique<shell::Channels>(session_, [this](const std::string& script) {
-        webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(view_, script.c_str(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
     });
     events_ = std::make_shared<shell::EventPlugin>(session_, *channels_);
     file_drop_ = std::make_unique<FileDrop>(GTK_WIDGET(view_), *events_);
@@ -268,18 +285,18 @@ void Shell::install_plugins() {
 
     // The shell's built-in plug-ins, then the registered ones in their order.
     bridge_->add_plugin(events_);
-    bridge_->add_plugin(std::make_shared<shell::PathPlugin>(shell::BaseDirectories{&documents_directory, &resource_directory}));
+    bridge_->add_plugin(std::make_shared<shell::PathPlugin>(
+        shell::BaseDirectories{&documents_directory, &resource_directory}));
     bridge_->add_plugin(std::make_shared<shell::ResourcesPlugin>(resources_));
-    ShellParts parts{context_, session_, *channels_, resources_, builder_.stores_, dialogs(), opener(),
-                     [this] { restart_program(arguments_); }};
+    ShellParts parts{
+        context_,         session_,  *channels_, resources_,
+        builder_.stores_, dialogs(), opener(),   [this] { restart_program(arguments_); }};
     for (const PluginFactory& factory : builder_.plugins_) {
         bridge_->add_plugin(factory(parts));
     }
 }
 
-void Shell::start() {
-    const std::string start = std::string(kOrigin) + "/" + context_.window.start_address;
-    webkit_web_view_load_uri(view_, start.c_str());
+void Shell::show() {
     gtk_widget_show_all(window_);
     gtk_window_present(GTK_WINDOW(window_));
 }
@@ -294,18 +311,21 @@ void Shell::serve(WebKitURISchemeRequest* request, gpointer self) {
     auto* shell = static_cast<Shell*>(self);
     const char* path = webkit_uri_scheme_request_get_path(request);
     const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
-    auto served = is_our_origin(uri) ? config::resolve_request(shell->context_.embedded_files, path ? path : "")
-                                     : std::nullopt;
+    auto served = is_our_origin(uri)
+                      ? config::resolve_request(shell->context_.embedded_files, path ? path : "")
+                      : std::nullopt;
     if (!served) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No such file in the program");
+        GError* error =
+            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No such file in the program");
         webkit_uri_scheme_request_finish_error(request, error);
         g_error_free(error);
         return;
     }
     auto* bytes = new std::string(std::move(served->bytes));
     const auto size = static_cast<gint64>(bytes->size());
-    GBytes* body = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                              [](gpointer data) { delete static_cast<std::string*>(data); }, bytes);
+    GBytes* body = g_bytes_new_with_free_func(
+        bytes->data(), bytes->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+        bytes);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
     g_bytes_unref(body);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
@@ -321,8 +341,8 @@ void Shell::serve(WebKitURISchemeRequest* request, gpointer self) {
     g_object_unref(stream);
 }
 
-gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer self) {
+gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer self) {
     auto* shell = static_cast<Shell*>(self);
     char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
     auto message = shell::parse_page_message(text != nullptr ? text : "");
@@ -332,45 +352,50 @@ gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         return TRUE;
     }
     // Only our own top frame knows the token, and only while the view shows our own page.
-    if (!shell::tokens_equal(message.value().token, shell->token_) || !shows_our_origin(shell->view_)) {
-        webkit_script_message_reply_return_error_message(reply, "The bridge takes calls only from the program's own page");
+    if (!shell::tokens_equal(message.value().token, shell->token_) ||
+        !shows_our_origin(shell->view_)) {
+        webkit_script_message_reply_return_error_message(
+            reply, "The bridge takes calls only from the program's own page");
         return TRUE;
     }
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-    commands::ReplyHandle answer = shell->session_.reply_to_current_page(
-        [pending](commands::Reply r) { pending->answer(r); });
+    commands::ReplyHandle answer =
+        shell->session_.reply_to_current_page([pending](commands::Reply r) { pending->answer(r); });
 #if COBBLESTRAND_TEST_SEAMS
     if (message.value().command.starts_with("test_seam:")) {
-        const shell::Json arguments = shell::Json::parse(message.value().arguments_json, nullptr, false);
+        const shell::Json arguments =
+            shell::Json::parse(message.value().arguments_json, nullptr, false);
         if (!shell->seam_.handle(message.value().command, arguments, *shell->file_drop_, answer)) {
             answer(commands::Reply::refusal(config::not_found_text(message.value().command)));
         }
         return TRUE;
     }
 #endif
-    const config::CallOrigin origin{shell->context_.window.label, shell->context_.window.label, true,
-                                    webkit_web_view_get_uri(shell->view_)};
-    shell->bridge_->invoke(message.value().command, std::move(message.value().arguments_json), origin,
-                           std::move(answer));
+    const config::CallOrigin origin{shell->context_.window.label, shell->context_.window.label,
+                                    true, webkit_web_view_get_uri(shell->view_)};
+    shell->bridge_->invoke(message.value().command, std::move(message.value().arguments_json),
+                           origin, std::move(answer));
     return TRUE;
 }
 
-gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                 gpointer self) {
+gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self) {
     auto* shell = static_cast<Shell*>(self);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         return FALSE;
     }
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const std::string uri =
+        webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
         (is_our_origin(uri) || uri == "about:blank" || uri == "about:srcdoc")) {
         webkit_policy_decision_use(decision);
         return TRUE;
     }
     // Everything else stays out of the window; a link the user followed goes to the opener.
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && webkit_navigation_action_is_user_gesture(action)) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        webkit_navigation_action_is_user_gesture(action)) {
         shell->open_outside(uri);
     }
     webkit_policy_decision_ignore(decision);
@@ -383,12 +408,14 @@ void Shell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self
     }
 }
 
-void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                  gpointer self) {
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, "Cobblestrand");
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+    g_signal_connect(session, "create-web-view",
+                     G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
                          // The driver is given the one window's view; it gets no second window.
                          auto* shell = static_cast<Shell*>(data);
                          if (shell->view_given_to_automation_) {
@@ -400,7 +427,8 @@ void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* se
                      self);
 }
 
-ShellBuilder::ShellBuilder(GlibMainThread& main_thread, storage::StoreRegistry& stores, FolderPicker& folder_picker)
+ShellBuilder::ShellBuilder(GlibMainThread& main_thread, storage::StoreRegistry& stores,
+                           FolderPicker& folder_picker)
     : main_thread_(main_thread), stores_(stores), folder_picker_(folder_picker) {}
 
 ShellBuilder& ShellBuilder::plugin(PluginFactory factory) {
@@ -422,9 +450,10 @@ int ShellBuilder::run(const config::AppContext& context, int argc, char** argv) 
     const std::vector<std::string> arguments(argv, argv + argc);
     const bool automation = started_by_web_driver(argc, argv);
     if (!gtk_init_check(&argc, &argv)) {
-        std::fputs("Cobblestrand cannot open its window: no graphical display is available "
-                   "(is DISPLAY or WAYLAND_DISPLAY set?)\n",
-                   stderr);
+        std::fputs(
+            "Cobblestrand cannot open its window: no graphical display is available "
+            "(is DISPLAY or WAYLAND_DISPLAY set?)\n",
+            stderr);
         return 1;
     }
     {
@@ -432,7 +461,7 @@ int ShellBuilder::run(const config::AppContext& context, int argc, char** argv) 
         if (setup_) {
             setup_();
         }
-        shell.start();
+        shell.show();
         gtk_main();
         folder_picker_.shut_down();
         main_thread_.stop();

@@ -44,8 +44,9 @@ PluginFactory os_plugin();
 PluginFactory process_plugin();
 
 class ShellBuilder {
-public:
-    ShellBuilder(GlibMainThread& main_thread, storage::StoreRegistry& stores, FolderPicker& folder_picker);
+  public:
+    ShellBuilder(GlibMainThread& main_thread, storage::StoreRegistry& stores,
+                 FolderPicker& folder_picker);
 
     ShellBuilder& plugin(PluginFactory factory);
     ShellBuilder& invocation_handler(commands::CommandHandler& handler);
@@ -56,7 +57,7 @@ public:
     // there is no display to open the window on.
     int run(const config::AppContext& context, int argc, char** argv);
 
-private:
+  private:
     friend class Shell;
 
     GlibMainThread& main_thread_;

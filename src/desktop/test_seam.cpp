@@ -36,12 +36,14 @@ void TestSeam::show(const shell::FileDialogRequest& request,
     for (const shell::FileFilter& filter : request.filters) {
         filters.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
     }
-    requests_.push_back({{"kind", kind_name(request.kind)},
-                         {"multiple", request.multiple},
-                         {"title", request.title ? shell::Json(*request.title) : shell::Json(nullptr)},
-                         {"defaultPath", request.default_path ? shell::Json(*request.default_path) : shell::Json(nullptr)},
-                         {"filters", filters},
-                         {"confirmsOverwrite", request.kind == shell::FileDialogRequest::Kind::Save}});
+    requests_.push_back(
+        {{"kind", kind_name(request.kind)},
+         {"multiple", request.multiple},
+         {"title", request.title ? shell::Json(*request.title) : shell::Json(nullptr)},
+         {"defaultPath",
+          request.default_path ? shell::Json(*request.default_path) : shell::Json(nullptr)},
+         {"filters", filters},
+         {"confirmsOverwrite", request.kind == shell::FileDialogRequest::Kind::Save}});
     if (answers_.empty()) {
         real_dialogs_.show(request, std::move(done));
         return;
@@ -95,7 +97,8 @@ bool TestSeam::handle(std::string_view command, const shell::Json& arguments, Fi
     } else if (command == "test_seam:drop_files") {
         std::vector<std::string> paths;
         for (const shell::Json& path : arguments.value("paths", shell::Json::array())) {
-            if (path.is_string()) paths.push_back(path.get<std::string>());
+            if (path.is_string())
+                paths.push_back(path.get<std::string>());
         }
         drop.enter(paths, 10, 20);
         drop.over(11, 21);

@@ -19,7 +19,7 @@
 namespace cobblestrand::desktop {
 
 class TestSeam final : public shell::DialogBackend, public shell::OpenerBackend {
-public:
+  public:
     explicit TestSeam(shell::DialogBackend& real_dialogs) : real_dialogs_(real_dialogs) {}
 
     // The next queued answer, else the real dialog.
@@ -36,7 +36,7 @@ public:
     bool handle(std::string_view command, const shell::Json& arguments, FileDrop& drop,
                 commands::ReplyHandle& reply);
 
-private:
+  private:
     shell::DialogBackend& real_dialogs_;
     std::deque<shell::Json> answers_;
     shell::Json requests_ = shell::Json::array();

@@ -15,16 +15,16 @@
 namespace cobblestrand::shell {
 
 class Bridge {
-public:
+  public:
     Bridge(const config::AccessList& access_list, commands::CommandHandler& commands);
 
     void add_plugin(std::shared_ptr<Plugin> plugin);
 
     // Main thread. `reply` is answered exactly once, now or later, from any thread.
-    void invoke(std::string_view command, std::string arguments_json, const config::CallOrigin& origin,
-                commands::ReplyHandle reply);
+    void invoke(std::string_view command, std::string arguments_json,
+                const config::CallOrigin& origin, commands::ReplyHandle reply);
 
-private:
+  private:
     void invoke_plugin(std::string_view command_key, const std::string& arguments_json,
                        commands::ReplyHandle& reply);
 

@@ -19,7 +19,8 @@ Result<PageMessage, std::string> parse_page_message(std::string_view text) {
     const auto token = message.find("token");
     const auto command = message.find("cmd");
     const auto arguments = message.find("args");
-    if (token == message.end() || !token->is_string() || command == message.end() || !command->is_string()) {
+    if (token == message.end() || !token->is_string() || command == message.end() ||
+        !command->is_string()) {
         return fail(std::string("The message of the page names no command"));
     }
     if (arguments != message.end() && !arguments->is_object()) {
@@ -47,7 +48,8 @@ std::string new_bridge_token() {
     while (filled < bytes.size()) {
         const ssize_t count = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
         if (count < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             // Without the kernel's random source nothing here can be kept secret.
             std::abort();
         }

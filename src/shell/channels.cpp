@@ -24,7 +24,9 @@ Channels::Channels(PageSession& session, PageScriptRunner run_script)
     });
 }
 
-ChannelTarget Channels::for_current_page(std::uint32_t id) const { return {session_.current_page(), id}; }
+ChannelTarget Channels::for_current_page(std::uint32_t id) const {
+    return {session_.current_page(), id};
+}
 
 void Channels::send(const ChannelTarget& target, const Json& message) {
     // The index lets the page put messages back in order should two threads' posts cross.

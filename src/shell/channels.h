@@ -28,7 +28,7 @@ struct ChannelTarget {
 std::optional<std::uint32_t> channel_id_of(const Json& value);
 
 class Channels {
-public:
+  public:
     // Runs a script in the page shown now; called on the main thread.
     using PageScriptRunner = std::function<void(const std::string& script)>;
 
@@ -39,7 +39,7 @@ public:
     // Callable from any thread.
     void send(const ChannelTarget& target, const Json& message);
 
-private:
+  private:
     PageSession& session_;
     PageScriptRunner run_script_;
     std::mutex mutex_;

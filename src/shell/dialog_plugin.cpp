@@ -28,7 +28,8 @@ Result<std::vector<FileFilter>, std::string> filters_of(const PluginArguments& o
 
 }  // namespace
 
-Result<FileDialogRequest, std::string> file_dialog_request(std::string_view command, const Json& arguments) {
+Result<FileDialogRequest, std::string> file_dialog_request(std::string_view command,
+                                                           const Json& arguments) {
     const std::string key = "plugin:dialog|" + std::string(command);
     auto options_value = PluginArguments(key, arguments).optional_object("options");
     if (!options_value.ok()) {
@@ -41,11 +42,11 @@ Result<FileDialogRequest, std::string> file_dialog_request(std::string_view comm
     auto filters = filters_of(options);
     auto multiple = options.boolean_or("multiple", false);
     auto directory = options.boolean_or("directory", false);
-    for (const std::string* error : {title.ok() ? nullptr : &title.error(),
-                                     default_path.ok() ? nullptr : &default_path.error(),
-                                     filters.ok() ? nullptr : &filters.error(),
-                                     multiple.ok() ? nullptr : &multiple.error(),
-                                     directory.ok() ? nullptr : &directory.error()}) {
+    for (const std::string* error :
+         {title.ok() ? nullptr : &title.error(),
+          default_path.ok() ? nullptr : &default_path.error(),
+          filters.ok() ? nullptr : &filters.error(), multiple.ok() ? nullptr : &multiple.error(),
+          directory.ok() ? nullptr : &directory.error()}) {
         if (error != nullptr) {
             return fail(*error);
         }
@@ -56,13 +57,15 @@ Result<FileDialogRequest, std::string> file_dialog_request(std::string_view comm
     if (command == "save") {
         request.kind = FileDialogRequest::Kind::Save;
     } else {
-        request.kind = directory.value() ? FileDialogRequest::Kind::Folder : FileDialogRequest::Kind::Open;
+        request.kind =
+            directory.value() ? FileDialogRequest::Kind::Folder : FileDialogRequest::Kind::Open;
         request.multiple = multiple.value();
     }
     return request;
 }
 
-bool DialogPlugin::handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) {
+bool DialogPlugin::handle(std::string_view command, const Json& arguments,
+                          commands::ReplyHandle& reply) {
     if (command != "open" && command != "save") {
         return false;
     }
@@ -72,15 +75,16 @@ bool DialogPlugin::handle(std::string_view command, const Json& arguments, comma
         return true;
     }
     const bool list_answer = request.value().multiple;
-    backend_.show(request.value(), [reply, list_answer](std::optional<std::vector<std::string>> paths) {
-        if (!paths || paths->empty()) {
-            reply(value_reply(nullptr));
-        } else if (list_answer) {
-            reply(value_reply(*paths));
-        } else {
-            reply(value_reply(paths->front()));
-        }
-    });
+    backend_.show(request.value(),
+                  [reply, list_answer](std::optional<std::vector<std::string>> paths) {
+                      if (!paths || paths->empty()) {
+                          reply(value_reply(nullptr));
+                      } else if (list_answer) {
+                          reply(value_reply(*paths));
+                      } else {
+                          reply(value_reply(paths->front()));
+                      }
+                  });
     return true;
 }
 

@@ -26,7 +26,7 @@ struct FileDialogRequest {
 };
 
 class DialogBackend {
-public:
+  public:
     virtual ~DialogBackend() = default;
 
     // Main thread; shows the dialog and returns at once. `done` runs on the main thread with the
@@ -38,17 +38,19 @@ public:
 
 // The request of a page's open or save call: {options: {multiple, directory, defaultPath, title,
 // filters: [{name, extensions}]}}.
-Result<FileDialogRequest, std::string> file_dialog_request(std::string_view command, const Json& arguments);
+Result<FileDialogRequest, std::string> file_dialog_request(std::string_view command,
+                                                           const Json& arguments);
 
 class DialogPlugin final : public Plugin {
-public:
+  public:
     explicit DialogPlugin(DialogBackend& backend) : backend_(backend) {}
 
     std::string_view key() const override { return "dialog"; }
     // open -> null, a path, or a list of paths when `multiple`; save -> null or a path
-    bool handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) override;
+    bool handle(std::string_view command, const Json& arguments,
+                commands::ReplyHandle& reply) override;
 
-private:
+  private:
     DialogBackend& backend_;
 };
 

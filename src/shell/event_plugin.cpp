@@ -10,7 +10,8 @@ EventPlugin::EventPlugin(PageSession& session, Channels& channels) : channels_(c
     session.on_new_page([this] { listeners_.clear(); });
 }
 
-bool EventPlugin::handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) {
+bool EventPlugin::handle(std::string_view command, const Json& arguments,
+                         commands::ReplyHandle& reply) {
     if (command == "listen") {
         const PluginArguments args("plugin:event|listen", arguments);
         auto event = args.text("event");
@@ -49,7 +50,9 @@ bool EventPlugin::handle(std::string_view command, const Json& arguments, comman
 void EventPlugin::emit(std::string_view event, const Json& payload) {
     for (const Listener& listener : listeners_) {
         if (listener.event == event) {
-            channels_.send(listener.channel, Json{{"event", listener.event}, {"id", listener.id}, {"payload", payload}});
+            channels_.send(
+                listener.channel,
+                Json{{"event", listener.event}, {"id", listener.id}, {"payload", payload}});
         }
     }
 }

@@ -20,17 +20,18 @@ inline constexpr std::string_view kDragDropEvent = "cobblestrand:drag-drop";
 inline constexpr std::string_view kDragLeaveEvent = "cobblestrand:drag-leave";
 
 class EventPlugin final : public Plugin {
-public:
+  public:
     EventPlugin(PageSession& session, Channels& channels);
 
     std::string_view key() const override { return "event"; }
     // listen {event, handler: channel} -> the listener's id; unlisten {event, eventId} -> null.
-    bool handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) override;
+    bool handle(std::string_view command, const Json& arguments,
+                commands::ReplyHandle& reply) override;
 
     // Main thread: sends {"event", "id", "payload"} to each listener of `event`.
     void emit(std::string_view event, const Json& payload);
 
-private:
+  private:
     struct Listener {
         std::string event;
         std::uint64_t id;

@@ -30,6 +30,8 @@ inline std::optional<std::uint64_t> as_unsigned(const Json& value) {
     return std::nullopt;
 }
 
-inline commands::Reply value_reply(const Json& value) { return commands::Reply::value(to_json_text(value)); }
+inline commands::Reply value_reply(const Json& value) {
+    return commands::Reply::value(to_json_text(value));
+}
 
 }  // namespace cobblestrand::shell

@@ -6,7 +6,7 @@
 namespace cobblestrand::shell {
 
 class MainThread {
-public:
+  public:
     virtual ~MainThread() = default;
 
     // Callable from any thread: runs `task` on the main thread later, in the order posted. Once

@@ -4,7 +4,8 @@
 
 namespace cobblestrand::shell {
 
-std::optional<std::string> opener_scope_refusal(const config::AccessList& list, std::string_view url) {
+std::optional<std::string> opener_scope_refusal(const config::AccessList& list,
+                                                std::string_view url) {
     const auto scope = list.global_scopes.find("opener");
     if (scope != list.global_scopes.end() && config::scope_allows(scope->second, url)) {
         return std::nullopt;
@@ -12,7 +13,8 @@ std::optional<std::string> opener_scope_refusal(const config::AccessList& list, 
     return "Not allowed to open url " + std::string(url);
 }
 
-bool OpenerPlugin::handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) {
+bool OpenerPlugin::handle(std::string_view command, const Json& arguments,
+                          commands::ReplyHandle& reply) {
     Result<void, std::string> done;
     if (command == "open_url") {
         auto url = PluginArguments("plugin:opener|open_url", arguments).text("url");
@@ -25,7 +27,8 @@ bool OpenerPlugin::handle(std::string_view command, const Json& arguments, comma
         }
     } else if (command == "reveal_item_in_dir") {
         auto paths = PluginArguments("plugin:opener|reveal_item_in_dir", arguments).texts("paths");
-        done = paths.ok() ? backend_.reveal(paths.value()) : Result<void, std::string>(fail(paths.error()));
+        done = paths.ok() ? backend_.reveal(paths.value())
+                          : Result<void, std::string>(fail(paths.error()));
     } else {
         return false;
     }

@@ -13,24 +13,27 @@
 namespace cobblestrand::shell {
 
 class OpenerBackend {
-public:
+  public:
     virtual ~OpenerBackend() = default;
     virtual Result<void, std::string> open_url(const std::string& url) = 0;
     virtual Result<void, std::string> reveal(const std::vector<std::string>& paths) = 0;
 };
 
 // "Not allowed to open url " + url, or nothing when the opener's scope allows `url`.
-std::optional<std::string> opener_scope_refusal(const config::AccessList& list, std::string_view url);
+std::optional<std::string> opener_scope_refusal(const config::AccessList& list,
+                                                std::string_view url);
 
 class OpenerPlugin final : public Plugin {
-public:
-    OpenerPlugin(const config::AccessList& list, OpenerBackend& backend) : list_(list), backend_(backend) {}
+  public:
+    OpenerPlugin(const config::AccessList& list, OpenerBackend& backend)
+        : list_(list), backend_(backend) {}
 
     std::string_view key() const override { return "opener"; }
     // open_url {url}; reveal_item_in_dir {paths: [path]}
-    bool handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) override;
+    bool handle(std::string_view command, const Json& arguments,
+                commands::ReplyHandle& reply) override;
 
-private:
+  private:
     const config::AccessList& list_;
     OpenerBackend& backend_;
 };

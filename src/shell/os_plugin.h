@@ -10,16 +10,17 @@
 namespace cobblestrand::shell {
 
 class OsPlugin final : public Plugin {
-public:
+  public:
     using LocaleLookup = std::function<std::optional<std::string>()>;
 
     explicit OsPlugin(LocaleLookup locale) : locale_(std::move(locale)) {}
 
     std::string_view key() const override { return "os"; }
     // platform -> "linux"; locale -> a BCP 47 tag such as "de-DE", or null
-    bool handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) override;
+    bool handle(std::string_view command, const Json& arguments,
+                commands::ReplyHandle& reply) override;
 
-private:
+  private:
     LocaleLookup locale_;
 };
 

@@ -11,14 +11,19 @@ void PageSession::begin_new_page() {
     }
 }
 
-PageNumber PageSession::current_page() const { return page_->load(); }
+PageNumber PageSession::current_page() const {
+    return page_->load();
+}
 
-void PageSession::on_new_page(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+void PageSession::on_new_page(std::function<void()> listener) {
+    listeners_.push_back(std::move(listener));
+}
 
 namespace {
 
-void post_if_still_shown(MainThread& main_thread, const std::shared_ptr<std::atomic<PageNumber>>& current,
-                         PageNumber page, std::function<void()> task) {
+void post_if_still_shown(MainThread& main_thread,
+                         const std::shared_ptr<std::atomic<PageNumber>>& current, PageNumber page,
+                         std::function<void()> task) {
     // The check runs on the main thread, where pages change, so a page that began after the post
     // still stops the task.
     main_thread.post([current, page, task = std::move(task)] {
@@ -34,19 +39,23 @@ void PageSession::post_to_page(PageNumber page, std::function<void()> task) {
     post_if_still_shown(main_thread_, page_, page, std::move(task));
 }
 
-commands::ReplyHandle PageSession::reply_to_current_page(std::function<void(commands::Reply)> deliver) {
+commands::ReplyHandle PageSession::reply_to_current_page(
+    std::function<void(commands::Reply)> deliver) {
     auto answered = std::make_shared<std::atomic<bool>>(false);
-    auto shared_deliver = std::make_shared<std::function<void(commands::Reply)>>(std::move(deliver));
+    auto shared_deliver =
+        std::make_shared<std::function<void(commands::Reply)>>(std::move(deliver));
     const PageNumber page = current_page();
     // The handle may outlive this session (a command still running when the window closes): it
     // holds only the main thread, which outlives every command, and the shared page number.
-    return [&main_thread = main_thread_, current = page_, page, answered, shared_deliver](commands::Reply reply) {
+    return [&main_thread = main_thread_, current = page_, page, answered,
+            shared_deliver](commands::Reply reply) {
         if (answered->exchange(true)) {
             return;  // a second answer to one call would reach a promise already settled
         }
-        post_if_still_shown(main_thread, current, page, [shared_deliver, reply = std::move(reply)]() mutable {
-            (*shared_deliver)(std::move(reply));
-        });
+        post_if_still_shown(main_thread, current, page,
+                            [shared_deliver, reply = std::move(reply)]() mutable {
+                                (*shared_deliver)(std::move(reply));
+                            });
     };
 }
 

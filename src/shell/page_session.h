@@ -16,7 +16,7 @@ namespace cobblestrand::shell {
 using PageNumber = std::uint64_t;
 
 class PageSession {
-public:
+  public:
     explicit PageSession(MainThread& main_thread);
 
     // Main thread: the view starts loading a new document (a reload included). Everything still
@@ -35,7 +35,7 @@ public:
     // call after the session is gone, as long as the main thread object lives.
     commands::ReplyHandle reply_to_current_page(std::function<void(commands::Reply)> deliver);
 
-private:
+  private:
     MainThread& main_thread_;
     std::shared_ptr<std::atomic<PageNumber>> page_ = std::make_shared<std::atomic<PageNumber>>(1);
     std::vector<std::function<void()>> listeners_;

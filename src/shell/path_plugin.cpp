@@ -5,7 +5,8 @@
 
 namespace cobblestrand::shell {
 
-bool PathPlugin::handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) {
+bool PathPlugin::handle(std::string_view command, const Json& arguments,
+                        commands::ReplyHandle& reply) {
     if (command != "resolve_directory") {
         return false;
     }

@@ -20,14 +20,15 @@ struct BaseDirectories {
 };
 
 class PathPlugin final : public Plugin {
-public:
+  public:
     explicit PathPlugin(BaseDirectories directories) : directories_(std::move(directories)) {}
 
     std::string_view key() const override { return "path"; }
     // resolve_directory {directory: code, path?: relative path} -> the folder, or the path in it
-    bool handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) override;
+    bool handle(std::string_view command, const Json& arguments,
+                commands::ReplyHandle& reply) override;
 
-private:
+  private:
     BaseDirectories directories_;
 };
 

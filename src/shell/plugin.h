@@ -9,7 +9,7 @@
 namespace cobblestrand::shell {
 
 class Plugin {
-public:
+  public:
     virtual ~Plugin() = default;
 
     virtual std::string_view key() const = 0;
@@ -17,7 +17,8 @@ public:
     // Takes one call on the main thread. Returns false, leaving `reply` untouched, when the
     // plug-in has no such command; otherwise `reply` is answered exactly once, now or later: a
     // value, or plain text when the call fails.
-    virtual bool handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) = 0;
+    virtual bool handle(std::string_view command, const Json& arguments,
+                        commands::ReplyHandle& reply) = 0;
 };
 
 }  // namespace cobblestrand::shell

@@ -18,7 +18,11 @@ std::string PluginArguments::missing(std::string_view key) const {
 
 std::string PluginArguments::wrong(std::string_view key, std::string_view expected) const {
     std::string text = "Command ";
-    text.append(command_key_).append(": the argument ").append(key).append(" must be ").append(expected);
+    text.append(command_key_)
+        .append(": the argument ")
+        .append(key)
+        .append(" must be ")
+        .append(expected);
     return text;
 }
 
@@ -33,7 +37,8 @@ Result<std::string, std::string> PluginArguments::text(std::string_view key) con
     return value->get<std::string>();
 }
 
-Result<std::optional<std::string>, std::string> PluginArguments::optional_text(std::string_view key) const {
+Result<std::optional<std::string>, std::string> PluginArguments::optional_text(
+    std::string_view key) const {
     const Json* value = find(key);
     if (value == nullptr || value->is_null()) {
         return std::optional<std::string>();

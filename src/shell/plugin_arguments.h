@@ -13,7 +13,7 @@
 namespace cobblestrand::shell {
 
 class PluginArguments {
-public:
+  public:
     PluginArguments(std::string command_key, const Json& arguments)
         : command_key_(std::move(command_key)), arguments_(arguments) {}
 
@@ -31,7 +31,7 @@ public:
     std::string missing(std::string_view key) const;
     std::string wrong(std::string_view key, std::string_view expected) const;
 
-private:
+  private:
     const Json* find(std::string_view key) const;
 
     std::string command_key_;

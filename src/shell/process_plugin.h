@@ -8,13 +8,14 @@
 namespace cobblestrand::shell {
 
 class ProcessPlugin final : public Plugin {
-public:
+  public:
     explicit ProcessPlugin(std::function<void()> restart) : restart_(std::move(restart)) {}
 
     std::string_view key() const override { return "process"; }
-    bool handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) override;
+    bool handle(std::string_view command, const Json& arguments,
+                commands::ReplyHandle& reply) override;
 
-private:
+  private:
     std::function<void()> restart_;
 };
 

@@ -11,7 +11,9 @@ ResourceId ResourceTable::add(std::shared_ptr<Resource> resource) {
     return id;
 }
 
-bool ResourceTable::close(ResourceId id) { return resources_.erase(id) > 0; }
+bool ResourceTable::close(ResourceId id) {
+    return resources_.erase(id) > 0;
+}
 
 std::string ResourceTable::unknown_text(std::uint64_t id) {
     std::string text = "The handle ";
@@ -20,7 +22,8 @@ std::string ResourceTable::unknown_text(std::uint64_t id) {
     return text;
 }
 
-bool ResourcesPlugin::handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) {
+bool ResourcesPlugin::handle(std::string_view command, const Json& arguments,
+                             commands::ReplyHandle& reply) {
     if (command != "close") {
         return false;
     }

@@ -14,12 +14,12 @@ namespace cobblestrand::shell {
 using ResourceId = std::uint32_t;
 
 class Resource {
-public:
+  public:
     virtual ~Resource() = default;
 };
 
 class ResourceTable {
-public:
+  public:
     ResourceId add(std::shared_ptr<Resource> resource);
     bool close(ResourceId id);  // whether the id was in use
 
@@ -32,20 +32,21 @@ public:
     // "The handle {} is not in use": the text for an unknown rid.
     static std::string unknown_text(std::uint64_t id);
 
-private:
+  private:
     std::map<ResourceId, std::shared_ptr<Resource>> resources_;
     ResourceId next_id_ = 1;
 };
 
 class ResourcesPlugin final : public Plugin {
-public:
+  public:
     explicit ResourcesPlugin(ResourceTable& table) : table_(table) {}
 
     std::string_view key() const override { return "resources"; }
     // close {rid} -> null
-    bool handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) override;
+    bool handle(std::string_view command, const Json& arguments,
+                commands::ReplyHandle& reply) override;
 
-private:
+  private:
     ResourceTable& table_;
 };
 

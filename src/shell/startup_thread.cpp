@@ -29,7 +29,8 @@ void* run_task(void* argument) {
 
 }  // namespace
 
-std::optional<StartupFailure> run_on_startup_thread(const std::function<void()>& build, std::size_t stack_bytes) {
+std::optional<StartupFailure> run_on_startup_thread(const std::function<void()>& build,
+                                                    std::size_t stack_bytes) {
     StartupTask task{&build, std::nullopt};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -40,7 +41,8 @@ std::optional<StartupFailure> run_on_startup_thread(const std::function<void()>&
     }
     pthread_attr_destroy(&attributes);
     if (error != 0) {
-        return StartupFailure{1, "unable to create thread with 8MiB stack: " + storage::system_error_text(error)};
+        return StartupFailure{
+            1, "unable to create thread with 8MiB stack: " + storage::system_error_text(error)};
     }
     pthread_join(thread, nullptr);
     if (task.failure) {

@@ -13,17 +13,21 @@ struct StoreResource final : Resource {
     std::shared_ptr<storage::Store> store;
 };
 
-std::string command_key(std::string_view command) { return "plugin:store|" + std::string(command); }
+std::string command_key(std::string_view command) {
+    return "plugin:store|" + std::string(command);
+}
 
-constexpr std::array<std::string_view, 12> kStoreCommands{
-    "get", "set", "has", "delete", "clear", "reset", "keys", "values", "entries", "length", "reload", "save"};
+constexpr std::array<std::string_view, 12> kStoreCommands{"get",     "set",    "has",    "delete",
+                                                          "clear",   "reset",  "keys",   "values",
+                                                          "entries", "length", "reload", "save"};
 
 }  // namespace
 
 StorePlugin::StorePlugin(storage::StoreRegistry& registry, ResourceTable& resources)
     : registry_(registry), resources_(resources) {}
 
-ResourceId StorePlugin::handle_for(const std::string& file_name, std::shared_ptr<storage::Store> store) {
+ResourceId StorePlugin::handle_for(const std::string& file_name,
+                                   std::shared_ptr<storage::Store> store) {
     if (const auto open = handles_.find(file_name);
         open != handles_.end() && resources_.get<StoreResource>(open->second) != nullptr) {
         return open->second;
@@ -33,7 +37,8 @@ ResourceId StorePlugin::handle_for(const std::string& file_name, std::shared_ptr
     return id;
 }
 
-bool StorePlugin::handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) {
+bool StorePlugin::handle(std::string_view command, const Json& arguments,
+                         commands::ReplyHandle& reply) {
     const std::string key = command_key(command);
     const PluginArguments args(key, arguments);
     if (command == "load" || command == "get_store") {
@@ -44,7 +49,8 @@ bool StorePlugin::handle(std::string_view command, const Json& arguments, comman
         }
         if (command == "get_store") {
             auto store = registry_.find(path.value());
-            reply(store ? value_reply(handle_for(path.value(), std::move(store))) : value_reply(nullptr));
+            reply(store ? value_reply(handle_for(path.value(), std::move(store)))
+                        : value_reply(nullptr));
             return true;
         }
         auto store = registry_.open(path.value());
@@ -60,8 +66,9 @@ bool StorePlugin::handle(std::string_view command, const Json& arguments, comman
         reply(commands::Reply::refusal(rid.error()));
         return true;
     }
-    const auto resource = rid.value() > UINT32_MAX ? nullptr
-                                                   : resources_.get<StoreResource>(static_cast<ResourceId>(rid.value()));
+    const auto resource = rid.value() > UINT32_MAX
+                              ? nullptr
+                              : resources_.get<StoreResource>(static_cast<ResourceId>(rid.value()));
     if (!resource) {
         reply(commands::Reply::refusal(ResourceTable::unknown_text(rid.value())));
         return true;
@@ -70,7 +77,8 @@ bool StorePlugin::handle(std::string_view command, const Json& arguments, comman
     return true;
 }
 
-commands::Reply StorePlugin::on_store(std::string_view command, storage::Store& store, const Json& arguments) {
+commands::Reply StorePlugin::on_store(std::string_view command, storage::Store& store,
+                                      const Json& arguments) {
     const PluginArguments args(command_key(command), arguments);
     if (command == "get" || command == "has" || command == "delete" || command == "set") {
         auto key = args.text("key");
@@ -79,7 +87,8 @@ commands::Reply StorePlugin::on_store(std::string_view command, storage::Store& 
         }
         if (command == "get") {
             auto value = store.get(key.value());
-            return value_reply(Json::array({value ? std::move(*value) : Json(nullptr), value.has_value()}));
+            return value_reply(
+                Json::array({value ? std::move(*value) : Json(nullptr), value.has_value()}));
         }
         if (command == "has") {
             return value_reply(store.has(key.value()));

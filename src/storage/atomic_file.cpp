@@ -17,7 +17,8 @@ Result<void, std::string> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return fail(system_error_text(errno));
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -27,7 +28,8 @@ Result<void, std::string> write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+Result<void, std::string> write_file_atomically(const std::filesystem::path& path,
+                                                std::string_view bytes) {
     std::string pattern = path.string() + ".XXXXXX";
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');

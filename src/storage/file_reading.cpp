@@ -34,9 +34,11 @@ Result<std::optional<std::string>, std::string> read_regular_file_if_present(
     char buffer[16 * 1024];
     while (true) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0) break;
+        if (count == 0)
+            break;
         if (count < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             const int error = errno;
             ::close(fd);
             return fail(system_error_text(error));

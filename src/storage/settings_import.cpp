@@ -75,7 +75,8 @@ std::optional<Json> accepted_value(std::string_view key, const Json& value) {
 // Reads at most `limit` + 1 bytes of a source file that lstat found to be a regular file within
 // the limit. It is opened without following a link and without blocking, then checked again, so
 // that nothing swapped in between the look and the open is read.
-Result<std::string, std::string> read_source(const std::filesystem::path& path, std::string_view file_name,
+Result<std::string, std::string> read_source(const std::filesystem::path& path,
+                                             std::string_view file_name,
                                              const struct stat& looked_at) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
@@ -87,7 +88,8 @@ Result<std::string, std::string> read_source(const std::filesystem::path& path, 
         ::close(fd);
         return fail(system_error_text(error));
     }
-    if (!S_ISREG(opened.st_mode) || opened.st_dev != looked_at.st_dev || opened.st_ino != looked_at.st_ino ||
+    if (!S_ISREG(opened.st_mode) || opened.st_dev != looked_at.st_dev ||
+        opened.st_ino != looked_at.st_ino ||
         static_cast<std::uintmax_t>(opened.st_size) > kMigrationFileLimit) {
         ::close(fd);
         return fail(not_regular_text(file_name));
@@ -97,9 +99,11 @@ Result<std::string, std::string> read_source(const std::filesystem::path& path, 
     std::size_t filled = 0;
     while (filled < content.size()) {
         const ssize_t count = ::read(fd, content.data() + filled, content.size() - filled);
-        if (count == 0) break;
+        if (count == 0)
+            break;
         if (count < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             const int error = errno;
             ::close(fd);
             return fail(system_error_text(error));
@@ -131,7 +135,8 @@ Result<void, std::string> check_existing_store_file(const std::filesystem::path&
 }  // namespace
 
 Result<std::optional<Json>, std::string> read_value(const std::filesystem::path& folder,
-                                                    std::string_view file_name, std::string_view key) {
+                                                    std::string_view file_name,
+                                                    std::string_view key) {
     const std::filesystem::path path = folder / file_name;
     struct stat looked_at {};
     if (::lstat(path.c_str(), &looked_at) != 0) {
@@ -140,7 +145,8 @@ Result<std::optional<Json>, std::string> read_value(const std::filesystem::path&
         }
         return fail(system_error_text(errno));
     }
-    if (!S_ISREG(looked_at.st_mode) || static_cast<std::uintmax_t>(looked_at.st_size) > kMigrationFileLimit) {
+    if (!S_ISREG(looked_at.st_mode) ||
+        static_cast<std::uintmax_t>(looked_at.st_size) > kMigrationFileLimit) {
         return fail(not_regular_text(file_name));
     }
     auto content = read_source(path, file_name, looked_at);
@@ -216,7 +222,8 @@ Result<std::optional<std::uint32_t>, std::string> migrate_direct_data(MigrationP
         if (!store.ok()) {
             return fail(std::move(store).error());
         }
-        auto written = restore_missing(*store.value(), kImportTable[row].key, std::move(*values[row]));
+        auto written =
+            restore_missing(*store.value(), kImportTable[row].key, std::move(*values[row]));
         if (!written.ok()) {
             return fail(std::move(written).error());
         }

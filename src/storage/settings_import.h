@@ -20,7 +20,7 @@ inline constexpr std::uintmax_t kMigrationFileLimit = 1'048'576;
 
 // What the import needs of the shell.
 class MigrationPlatform {
-public:
+  public:
     virtual ~MigrationPlatform() = default;
 
     // Shows the folder picker and waits for the user: the chosen folder, nothing when cancelled,
@@ -34,7 +34,8 @@ public:
 // The accepted value of `key` in `folder`/`file_name`, nothing when the file or the key is absent,
 // or the failure's message.
 Result<std::optional<Json>, std::string> read_value(const std::filesystem::path& folder,
-                                                    std::string_view file_name, std::string_view key);
+                                                    std::string_view file_name,
+                                                    std::string_view key);
 
 // Sets `key` and saves the store, unless the store holds the key already (then nothing is
 // written); a failed save takes the key out again. Answers whether the value was written.

@@ -117,11 +117,13 @@ bool is_bare_file_name(std::string_view name) {
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-StoreRegistry::StoreRegistry(DirectoryLookup data_directory) : data_directory_(std::move(data_directory)) {}
+StoreRegistry::StoreRegistry(DirectoryLookup data_directory)
+    : data_directory_(std::move(data_directory)) {}
 
 Result<std::shared_ptr<Store>, std::string> StoreRegistry::open(std::string_view file_name) {
     if (!is_bare_file_name(file_name)) {
-        std::string text = "Store file names must be bare file names inside the application data folder: \"";
+        std::string text =
+            "Store file names must be bare file names inside the application data folder: \"";
         text.append(file_name).append("\"");
         return fail(std::move(text));
     }

@@ -24,7 +24,7 @@ using Json = nlohmann::ordered_json;
 // One store. Every operation may be called from any thread; the store is kept in memory and
 // written to its file only by `save`.
 class Store {
-public:
+  public:
     // An empty store for `file`, which is neither read nor created.
     explicit Store(std::filesystem::path file);
 
@@ -50,7 +50,7 @@ public:
     // Replaces what is in memory with what the file holds now.
     Result<void, std::string> reload();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::filesystem::path file_;
     Json entries_ = Json::object();
@@ -61,7 +61,7 @@ bool is_bare_file_name(std::string_view name);
 
 // The stores of one run, by file name: every open of the same name yields the same store.
 class StoreRegistry {
-public:
+  public:
     using DirectoryLookup = std::function<Result<std::filesystem::path, std::string>()>;
 
     explicit StoreRegistry(DirectoryLookup data_directory);
@@ -71,7 +71,7 @@ public:
     // The store of `file_name` when it has been opened already.
     std::shared_ptr<Store> find(std::string_view file_name) const;
 
-private:
+  private:
     DirectoryLookup data_directory_;
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Store>, std::less<>> stores_;

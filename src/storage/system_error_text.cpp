@@ -12,8 +12,9 @@ namespace cobblestrand::storage {
 std::string system_error_text(int error_number) {
     // strerror_l with the C locale is thread-safe and never translated.
     static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    std::string text = c_locale != static_cast<locale_t>(nullptr) ? strerror_l(error_number, c_locale)
-                                                                  : "Unknown error";
+    std::string text = c_locale != static_cast<locale_t>(nullptr)
+                           ? strerror_l(error_number, c_locale)
+                           : "Unknown error";
     text.append(" (os error ");
     support::append_integer(text, static_cast<std::int64_t>(error_number));
     text.append(")");

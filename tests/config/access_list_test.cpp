@@ -13,9 +13,9 @@ constexpr CallOrigin kMainWindow{"main", "main", true, "cobblestrand://localhost
 
 TEST(AccessList, GrantsTheListedNumberOfCommandsPerPlugin) {
     const std::map<std::string, int> expected{
-        {"app", 7},   {"dialog", 5},  {"event", 4},      {"image", 5},  {"menu", 22},
-        {"opener", 2}, {"os", 7},      {"path", 8},       {"process", 1}, {"resources", 1},
-        {"store", 14}, {"updater", 4}, {"webview", 4},    {"window", 26}};
+        {"app", 7},    {"dialog", 5},  {"event", 4},   {"image", 5},   {"menu", 22},
+        {"opener", 2}, {"os", 7},      {"path", 8},    {"process", 1}, {"resources", 1},
+        {"store", 14}, {"updater", 4}, {"webview", 4}, {"window", 26}};
     std::map<std::string, int> counted;
     for (const auto& [key, grants] : built_in_access_list().allowed) {
         ASSERT_TRUE(key.starts_with("plugin:")) << key;
@@ -68,11 +68,13 @@ TEST(AccessList, GrantsReachOnlyTheMainWindowWithLocalContent) {
 
 TEST(AccessList, DeniedGrantsWinAndWebviewPatternsMatchToo) {
     AccessList list;
-    list.allowed["plugin:x|run"] = {Grant{ExecutionContext::Local, {}, {"nothing"}, {"view-*"}},
-                                    Grant{ExecutionContext::Remote, {"https://ok.example/*"}, {"main"}, {}}};
+    list.allowed["plugin:x|run"] = {
+        Grant{ExecutionContext::Local, {}, {"nothing"}, {"view-*"}},
+        Grant{ExecutionContext::Remote, {"https://ok.example/*"}, {"main"}, {}}};
     EXPECT_TRUE(permits(list, "plugin:x|run", {"other", "view-2", true, ""}));
     EXPECT_TRUE(permits(list, "plugin:x|run", {"main", "main", false, "https://ok.example/page"}));
-    EXPECT_FALSE(permits(list, "plugin:x|run", {"main", "main", false, "https://bad.example/page"}));
+    EXPECT_FALSE(
+        permits(list, "plugin:x|run", {"main", "main", false, "https://bad.example/page"}));
     list.denied["plugin:x|run"] = {Grant{ExecutionContext::Local, {}, {"other"}, {}}};
     EXPECT_FALSE(permits(list, "plugin:x|run", {"other", "view-2", true, ""}));
     list.checks_program_commands = true;
@@ -103,7 +105,8 @@ TEST(AccessList, OpenerScopeAllowsWebMailAndPhoneAddressesOnly) {
 }
 
 TEST(AccessList, RefusalTexts) {
-    EXPECT_EQ(not_allowed_text("plugin:process|exit"), "Command plugin:process|exit not allowed by ACL");
+    EXPECT_EQ(not_allowed_text("plugin:process|exit"),
+              "Command plugin:process|exit not allowed by ACL");
     EXPECT_EQ(not_found_text("plugin:window|title"), "Command plugin:window|title not found");
 }
 
@@ -113,10 +116,12 @@ TEST(GlobMatch, StarsMatchAnyRunIncludingSlashes) {
         std::string_view text;
         bool matches;
     } cases[] = {
-        {"main", "main", true},       {"main", "main2", false},   {"*", "", true},
-        {"", "", true},               {"", "a", false},           {"a*c", "abbbc", true},
-        {"a*c", "abbbd", false},      {"a*b*c", "a/x/b/y/c", true}, {"*ab", "aab", true},
-        {"*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},    {"M*", "main", false},
+        {"main", "main", true},  {"main", "main2", false},
+        {"*", "", true},         {"", "", true},
+        {"", "a", false},        {"a*c", "abbbc", true},
+        {"a*c", "abbbd", false}, {"a*b*c", "a/x/b/y/c", true},
+        {"*ab", "aab", true},    {"*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+        {"M*", "main", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(glob_match(c.pattern, c.text), c.matches) << c.pattern << " / " << c.text;

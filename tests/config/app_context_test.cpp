@@ -12,12 +12,14 @@ namespace cobblestrand::config {
 namespace {
 
 std::string base64_decode(std::string_view text) {
-    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     unsigned buffer = 0;
     int bits = 0;
     for (char c : text) {
-        if (c == '=') break;
+        if (c == '=')
+            break;
         const auto value = kAlphabet.find(c);
         EXPECT_NE(value, std::string_view::npos) << "not base64: " << c;
         buffer = (buffer << 6) | static_cast<unsigned>(value);
@@ -60,7 +62,8 @@ TEST(AppContext, UpdaterKeyIsAMinisignPublicKeyFile) {
     ASSERT_NE(first_line_end, std::string::npos);
     EXPECT_TRUE(key_file.starts_with("untrusted comment: minisign public key")) << key_file;
     ASSERT_TRUE(key_file.ends_with("\n"));
-    const std::string record = base64_decode(key_file.substr(first_line_end + 1, key_file.size() - first_line_end - 2));
+    const std::string record =
+        base64_decode(key_file.substr(first_line_end + 1, key_file.size() - first_line_end - 2));
     ASSERT_EQ(record.size(), 42u);  // algorithm tag, key id, Ed25519 key
     EXPECT_EQ(record.substr(0, 2), "Ed");
 }
@@ -68,7 +71,9 @@ TEST(AppContext, UpdaterKeyIsAMinisignPublicKeyFile) {
 TEST(WindowIcon, IsARoundedSquareDarkAtTheLeftAndLightAtTheRight) {
     const std::vector<std::uint8_t> icon = default_window_icon();
     ASSERT_EQ(icon.size(), 4096u);
-    const auto pixel = [&](int x, int y) { return &icon[static_cast<std::size_t>((y * 32 + x) * 4)]; };
+    const auto pixel = [&](int x, int y) {
+        return &icon[static_cast<std::size_t>((y * 32 + x) * 4)];
+    };
     for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}}) {
         EXPECT_EQ(pixel(x, y)[3], 0) << "corner " << x << "," << y;
     }
@@ -86,10 +91,10 @@ TEST(LocaleTag, ConvertsLocaleNames) {
         std::string_view name;
         std::optional<std::string> tag;
     } cases[] = {
-        {"de_DE.UTF-8", "de-DE"}, {"de_AT", "de-AT"},     {"fr", "fr"},
-        {"sr_RS@latin", "sr-RS"}, {"pt_BR.utf8", "pt-BR"}, {"C", std::nullopt},
+        {"de_DE.UTF-8", "de-DE"},  {"de_AT", "de-AT"},      {"fr", "fr"},
+        {"sr_RS@latin", "sr-RS"},  {"pt_BR.utf8", "pt-BR"}, {"C", std::nullopt},
         {"C.UTF-8", std::nullopt}, {"POSIX", std::nullopt}, {"", std::nullopt},
-        {"de-DE", std::nullopt},  {"_DE", std::nullopt},
+        {"de-DE", std::nullopt},   {"_DE", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(language_tag_from_locale_name(c.name), c.tag) << c.name;
@@ -98,10 +103,12 @@ TEST(LocaleTag, ConvertsLocaleNames) {
 
 TEST(UserDirectories, FollowXdgWhenAbsoluteElseHome) {
     const std::string id = "org.cobblestrand.desktop";
-    EXPECT_EQ(app_data_directory({"/xdg/data", std::nullopt, "/home/u"}, id).value(), "/xdg/data/" + id);
+    EXPECT_EQ(app_data_directory({"/xdg/data", std::nullopt, "/home/u"}, id).value(),
+              "/xdg/data/" + id);
     EXPECT_EQ(app_data_directory({"relative/data", std::nullopt, "/home/u"}, id).value(),
               "/home/u/.local/share/" + id);
-    EXPECT_EQ(app_cache_directory({std::nullopt, std::nullopt, "/home/u"}, id).value(), "/home/u/.cache/" + id);
+    EXPECT_EQ(app_cache_directory({std::nullopt, std::nullopt, "/home/u"}, id).value(),
+              "/home/u/.cache/" + id);
     EXPECT_FALSE(app_data_directory({std::nullopt, std::nullopt, std::nullopt}, id).ok());
 }
 

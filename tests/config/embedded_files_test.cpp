@@ -13,13 +13,14 @@ namespace {
 
 // Builds a table the way the build step does: each file brotli-compressed under its path.
 class Table {
-public:
+  public:
     Table& add(std::string path, std::string_view content) {
-        std::vector<std::uint8_t>& stored = storage_.emplace_back(BrotliEncoderMaxCompressedSize(content.size()));
+        std::vector<std::uint8_t>& stored =
+            storage_.emplace_back(BrotliEncoderMaxCompressedSize(content.size()));
         std::size_t size = stored.size();
-        EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
-                                          content.size(), reinterpret_cast<const std::uint8_t*>(content.data()),
-                                          &size, stored.data()));
+        EXPECT_TRUE(BrotliEncoderCompress(
+            BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, content.size(),
+            reinterpret_cast<const std::uint8_t*>(content.data()), &size, stored.data()));
         stored.resize(size);
         files_[std::move(path)] = stored;
         return *this;
@@ -30,7 +31,7 @@ public:
     }
     const EmbeddedFiles& files() const { return files_; }
 
-private:
+  private:
     std::deque<std::vector<std::uint8_t>> storage_;  // keeps every span valid
     EmbeddedFiles files_;
 };
@@ -108,12 +109,9 @@ TEST(EmbeddedFiles, PercentDecodingKeepsMalformedEscapesAndRepairsUtf8) {
         std::string_view input;
         std::string expected;
     } cases[] = {
-        {"/a%20b", "/a b"},
-        {"/%C3%A9t%C3%A9", "/\xC3\xA9t\xC3\xA9"},
-        {"/%FF", "/" + fffd},
-        {"/%2", "/%2"},
-        {"/%G1", "/%G1"},
-        {"/100%", "/100%"},
+        {"/a%20b", "/a b"},   {"/%C3%A9t%C3%A9", "/\xC3\xA9t\xC3\xA9"},
+        {"/%FF", "/" + fffd}, {"/%2", "/%2"},
+        {"/%G1", "/%G1"},     {"/100%", "/100%"},
         {"/%2f", "//"},
     };
     for (const auto& c : cases) {

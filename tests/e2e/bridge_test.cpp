@@ -14,9 +14,13 @@ TEST_F(Program, InvokeResolvesRejectsAndRefuses) {
         Json expected;
     } cases[] = {
         {"self_updates_enabled", Json::object(), value(true)},
-        {"get_track_data", {{"trackId", "track_404"}}, {{"rejected", {{"TrackNotFound", "track_404"}}}}},
-        {"plugin:process|exit", Json::object(), refused("Command plugin:process|exit not allowed by ACL")},
-        {"plugin:os|hostname", Json::object(), refused("Command plugin:os|hostname not allowed by ACL")},
+        {"get_track_data",
+         {{"trackId", "track_404"}},
+         {{"rejected", {{"TrackNotFound", "track_404"}}}}},
+        {"plugin:process|exit", Json::object(),
+         refused("Command plugin:process|exit not allowed by ACL")},
+        {"plugin:os|hostname", Json::object(),
+         refused("Command plugin:os|hostname not allowed by ACL")},
         // Granted by the access list, but no plug-in of this program implements it.
         {"plugin:window|title", Json::object(), refused("Command plugin:window|title not found")},
         {"no_such_command", Json::object(), refused("Command no_such_command not found")},
@@ -27,7 +31,8 @@ TEST_F(Program, InvokeResolvesRejectsAndRefuses) {
         EXPECT_EQ(invoke(c.command, c.arguments), c.expected) << c.command;
     }
 
-    const Json demo = invoke("plugin:path|resolve_directory", {{"directory", 11}, {"path", "resources/demo-track.gpx"}});
+    const Json demo = invoke("plugin:path|resolve_directory",
+                             {{"directory", 11}, {"path", "resources/demo-track.gpx"}});
     ASSERT_TRUE(demo.contains("value")) << demo;
     EXPECT_TRUE(std::filesystem::is_regular_file(demo["value"].get<std::string>())) << demo;
 
@@ -42,7 +47,8 @@ TEST_F(Program, InvokeResolvesRejectsAndRefuses) {
 
 TEST_F(Program, TheStoreKeepsSettingsInTheDataFolder) {
     const Json rid = invoke("plugin:store|load", {{"path", "settings.json"}})["value"];
-    EXPECT_EQ(invoke("plugin:store|set", {{"rid", rid}, {"key", "language"}, {"value", "de"}}), value(nullptr));
+    EXPECT_EQ(invoke("plugin:store|set", {{"rid", rid}, {"key", "language"}, {"value", "de"}}),
+              value(nullptr));
     EXPECT_EQ(invoke("plugin:store|save", {{"rid", rid}}), value(nullptr));
     std::ifstream file(harness.data_folder() / "settings.json");
     EXPECT_EQ(Json::parse(file, nullptr, false), (Json{{"language", "de"}}));
@@ -55,13 +61,17 @@ TEST_F(Program, TheStoreKeepsSettingsInTheDataFolder) {
 
 TEST_F(Program, DialogsAnswerTheFrontEndsCalls) {
     invoke("test_seam:queue_dialog_answers",
-           {{"answers", Json::array({Json::array({"/rides/a.gpx", "/rides/b.fit"}), nullptr, Json::array({"/rides/out.gpx"})})}});
-    const Json filters = Json::array({{{"name", "GPX and FIT files"}, {"extensions", {"gpx", "fit"}}}});
-    EXPECT_EQ(invoke("plugin:dialog|open", {{"options", {{"multiple", true}, {"filters", filters}}}}),
-              value(Json::array({"/rides/a.gpx", "/rides/b.fit"})));
+           {{"answers", Json::array({Json::array({"/rides/a.gpx", "/rides/b.fit"}), nullptr,
+                                     Json::array({"/rides/out.gpx"})})}});
+    const Json filters =
+        Json::array({{{"name", "GPX and FIT files"}, {"extensions", {"gpx", "fit"}}}});
+    EXPECT_EQ(
+        invoke("plugin:dialog|open", {{"options", {{"multiple", true}, {"filters", filters}}}}),
+        value(Json::array({"/rides/a.gpx", "/rides/b.fit"})));
     EXPECT_EQ(invoke("plugin:dialog|open", {{"options", {{"multiple", false}}}}), value(nullptr));
-    EXPECT_EQ(invoke("plugin:dialog|save", {{"options", {{"defaultPath", "/rides/a_cobblestrand.gpx"}}}}),
-              value("/rides/out.gpx"));
+    EXPECT_EQ(
+        invoke("plugin:dialog|save", {{"options", {{"defaultPath", "/rides/a_cobblestrand.gpx"}}}}),
+        value("/rides/out.gpx"));
 
     const Json requests = invoke("test_seam:dialog_requests")["value"];
     ASSERT_EQ(requests.size(), 3u);
@@ -77,21 +87,27 @@ TEST_F(Program, SettingsImportUsesTheFolderPickerAndTheSharedStore) {
 
     const std::filesystem::path old_folder = harness.scratch() / "old-installation";
     std::filesystem::create_directories(old_folder);
-    std::ofstream(old_folder / "settings.json") << R"({"language":"fr","analyticsConsent":"granted"})";
+    std::ofstream(old_folder / "settings.json")
+        << R"({"language":"fr","analyticsConsent":"granted"})";
     std::ofstream(old_folder / "onboarding.json") << R"({"completed":true})";
     // The page holds the settings store open while the import writes to it.
     const Json rid = invoke("plugin:store|load", {{"path", "settings.json"}})["value"];
-    invoke("test_seam:queue_dialog_answers", {{"answers", Json::array({Json::array({old_folder.string()})})}});
+    invoke("test_seam:queue_dialog_answers",
+           {{"answers", Json::array({Json::array({old_folder.string()})})}});
     EXPECT_EQ(invoke("migrate_direct_data"), value(2));
-    EXPECT_EQ(invoke("plugin:store|get", {{"rid", rid}, {"key", "language"}}), value(Json::array({"fr", true})));
+    EXPECT_EQ(invoke("plugin:store|get", {{"rid", rid}, {"key", "language"}}),
+              value(Json::array({"fr", true})));
     EXPECT_EQ(invoke("plugin:store|get", {{"rid", rid}, {"key", "analyticsConsent"}}),
               value(Json::array({nullptr, false})));
     EXPECT_EQ(invoke("test_seam:dialog_requests")["value"].back()["kind"], "folder");
 
     std::filesystem::create_directories(harness.scratch() / "empty");
-    invoke("test_seam:queue_dialog_answers", {{"answers", Json::array({Json::array({(harness.scratch() / "empty").string()})})}});
-    EXPECT_EQ(invoke("migrate_direct_data"),
-              (Json{{"rejected", {{"IoError", "No supported Cobblestrand settings found in the selected folder"}}}}));
+    invoke("test_seam:queue_dialog_answers",
+           {{"answers", Json::array({Json::array({(harness.scratch() / "empty").string()})})}});
+    EXPECT_EQ(
+        invoke("migrate_direct_data"),
+        (Json{{"rejected",
+               {{"IoError", "No supported Cobblestrand settings found in the selected folder"}}}}));
 }
 
 // Listens to the four drag-and-drop events; the messages collect in window.dropEvents.
@@ -119,10 +135,13 @@ TEST_F(Program, DroppedFilesReachThePageWithTheirPaths) {
     EXPECT_EQ(events[2]["payload"]["paths"], Json::array({"/rides/a.gpx", "/rides/notes.txt"}));
     EXPECT_EQ(events[2]["id"], ids[2]);
 
-    EXPECT_EQ(invoke("plugin:event|unlisten", {{"event", "cobblestrand:drag-drop"}, {"eventId", ids[2]}}), value(nullptr));
+    EXPECT_EQ(
+        invoke("plugin:event|unlisten", {{"event", "cobblestrand:drag-drop"}, {"eventId", ids[2]}}),
+        value(nullptr));
     session->execute("window.dropEvents = [];");
     invoke("test_seam:drop_files", {{"paths", {"/rides/b.gpx"}}});
-    const Json after = session->execute_async("const done = arguments[0]; setTimeout(() => done(window.dropEvents), 200);");
+    const Json after = session->execute_async(
+        "const done = arguments[0]; setTimeout(() => done(window.dropEvents), 200);");
     EXPECT_EQ(after.size(), 2u) << after;  // enter and over only
 }
 
@@ -142,7 +161,8 @@ TEST_F(Program, AReloadedPageGetsNothingMeantForTheOldOne) {
     )JS");
     invoke("test_seam:release_dialog", {{"answer", nullptr}});
     invoke("test_seam:drop_files", {{"paths", {"/rides/a.gpx"}}});
-    EXPECT_EQ(session->execute_async("const done = arguments[0]; setTimeout(() => done(window.received), 200);"),
+    EXPECT_EQ(session->execute_async(
+                  "const done = arguments[0]; setTimeout(() => done(window.received), 200);"),
               Json::array());
     EXPECT_EQ(invoke("claim_analytics_launch"), value(false));
     EXPECT_EQ(invoke("self_updates_enabled"), value(true));

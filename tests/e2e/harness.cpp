@@ -43,7 +43,8 @@ int free_local_port() {
 }
 
 std::filesystem::path make_scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cobblestrand-e2e-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "cobblestrand-e2e-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw WebDriverError("cannot make a scratch folder");
     }
@@ -52,17 +53,21 @@ std::filesystem::path make_scratch() {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& environment,
                            const std::filesystem::path& log) {
     std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     std::vector<char*> env;
-    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
     env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -78,13 +83,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
     }
 }
 
-bool ChildProcess::running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+bool ChildProcess::running() const {
+    return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
+}
 
 ChildProcess::~ChildProcess() {
-    if (pid_ <= 0) return;
+    if (pid_ <= 0)
+        return;
     ::kill(-pid_, SIGTERM);
     for (int i = 0; i < 50; ++i) {
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_)
+            return;
         std::this_thread::sleep_for(20ms);
     }
     ::kill(-pid_, SIGKILL);
@@ -98,18 +107,22 @@ Harness::Harness(std::string program) : program_(std::move(program)), scratch_(m
     std::filesystem::permissions(scratch_ / "runtime", std::filesystem::perms::owner_all);
 
     int display_pipe[2];
-    if (::pipe(display_pipe) != 0) throw WebDriverError("cannot make a pipe");
+    if (::pipe(display_pipe) != 0)
+        throw WebDriverError("cannot make a pipe");
     // Xvfb writes the number of the display it chose to the descriptor.
     xvfb_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", decimal(display_pipe[1]), "-screen", "0", "1600x1200x24",
-                                 "-nolisten", "tcp", "-noreset"},
+        std::vector<std::string>{"Xvfb", "-displayfd", decimal(display_pipe[1]), "-screen", "0",
+                                 "1600x1200x24", "-nolisten", "tcp", "-noreset"},
         std::vector<std::string>{"PATH=/usr/bin:/bin"}, scratch_ / "xvfb.log");
     ::close(display_pipe[1]);
     char number[16] = {};
     const ssize_t count = ::read(display_pipe[0], number, sizeof number - 1);
     ::close(display_pipe[0]);
-    if (count <= 0) throw WebDriverError("Xvfb did not start");
-    display_ = ":" + std::string(number, static_cast<std::size_t>(count - (number[count - 1] == '\n' ? 1 : 0)));
+    if (count <= 0)
+        throw WebDriverError("Xvfb did not start");
+    display_ =
+        ":" +
+        std::string(number, static_cast<std::size_t>(count - (number[count - 1] == '\n' ? 1 : 0)));
 
     const std::vector<std::string> environment{
         "PATH=/usr/bin:/bin",
@@ -134,13 +147,15 @@ Harness::Harness(std::string program) : program_(std::move(program)), scratch_(m
         for (int i = 0; i < 250 && !driver->ready(); ++i) {
             std::this_thread::sleep_for(20ms);
         }
-        // A driver that answers while ours has ended (it could not bind the port) is another test's.
+        // A driver that answers while ours has ended (it could not bind the port) is another
+        // test's.
         std::this_thread::sleep_for(50ms);
         if (driver->ready() && driver_process_->running()) {
             driver_ = std::move(driver);
         }
     }
-    if (!driver_) throw WebDriverError("WebKitWebDriver did not start");
+    if (!driver_)
+        throw WebDriverError("WebKitWebDriver did not start");
 }
 
 Harness::~Harness() {
@@ -166,9 +181,11 @@ pid_t Harness::program_pid() const {
             pid_t pid = -1;
             std::from_chars(child.data(), child.data() + child.size(), pid);
             std::ifstream stat("/proc/" + child + "/stat");
-            const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const std::string line((std::istreambuf_iterator<char>(stat)),
+                                   std::istreambuf_iterator<char>());
             const std::size_t state = line.rfind(')');
-            if (state != std::string::npos && state + 2 < line.size() && line[state + 2] != 'Z' && pid > newest) {
+            if (state != std::string::npos && state + 2 < line.size() && line[state + 2] != 'Z' &&
+                pid > newest) {
                 newest = pid;
             }
         }
@@ -176,10 +193,13 @@ pid_t Harness::program_pid() const {
     return newest;
 }
 
-std::filesystem::path Harness::data_folder() const { return scratch_ / "data" / "org.cobblestrand.desktop"; }
+std::filesystem::path Harness::data_folder() const {
+    return scratch_ / "data" / "org.cobblestrand.desktop";
+}
 
 std::unique_ptr<Session> Harness::start_program() const {
-    auto session = std::make_unique<Session>(*driver_, program_, std::vector<std::string>{"--automation"});
+    auto session =
+        std::make_unique<Session>(*driver_, program_, std::vector<std::string>{"--automation"});
     wait_for_page(*session);
     return session;
 }
@@ -188,8 +208,8 @@ void Harness::wait_for_page(const Session& session) const {
     std::string last_error;
     for (int i = 0; i < 500; ++i) {
         try {
-            if (session.execute("return document.readyState === 'complete' && !!window.__COBBLESTRAND_BRIDGE__;") ==
-                true) {
+            if (session.execute("return document.readyState === 'complete' && "
+                                "!!window.__COBBLESTRAND_BRIDGE__;") == true) {
                 return;
             }
         } catch (const WebDriverError& error) {
@@ -200,7 +220,8 @@ void Harness::wait_for_page(const Session& session) const {
     throw WebDriverError("the page did not load: " + last_error + "\n" + program_log());
 }
 
-Json Harness::invoke(const Session& session, std::string_view command, const Json& arguments) const {
+Json Harness::invoke(const Session& session, std::string_view command,
+                     const Json& arguments) const {
     return session.execute_async(R"JS(
         const [command, args, done] = arguments;
         window.__COBBLESTRAND_BRIDGE__.invoke(command, args).then(

@@ -15,7 +15,7 @@ namespace cobblestrand::e2e {
 
 // A child process of the test, ended (by its id) when this goes away. Its output goes to `log`.
 class ChildProcess {
-public:
+  public:
     ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                  const std::filesystem::path& log);
     ~ChildProcess();
@@ -25,17 +25,18 @@ public:
     pid_t pid() const { return pid_; }
     bool running() const;
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 
 class Harness {
-public:
+  public:
     // `program`: the executable WebKitWebDriver starts.
     explicit Harness(std::string program);
     ~Harness();
 
-    // The program's application data folder in the scratch home ("<data>/org.cobblestrand.desktop").
+    // The program's application data folder in the scratch home
+    // ("<data>/org.cobblestrand.desktop").
     std::filesystem::path data_folder() const;
     const std::filesystem::path& scratch() const { return scratch_; }
     // What the driver and the program it started wrote to their standard error so far.
@@ -45,12 +46,13 @@ public:
     std::unique_ptr<Session> start_program() const;
     // A script that calls the bridge: resolves to {"value": v}, {"rejected": r} with r the
     // rejection (an Error becomes {"error": message}).
-    Json invoke(const Session& session, std::string_view command, const Json& arguments = Json::object()) const;
+    Json invoke(const Session& session, std::string_view command,
+                const Json& arguments = Json::object()) const;
     void wait_for_page(const Session& session) const;
     // The program the driver started last, or -1 when the system does not list children.
     pid_t program_pid() const;
 
-private:
+  private:
     std::string program_;
     std::filesystem::path scratch_;
     std::string display_;

@@ -11,7 +11,7 @@
 namespace cobblestrand::e2e {
 
 class Program : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         if (HasFailure()) {
             std::cerr << "--- what the program wrote ---\n" << harness.program_log() << "\n";

@@ -13,13 +13,15 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
 }
 
 std::vector<unsigned char> base64_decode(std::string_view text) {
-    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::vector<unsigned char> out;
     unsigned buffer = 0;
     int bits = 0;
     for (const char c : text) {
         const auto value = kAlphabet.find(c);
-        if (value == std::string_view::npos) continue;  // padding and line breaks
+        if (value == std::string_view::npos)
+            continue;  // padding and line breaks
         buffer = (buffer << 6) | static_cast<unsigned>(value);
         bits += 6;
         if (bits >= 8) {
@@ -33,7 +35,8 @@ std::vector<unsigned char> base64_decode(std::string_view text) {
 }  // namespace
 
 Json WebDriver::request(std::string_view method, std::string_view path, const Json& body) const {
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                                   &curl_easy_cleanup);
     const std::string url = base_url_ + std::string(path);
     const std::string payload = body.is_null() ? std::string() : body.dump();
     std::string answer;
@@ -59,8 +62,8 @@ Json WebDriver::request(std::string_view method, std::string_view path, const Js
     }
     const Json& value = parsed["value"];
     if (value.is_object() && value.contains("error")) {
-        throw WebDriverError(std::string(method) + " " + std::string(path) + ": " + value["error"].get<std::string>() +
-                             ": " + value.value("message", ""));
+        throw WebDriverError(std::string(method) + " " + std::string(path) + ": " +
+                             value["error"].get<std::string>() + ": " + value.value("message", ""));
     }
     return value;
 }
@@ -73,11 +76,13 @@ bool WebDriver::ready() const {
     }
 }
 
-Session::Session(const WebDriver& driver, const std::string& program, const std::vector<std::string>& arguments)
+Session::Session(const WebDriver& driver, const std::string& program,
+                 const std::vector<std::string>& arguments)
     : driver_(driver) {
     const Json capabilities = {
         {"capabilities",
-         {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", program}, {"args", arguments}}}}}}}};
+         {{"alwaysMatch",
+           {{"webkitgtk:browserOptions", {{"binary", program}, {"args", arguments}}}}}}}};
     id_ = driver_.request("POST", "/session", capabilities)["sessionId"].get<std::string>();
 }
 
@@ -105,15 +110,21 @@ std::vector<unsigned char> Session::screenshot_png() const {
     return base64_decode(call("GET", "/screenshot").get<std::string>());
 }
 
-Json Session::window_rect() const { return call("GET", "/window/rect"); }
+Json Session::window_rect() const {
+    return call("GET", "/window/rect");
+}
 
 void Session::set_window_size(int width, int height) const {
     call("POST", "/window/rect", {{"width", width}, {"height", height}});
 }
 
-void Session::refresh() const { call("POST", "/refresh", Json::object()); }
+void Session::refresh() const {
+    call("POST", "/refresh", Json::object());
+}
 
-void Session::switch_to_frame(const Json& frame) const { call("POST", "/frame", {{"id", frame}}); }
+void Session::switch_to_frame(const Json& frame) const {
+    call("POST", "/frame", {{"id", frame}});
+}
 
 void Session::click(std::string_view selector) const {
     const Json element = call("POST", "/element", {{"using", "css selector"}, {"value", selector}});
@@ -121,8 +132,12 @@ void Session::click(std::string_view selector) const {
     call("POST", "/element/" + id + "/click", Json::object());
 }
 
-int Session::window_count() const { return static_cast<int>(call("GET", "/window/handles").size()); }
+int Session::window_count() const {
+    return static_cast<int>(call("GET", "/window/handles").size());
+}
 
-void Session::switch_to_parent_frame() const { call("POST", "/frame/parent", Json::object()); }
+void Session::switch_to_parent_frame() const {
+    call("POST", "/frame/parent", Json::object());
+}
 
 }  // namespace cobblestrand::e2e

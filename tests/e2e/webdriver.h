@@ -19,21 +19,22 @@ struct WebDriverError : std::runtime_error {
 };
 
 class WebDriver {
-public:
+  public:
     explicit WebDriver(std::string base_url) : base_url_(std::move(base_url)) {}
 
     // The "value" of the answer; throws WebDriverError when the driver answers an error.
     Json request(std::string_view method, std::string_view path, const Json& body = nullptr) const;
     bool ready() const;
 
-private:
+  private:
     std::string base_url_;
 };
 
 class Session {
-public:
+  public:
     // Starts `program` with `arguments` through the driver and connects to its window.
-    Session(const WebDriver& driver, const std::string& program, const std::vector<std::string>& arguments);
+    Session(const WebDriver& driver, const std::string& program,
+            const std::vector<std::string>& arguments);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -52,7 +53,7 @@ public:
     int window_count() const;
     void switch_to_parent_frame() const;
 
-private:
+  private:
     Json call(std::string_view method, std::string_view path, const Json& body = nullptr) const;
 
     const WebDriver& driver_;

@@ -1,11 +1,11 @@
 // The window, the embedded page and what the page may reach.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -18,22 +18,27 @@ std::vector<std::string> embedded_paths() {
     std::ifstream list(COBBLESTRAND_EMBEDDED_LIST);
     std::vector<std::string> paths;
     for (std::string line; std::getline(list, line);) {
-        if (!line.empty()) paths.push_back(line);
+        if (!line.empty())
+            paths.push_back(line);
     }
     return paths;
 }
 
 TEST_F(Program, ShowsTheEmbeddedPageAndLoadsALazyChunk) {
-    EXPECT_EQ(session->execute("return location.origin + location.pathname;"), "cobblestrand://localhost/index.html");
-    EXPECT_EQ(session->execute("return navigator.userAgent;").get<std::string>().substr(0, 20), "Cobblestrand/1.1.1 (");
+    EXPECT_EQ(session->execute("return location.origin + location.pathname;"),
+              "cobblestrand://localhost/index.html");
+    EXPECT_EQ(session->execute("return navigator.userAgent;").get<std::string>().substr(0, 20),
+              "Cobblestrand/1.1.1 (");
 
     // A module that the entry page does not load itself, fetched on demand like the front end's
     // updater client.
-    const std::string entry = session->execute("return document.querySelector('script[type=module]').getAttribute('src');");
+    const std::string entry = session->execute(
+        "return document.querySelector('script[type=module]').getAttribute('src');");
     std::string lazy;
     for (const std::string& path : embedded_paths()) {
         // The analytics library only when nothing else is loaded on demand.
-        if (path.ends_with(".js") && path != entry && (lazy.empty() || lazy.find("posthog") != std::string::npos)) {
+        if (path.ends_with(".js") && path != entry &&
+            (lazy.empty() || lazy.find("posthog") != std::string::npos)) {
             lazy = path;
         }
     }
@@ -62,7 +67,8 @@ TEST_F(Program, ShowsTheEmbeddedPageAndLoadsALazyChunk) {
 }
 
 TEST_F(Program, OpensAt1200By800AndStaysAtLeast800By600) {
-    EXPECT_EQ(session->execute("return [window.innerWidth, window.innerHeight];"), Json::array({1200, 800}));
+    EXPECT_EQ(session->execute("return [window.innerWidth, window.innerHeight];"),
+              Json::array({1200, 800}));
     session->set_window_size(500, 400);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const Json size = session->execute("return [window.innerWidth, window.innerHeight];");
@@ -72,12 +78,15 @@ TEST_F(Program, OpensAt1200By800AndStaysAtLeast800By600) {
 
 TEST_F(Program, TakesAScreenshotOfTheWindow) {
     // Two animation frames: the page has been painted at least once.
-    session->execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
+    session->execute_async(
+        "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => "
+        "done(true)));");
     const std::vector<unsigned char> png = session->screenshot_png();
     std::filesystem::create_directories(COBBLESTRAND_E2E_ARTIFACTS);
-    const std::filesystem::path file = std::filesystem::path(COBBLESTRAND_E2E_ARTIFACTS) / "window.png";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                static_cast<std::streamsize>(png.size()));
+    const std::filesystem::path file =
+        std::filesystem::path(COBBLESTRAND_E2E_ARTIFACTS) / "window.png";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 
     GError* error = nullptr;
     GdkPixbuf* image = gdk_pixbuf_new_from_file(file.c_str(), &error);
@@ -104,14 +113,17 @@ TEST_F(Program, TakesAScreenshotOfTheWindow) {
             ++colours[(std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]];
         }
     }
-    const auto common = std::max_element(colours.begin(), colours.end(),
-                                         [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    const auto common =
+        std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
     const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
-    const bool painted_background = near(static_cast<int>(common >> 16), background[0].get<int>()) &&
-                                    near(static_cast<int>((common >> 8) & 0xff), background[1].get<int>()) &&
-                                    near(static_cast<int>(common & 0xff), background[2].get<int>());
-    EXPECT_TRUE(painted_background || colours.size() > 8) << "background " << background << ", " << colours.size()
-                                                          << " colours";
+    const bool painted_background =
+        near(static_cast<int>(common >> 16), background[0].get<int>()) &&
+        near(static_cast<int>((common >> 8) & 0xff), background[1].get<int>()) &&
+        near(static_cast<int>(common & 0xff), background[2].get<int>());
+    EXPECT_TRUE(painted_background || colours.size() > 8)
+        << "background " << background << ", " << colours.size() << " colours";
     g_object_unref(image);
 }
 
@@ -125,14 +137,17 @@ TEST_F(Program, KeepsThePageInTheWindowAndHandsOutsideLinksToTheOpener) {
     session->click("#tab");
     session->click("#same");
     session->click("#ftp");
-    session->execute("location.href = 'https://example.org/scripted'; window.open('https://example.org/popup');");
+    session->execute(
+        "location.href = 'https://example.org/scripted'; "
+        "window.open('https://example.org/popup');");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     EXPECT_EQ(session->execute("return location.href;"), "cobblestrand://localhost/index.html");
     EXPECT_EQ(session->window_count(), 1);
     // Only what the user clicked, within the opener's scope, reached the desktop.
     EXPECT_EQ(invoke("test_seam:opened"),
-              value(Json::array({{{"url", "https://example.org/new-tab"}}, {{"url", "https://example.org/same-window"}}})));
+              value(Json::array({{{"url", "https://example.org/new-tab"}},
+                                 {{"url", "https://example.org/same-window"}}})));
     EXPECT_EQ(invoke("plugin:opener|open_url", {{"url", "ftp://example.org/file"}}),
               refused("Not allowed to open url ftp://example.org/file"));
 }
@@ -148,7 +163,8 @@ TEST_F(Program, OtherFramesCannotReachTheBridge) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     session->switch_to_frame(0);
     EXPECT_EQ(session->execute("return typeof window.__COBBLESTRAND_BRIDGE__;"), "undefined");
-    EXPECT_EQ(session->execute("try { return typeof parent.__COBBLESTRAND_BRIDGE__; } catch (e) { return 'blocked'; }"),
+    EXPECT_EQ(session->execute("try { return typeof parent.__COBBLESTRAND_BRIDGE__; } catch (e) { "
+                               "return 'blocked'; }"),
               "blocked");
     const Json direct = session->execute_async(R"JS(
         const done = arguments[0];

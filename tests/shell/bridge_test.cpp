@@ -13,8 +13,9 @@ namespace {
 using commands::Reply;
 
 class ProgramCommands final : public commands::CommandHandler {
-public:
-    bool dispatch(std::string_view command, std::string arguments_json, commands::ReplyHandle reply) override {
+  public:
+    bool dispatch(std::string_view command, std::string arguments_json,
+                  commands::ReplyHandle reply) override {
         if (command != "import_file") {
             return false;
         }
@@ -27,17 +28,19 @@ public:
 
 // A plug-in "store" that knows only "load".
 class LoadOnly final : public Plugin {
-public:
+  public:
     std::string_view key() const override { return "store"; }
-    bool handle(std::string_view command, const Json& arguments, commands::ReplyHandle& reply) override {
-        if (command != "load") return false;
+    bool handle(std::string_view command, const Json& arguments,
+                commands::ReplyHandle& reply) override {
+        if (command != "load")
+            return false;
         reply(value_reply(arguments.value("path", "")));
         return true;
     }
 };
 
 class BridgeRouting : public ::testing::Test {
-protected:
+  protected:
     BridgeRouting() { bridge.add_plugin(std::make_shared<LoadOnly>()); }
 
     Reply call(std::string_view command, std::string arguments = "{}",

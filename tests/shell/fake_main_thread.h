@@ -10,7 +10,7 @@
 namespace cobblestrand::shell {
 
 class FakeMainThread final : public MainThread {
-public:
+  public:
     void post(std::function<void()> task) override {
         const std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
@@ -23,7 +23,8 @@ public:
             std::function<void()> task;
             {
                 const std::lock_guard lock(mutex_);
-                if (tasks_.empty()) return ran;
+                if (tasks_.empty())
+                    return ran;
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
             }
@@ -32,7 +33,7 @@ public:
         }
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::deque<std::function<void()>> tasks_;
 };

@@ -54,11 +54,12 @@ TEST(PageSession, AReplyStartedBeforeAReloadNeverReachesTheNewPage) {
 }
 
 class Events : public ::testing::Test {
-protected:
+  protected:
     std::string listen(std::uint32_t channel, std::string_view event) {
         std::string answer;
         commands::ReplyHandle reply = [&](Reply r) { answer = r.body; };
-        const Json arguments = {{"event", event}, {"handler", {{"__cobblestrandChannel", channel}}}};
+        const Json arguments = {{"event", event},
+                                {"handler", {{"__cobblestrandChannel", channel}}}};
         EXPECT_TRUE(events.handle("listen", arguments, reply));
         return answer;
     }
@@ -81,10 +82,12 @@ TEST_F(Events, ListenersGetTheirEventsInOrderThroughTheirChannel) {
     events.emit(kDragEnterEvent, {{"paths", {"/a.gpx"}}});
     events.emit(kDragDropEvent, {{"paths", {"/a.gpx"}}});
     events.emit(kDragDropEvent, nullptr);
-    EXPECT_EQ(run(), (std::vector<std::string>{
-                         R"(window.__COBBLESTRAND_BRIDGE__.deliver(4,0,{"event":"cobblestrand:drag-enter","id":2,"payload":{"paths":["/a.gpx"]}});)",
-                         R"(window.__COBBLESTRAND_BRIDGE__.deliver(3,0,{"event":"cobblestrand:drag-drop","id":1,"payload":{"paths":["/a.gpx"]}});)",
-                         R"(window.__COBBLESTRAND_BRIDGE__.deliver(3,1,{"event":"cobblestrand:drag-drop","id":1,"payload":null});)"}));
+    EXPECT_EQ(
+        run(),
+        (std::vector<std::string>{
+            R"(window.__COBBLESTRAND_BRIDGE__.deliver(4,0,{"event":"cobblestrand:drag-enter","id":2,"payload":{"paths":["/a.gpx"]}});)",
+            R"(window.__COBBLESTRAND_BRIDGE__.deliver(3,0,{"event":"cobblestrand:drag-drop","id":1,"payload":{"paths":["/a.gpx"]}});)",
+            R"(window.__COBBLESTRAND_BRIDGE__.deliver(3,1,{"event":"cobblestrand:drag-drop","id":1,"payload":null});)"}));
 
     std::string answer;
     commands::ReplyHandle reply = [&](Reply r) { answer = r.body; };
@@ -113,7 +116,8 @@ TEST_F(Events, ListenNeedsAnEventNameAndAChannel) {
     std::optional<Reply> answer;
     commands::ReplyHandle reply = [&](Reply r) { answer = r; };
     events.handle("listen", {{"event", kDragDropEvent}, {"handler", 5}}, reply);
-    EXPECT_EQ(answer, Reply::refusal("Command plugin:event|listen: the argument handler must be a channel"));
+    EXPECT_EQ(answer, Reply::refusal(
+                          "Command plugin:event|listen: the argument handler must be a channel"));
     events.handle("listen", {{"handler", {{"__cobblestrandChannel", 1}}}}, reply);
     EXPECT_EQ(answer, Reply::refusal("Command plugin:event|listen needs the argument event"));
     EXPECT_FALSE(events.handle("emit", Json::object(), reply));
@@ -121,9 +125,10 @@ TEST_F(Events, ListenNeedsAnEventNameAndAChannel) {
 
 TEST(Channels, RecogniseOnlyTheBridgesChannelForm) {
     EXPECT_EQ(channel_id_of(Json{{"__cobblestrandChannel", 7}}), 7u);
-    for (const Json& value : {Json(7), Json{{"__cobblestrandChannel", -1}}, Json{{"__cobblestrandChannel", "7"}},
-                              Json{{"__cobblestrandChannel", 4294967296ULL}},
-                              Json{{"__cobblestrandChannel", 1}, {"extra", 1}}, Json(nullptr)}) {
+    for (const Json& value :
+         {Json(7), Json{{"__cobblestrandChannel", -1}}, Json{{"__cobblestrandChannel", "7"}},
+          Json{{"__cobblestrandChannel", 4294967296ULL}},
+          Json{{"__cobblestrandChannel", 1}, {"extra", 1}}, Json(nullptr)}) {
         EXPECT_EQ(channel_id_of(value), std::nullopt) << value.dump();
     }
 }

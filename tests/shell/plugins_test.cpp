@@ -13,13 +13,21 @@ namespace {
 using commands::Reply;
 
 TEST(PathPlugin, ResolvesDocumentsAndTheResourceFolder) {
-    PathPlugin plugin({[]() -> Result<std::filesystem::path, std::string> { return std::filesystem::path("/home/u/Documents"); },
-                       []() -> Result<std::filesystem::path, std::string> { return fail(std::string("no resources")); }});
-    EXPECT_EQ(value_of(call_plugin(plugin, "resolve_directory", {{"directory", 6}})), "/home/u/Documents");
-    EXPECT_EQ(call_plugin(plugin, "resolve_directory", {{"directory", 11}, {"path", "resources/demo-track.gpx"}}),
+    PathPlugin plugin({[]() -> Result<std::filesystem::path, std::string> {
+                           return std::filesystem::path("/home/u/Documents");
+                       },
+                       []() -> Result<std::filesystem::path, std::string> {
+                           return fail(std::string("no resources"));
+                       }});
+    EXPECT_EQ(value_of(call_plugin(plugin, "resolve_directory", {{"directory", 6}})),
+              "/home/u/Documents");
+    EXPECT_EQ(call_plugin(plugin, "resolve_directory",
+                          {{"directory", 11}, {"path", "resources/demo-track.gpx"}}),
               Reply::refusal("no resources"));
-    EXPECT_EQ(call_plugin(plugin, "resolve_directory", {{"directory", 3}}), Reply::refusal("Unknown base directory 3"));
-    EXPECT_EQ(call_plugin(plugin, "resolve_directory", {{"directory", "6"}}).kind, commands::ReplyKind::Refusal);
+    EXPECT_EQ(call_plugin(plugin, "resolve_directory", {{"directory", 3}}),
+              Reply::refusal("Unknown base directory 3"));
+    EXPECT_EQ(call_plugin(plugin, "resolve_directory", {{"directory", "6"}}).kind,
+              commands::ReplyKind::Refusal);
 
     PathPlugin with_resources({nullptr, []() -> Result<std::filesystem::path, std::string> {
                                    return std::filesystem::path("/opt/cobblestrand");
@@ -42,7 +50,7 @@ TEST(OsPlugin, AnswersThePlatformAndTheLocale) {
 }
 
 class RecordingOpener final : public OpenerBackend {
-public:
+  public:
     Result<void, std::string> open_url(const std::string& url) override {
         opened.push_back(url);
         return {};
@@ -58,21 +66,27 @@ public:
 TEST(OpenerPlugin, OpensOnlyAddressesWithinItsScope) {
     RecordingOpener backend;
     OpenerPlugin plugin(config::built_in_access_list(), backend);
-    EXPECT_EQ(value_of(call_plugin(plugin, "open_url", {{"url", "https://www.openstreetmap.org/copyright"}})), nullptr);
-    EXPECT_EQ(value_of(call_plugin(plugin, "open_url", {{"url", "mailto:a@example.org"}})), nullptr);
+    EXPECT_EQ(value_of(call_plugin(plugin, "open_url",
+                                   {{"url", "https://www.openstreetmap.org/copyright"}})),
+              nullptr);
+    EXPECT_EQ(value_of(call_plugin(plugin, "open_url", {{"url", "mailto:a@example.org"}})),
+              nullptr);
     EXPECT_EQ(call_plugin(plugin, "open_url", {{"url", "ftp://example.org/x"}}),
               Reply::refusal("Not allowed to open url ftp://example.org/x"));
     EXPECT_EQ(call_plugin(plugin, "open_url", {{"url", "file:///etc/passwd"}}),
               Reply::refusal("Not allowed to open url file:///etc/passwd"));
-    EXPECT_EQ(backend.opened, (std::vector<std::string>{"https://www.openstreetmap.org/copyright", "mailto:a@example.org"}));
+    EXPECT_EQ(backend.opened, (std::vector<std::string>{"https://www.openstreetmap.org/copyright",
+                                                        "mailto:a@example.org"}));
 
-    EXPECT_EQ(call_plugin(plugin, "reveal_item_in_dir", {{"paths", {"/home/u/a.gpx"}}}), Reply::refusal("no file manager"));
+    EXPECT_EQ(call_plugin(plugin, "reveal_item_in_dir", {{"paths", {"/home/u/a.gpx"}}}),
+              Reply::refusal("no file manager"));
     EXPECT_EQ(backend.revealed, std::vector<std::string>{"/home/u/a.gpx"});
 }
 
 class AnsweringDialogs final : public DialogBackend {
-public:
-    void show(const FileDialogRequest& request, std::function<void(std::optional<std::vector<std::string>>)> done) override {
+  public:
+    void show(const FileDialogRequest& request,
+              std::function<void(std::optional<std::vector<std::string>>)> done) override {
         requests.push_back(request);
         done(answer);
     }
@@ -83,13 +97,15 @@ public:
 TEST(DialogPlugin, ReadsTheOptionsAndShapesTheAnswer) {
     AnsweringDialogs backend;
     DialogPlugin plugin(backend);
-    const Json import_options = {{"options",
-                                  {{"multiple", true},
-                                   {"title", "Select the file again to open it"},
-                                   {"defaultPath", "/rides/a.gpx"},
-                                   {"filters", {{{"name", "GPX and FIT files"}, {"extensions", {"gpx", "fit"}}}}}}}};
+    const Json import_options = {
+        {"options",
+         {{"multiple", true},
+          {"title", "Select the file again to open it"},
+          {"defaultPath", "/rides/a.gpx"},
+          {"filters", {{{"name", "GPX and FIT files"}, {"extensions", {"gpx", "fit"}}}}}}}};
     backend.answer = std::vector<std::string>{"/rides/a.gpx", "/rides/b.fit"};
-    EXPECT_EQ(value_of(call_plugin(plugin, "open", import_options)), Json::array({"/rides/a.gpx", "/rides/b.fit"}));
+    EXPECT_EQ(value_of(call_plugin(plugin, "open", import_options)),
+              Json::array({"/rides/a.gpx", "/rides/b.fit"}));
     const FileDialogRequest& request = backend.requests.back();
     EXPECT_EQ(request.kind, FileDialogRequest::Kind::Open);
     EXPECT_TRUE(request.multiple);
@@ -99,8 +115,10 @@ TEST(DialogPlugin, ReadsTheOptionsAndShapesTheAnswer) {
     EXPECT_EQ(request.filters[0].extensions, (std::vector<std::string>{"gpx", "fit"}));
 
     backend.answer = std::vector<std::string>{"/rides/a.gpx"};
-    EXPECT_EQ(value_of(call_plugin(plugin, "open", {{"options", {{"multiple", false}}}})), "/rides/a.gpx");
-    EXPECT_EQ(value_of(call_plugin(plugin, "save", {{"options", {{"defaultPath", "/rides/a_cobblestrand.gpx"}}}})),
+    EXPECT_EQ(value_of(call_plugin(plugin, "open", {{"options", {{"multiple", false}}}})),
+              "/rides/a.gpx");
+    EXPECT_EQ(value_of(call_plugin(plugin, "save",
+                                   {{"options", {{"defaultPath", "/rides/a_cobblestrand.gpx"}}}})),
               "/rides/a.gpx");
     EXPECT_EQ(backend.requests.back().kind, FileDialogRequest::Kind::Save);
 
@@ -111,8 +129,9 @@ TEST(DialogPlugin, ReadsTheOptionsAndShapesTheAnswer) {
 
     EXPECT_EQ(call_plugin(plugin, "open", {{"options", {{"filters", {{{"name", "GPX"}}}}}}}).kind,
               commands::ReplyKind::Refusal);
-    EXPECT_EQ(call_plugin(plugin, "open", {{"options", {{"multiple", "yes"}}}}),
-              Reply::refusal("Command plugin:dialog|open: the argument multiple must be true or false"));
+    EXPECT_EQ(
+        call_plugin(plugin, "open", {{"options", {{"multiple", "yes"}}}}),
+        Reply::refusal("Command plugin:dialog|open: the argument multiple must be true or false"));
     commands::ReplyHandle unused = [](Reply) {};
     EXPECT_FALSE(plugin.handle("ask", Json::object(), unused));
 }

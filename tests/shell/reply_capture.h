@@ -19,7 +19,8 @@ inline void PrintTo(const Reply& reply, std::ostream* out) {
 
 namespace cobblestrand::shell {
 
-inline commands::Reply call_plugin(Plugin& plugin, std::string_view command, const Json& arguments = Json::object()) {
+inline commands::Reply call_plugin(Plugin& plugin, std::string_view command,
+                                   const Json& arguments = Json::object()) {
     std::optional<commands::Reply> answer;
     commands::ReplyHandle reply = [&](commands::Reply r) {
         EXPECT_FALSE(answer) << "answered twice";

@@ -28,7 +28,8 @@ TEST(StartupThread, BuildsOnItsOwnThreadWithAnEightMebibyteStack) {
 }
 
 TEST(StartupThread, ReportsAFailedBuildAndAThreadThatCannotStart) {
-    const auto build_failed = run_on_startup_thread([] { throw std::runtime_error("out of memory"); });
+    const auto build_failed =
+        run_on_startup_thread([] { throw std::runtime_error("out of memory"); });
     ASSERT_TRUE(build_failed);
     EXPECT_EQ(build_failed->exit_status, 101);
     EXPECT_EQ(build_failed->message, "error while creating the application context: out of memory");
@@ -37,16 +38,19 @@ TEST(StartupThread, ReportsAFailedBuildAndAThreadThatCannotStart) {
     const auto no_thread = run_on_startup_thread([] {}, std::size_t{1} << 62);
     ASSERT_TRUE(no_thread);
     EXPECT_NE(no_thread->exit_status, 0);
-    EXPECT_TRUE(no_thread->message.starts_with("unable to create thread with 8MiB stack: ")) << no_thread->message;
+    EXPECT_TRUE(no_thread->message.starts_with("unable to create thread with 8MiB stack: "))
+        << no_thread->message;
 }
 
 TEST(BridgeProtocol, ReadsThePagesMessages) {
-    auto message = parse_page_message(R"({"token":"t","cmd":"import_file","args":{"path":"/a.gpx"}})");
+    auto message =
+        parse_page_message(R"({"token":"t","cmd":"import_file","args":{"path":"/a.gpx"}})");
     ASSERT_TRUE(message.ok());
     EXPECT_EQ(message.value().token, "t");
     EXPECT_EQ(message.value().command, "import_file");
     EXPECT_EQ(message.value().arguments_json, R"({"path":"/a.gpx"})");
-    EXPECT_EQ(parse_page_message(R"({"token":"t","cmd":"list_files"})").value().arguments_json, "{}");
+    EXPECT_EQ(parse_page_message(R"({"token":"t","cmd":"list_files"})").value().arguments_json,
+              "{}");
 
     EXPECT_EQ(parse_page_message(R"({"token":"t","cmd":"x","args":[1]})").error(),
               "The arguments of x must be a JSON object");
@@ -59,7 +63,8 @@ TEST(BridgeProtocol, EncodesTheThreeKindsOfAnswer) {
     EXPECT_EQ(encode_reply(commands::Reply::value("[1]")), "v[1]");
     EXPECT_EQ(encode_reply(commands::Reply::error(error::AppError::track_not_found("track_9"))),
               R"(e{"TrackNotFound":"track_9"})");
-    EXPECT_EQ(encode_reply(commands::Reply::refusal("Command x not found")), "rCommand x not found");
+    EXPECT_EQ(encode_reply(commands::Reply::refusal("Command x not found")),
+              "rCommand x not found");
 }
 
 TEST(BridgeProtocol, TokensAreFreshSecrets) {

@@ -11,11 +11,14 @@ namespace {
 using commands::Reply;
 
 class StoreCommands : public ::testing::Test {
-protected:
-    Json call(std::string_view command, const Json& arguments) { return value_of(call_plugin(plugin, command, arguments)); }
+  protected:
+    Json call(std::string_view command, const Json& arguments) {
+        return value_of(call_plugin(plugin, command, arguments));
+    }
 
     testing::ScratchFolder folder;
-    storage::StoreRegistry registry{[this]() -> Result<std::filesystem::path, std::string> { return folder.path(); }};
+    storage::StoreRegistry registry{
+        [this]() -> Result<std::filesystem::path, std::string> { return folder.path(); }};
     ResourceTable resources;
     StorePlugin plugin{registry, resources};
     ResourcesPlugin resources_plugin{resources};
@@ -28,15 +31,18 @@ TEST_F(StoreCommands, ThePageReadsAndWritesTheSharedStore) {
     EXPECT_EQ(call("get_store", {{"path", "settings.json"}}), rid);
     EXPECT_EQ(call("get_store", {{"path", "onboarding.json"}}), nullptr);
 
-    EXPECT_EQ(call("get", {{"rid", rid}, {"key", "analyticsConsent"}}), Json::array({"denied", true}));
+    EXPECT_EQ(call("get", {{"rid", rid}, {"key", "analyticsConsent"}}),
+              Json::array({"denied", true}));
     EXPECT_EQ(call("get", {{"rid", rid}, {"key", "language"}}), Json::array({nullptr, false}));
     EXPECT_EQ(call("set", {{"rid", rid}, {"key", "language"}, {"value", "de"}}), nullptr);
     EXPECT_EQ(call("has", {{"rid", rid}, {"key", "language"}}), true);
     EXPECT_EQ(call("keys", {{"rid", rid}}), Json::array({"analyticsConsent", "language"}));
-    EXPECT_EQ(call("entries", {{"rid", rid}}), Json::parse(R"([["analyticsConsent","denied"],["language","de"]])"));
+    EXPECT_EQ(call("entries", {{"rid", rid}}),
+              Json::parse(R"([["analyticsConsent","denied"],["language","de"]])"));
     EXPECT_EQ(call("length", {{"rid", rid}}), 2);
     EXPECT_EQ(call("save", {{"rid", rid}}), nullptr);
-    EXPECT_EQ(Json::parse(folder.read("settings.json")), Json::parse(R"({"analyticsConsent":"denied","language":"de"})"));
+    EXPECT_EQ(Json::parse(folder.read("settings.json")),
+              Json::parse(R"({"analyticsConsent":"denied","language":"de"})"));
 
     // The settings import opens the same store through the registry.
     registry.open("settings.json").value()->set("completed", true);
@@ -59,7 +65,8 @@ TEST_F(StoreCommands, ClosingAHandleKeepsTheStore) {
 
     const Json reopened = call("load", {{"path", "recent-files.json"}});
     EXPECT_NE(reopened, rid);
-    EXPECT_EQ(call("get", {{"rid", reopened}, {"key", "recent"}}), Json::array({Json::array(), true}));
+    EXPECT_EQ(call("get", {{"rid", reopened}, {"key", "recent"}}),
+              Json::array({Json::array(), true}));
 }
 
 TEST_F(StoreCommands, RefusesNamesOutsideTheDataFolderAndBadArguments) {
@@ -70,8 +77,10 @@ TEST_F(StoreCommands, RefusesNamesOutsideTheDataFolderAndBadArguments) {
     }
     EXPECT_EQ(call_plugin(plugin, "load", Json::object()),
               Reply::refusal("Command plugin:store|load needs the argument path"));
-    EXPECT_EQ(call_plugin(plugin, "get", {{"rid", "1"}, {"key", "x"}}),
-              Reply::refusal("Command plugin:store|get: the argument rid must be a whole number of 0 or more"));
+    EXPECT_EQ(
+        call_plugin(plugin, "get", {{"rid", "1"}, {"key", "x"}}),
+        Reply::refusal(
+            "Command plugin:store|get: the argument rid must be a whole number of 0 or more"));
     const Json rid = call("load", {{"path", "settings.json"}});
     EXPECT_EQ(call_plugin(plugin, "set", {{"rid", rid}, {"key", "language"}}),
               Reply::refusal("Command plugin:store|set needs the argument value"));
@@ -81,7 +90,8 @@ TEST_F(StoreCommands, RefusesNamesOutsideTheDataFolderAndBadArguments) {
 
 TEST_F(StoreCommands, ASaveFailureReachesThePage) {
     folder.write("data", "a file");
-    storage::StoreRegistry blocked([this]() -> Result<std::filesystem::path, std::string> { return folder / "data"; });
+    storage::StoreRegistry blocked(
+        [this]() -> Result<std::filesystem::path, std::string> { return folder / "data"; });
     StorePlugin blocked_plugin(blocked, resources);
     const Reply load = call_plugin(blocked_plugin, "load", {{"path", "settings.json"}});
     EXPECT_EQ(load, Reply::refusal("Not a directory (os error 20)"));

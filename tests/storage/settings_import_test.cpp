@@ -17,7 +17,8 @@ namespace {
 using testing::ScratchFolder;
 using Path = std::filesystem::path;
 
-constexpr std::string_view kRecentEntry = R"({"path":"/rides/a.gpx","name":"A","lastOpened":"2025-05-01T10:00:00.000Z"})";
+constexpr std::string_view kRecentEntry =
+    R"({"path":"/rides/a.gpx","name":"A","lastOpened":"2025-05-01T10:00:00.000Z"})";
 
 std::string recent_list(int entries) {
     std::string list = "[";
@@ -29,9 +30,9 @@ std::string recent_list(int entries) {
 
 // The picked folder ("old") and the program's data folder ("data") under one scratch folder.
 class SettingsImport : public ::testing::Test {
-protected:
+  protected:
     class Platform final : public MigrationPlatform {
-    public:
+      public:
         explicit Platform(SettingsImport& test) : test_(test) {}
         Result<std::optional<Path>, std::string> pick_folder() override { return test_.choice; }
         Result<Path, std::string> app_data_directory() override { return test_.folder / "data"; }
@@ -39,13 +40,17 @@ protected:
             return test_.open_store ? test_.open_store(name) : test_.registry.open(name);
         }
 
-    private:
+      private:
         SettingsImport& test_;
     };
 
-    void put(std::string_view name, std::string_view content) { folder.write("old/" + std::string(name), content); }
+    void put(std::string_view name, std::string_view content) {
+        folder.write("old/" + std::string(name), content);
+    }
     std::string stored(std::string_view name) { return folder.read("data/" + std::string(name)); }
-    Result<std::optional<std::uint32_t>, std::string> migrate() { return migrate_direct_data(platform); }
+    Result<std::optional<std::uint32_t>, std::string> migrate() {
+        return migrate_direct_data(platform);
+    }
     std::string failure() {
         auto result = migrate();
         return result.ok() ? "(no failure)" : result.error();
@@ -72,12 +77,15 @@ TEST_F(SettingsImport, CancellingThePickerAnswersNullAndWritesNothing) {
 TEST_F(SettingsImport, ImportsTheThreeValuesButNeverTheAnalyticsConsent) {
     put("settings.json", R"({"language":"de","analyticsConsent":"granted"})");
     put("onboarding.json", R"({"completed":true,"other":1})");
-    put("recent-files.json", R"({"recent":[{"path":"/a.gpx","name":"A","lastOpened":"2025-01-01T00:00:00.000Z","pinned":true}]})");
+    put("recent-files.json",
+        R"({"recent":[{"path":"/a.gpx","name":"A","lastOpened":"2025-01-01T00:00:00.000Z","pinned":true}]})");
     EXPECT_EQ(migrate_direct_data_reply(platform), commands::Reply::value("3"));
     EXPECT_EQ(Json::parse(stored("settings.json")), Json({{"language", "de"}}));
     EXPECT_EQ(Json::parse(stored("onboarding.json")), Json({{"completed", true}}));
-    EXPECT_EQ(Json::parse(stored("recent-files.json")),
-              Json::parse(R"({"recent":[{"path":"/a.gpx","name":"A","lastOpened":"2025-01-01T00:00:00.000Z"}]})"));
+    EXPECT_EQ(
+        Json::parse(stored("recent-files.json")),
+        Json::parse(
+            R"({"recent":[{"path":"/a.gpx","name":"A","lastOpened":"2025-01-01T00:00:00.000Z"}]})"));
     // The page's open store sees the values at once: it is the same store.
     EXPECT_EQ(registry.open("settings.json").value()->get("language"), Json("de"));
 
@@ -94,7 +102,8 @@ TEST_F(SettingsImport, NothingToImportFails) {
     put("onboarding.json", "[true]");
     EXPECT_EQ(failure(), message);
     EXPECT_TRUE(nothing_written());
-    EXPECT_EQ(migrate_direct_data_reply(platform), commands::Reply::error(error::AppError::io(message)));
+    EXPECT_EQ(migrate_direct_data_reply(platform),
+              commands::Reply::error(error::AppError::io(message)));
 }
 
 TEST_F(SettingsImport, AValueThatBreaksItsRuleStopsTheWholeImport) {
@@ -107,9 +116,12 @@ TEST_F(SettingsImport, AValueThatBreaksItsRuleStopsTheWholeImport) {
         {"settings.json", R"({"language":"DE"})", "Invalid language in settings.json"},
         {"settings.json", R"({"language":null})", "Invalid language in settings.json"},
         {"onboarding.json", R"({"completed":"yes"})", "Invalid completed in onboarding.json"},
-        {"recent-files.json", R"({"recent":)" + recent_list(11) + "}", "Invalid recent in recent-files.json"},
-        {"recent-files.json", R"({"recent":[{"path":"/a","name":"A"}]})", "Invalid recent in recent-files.json"},
-        {"recent-files.json", R"({"recent":[{"path":"/a","name":3,"lastOpened":"x"}]})", "Invalid recent in recent-files.json"},
+        {"recent-files.json", R"({"recent":)" + recent_list(11) + "}",
+         "Invalid recent in recent-files.json"},
+        {"recent-files.json", R"({"recent":[{"path":"/a","name":"A"}]})",
+         "Invalid recent in recent-files.json"},
+        {"recent-files.json", R"({"recent":[{"path":"/a","name":3,"lastOpened":"x"}]})",
+         "Invalid recent in recent-files.json"},
         {"recent-files.json", R"({"recent":["/a.gpx"]})", "Invalid recent in recent-files.json"},
         {"recent-files.json", R"({"recent":{}})", "Invalid recent in recent-files.json"},
         {"onboarding.json", "{\"completed\":", "Invalid JSON in onboarding.json"},
@@ -207,7 +219,8 @@ TEST_F(SettingsImport, AFailedSaveTakesTheKeyBackOutAndKeepsEarlierRows) {
     folder.write("blocked", "a file where a folder should be");
     const auto unsavable = std::make_shared<Store>(folder / "blocked" / "recent-files.json");
     open_store = [&](std::string_view name) -> Result<std::shared_ptr<Store>, std::string> {
-        if (name == "recent-files.json") return unsavable;
+        if (name == "recent-files.json")
+            return unsavable;
         return registry.open(name);
     };
     EXPECT_EQ(failure(), "Not a directory (os error 20)");

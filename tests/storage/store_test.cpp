@@ -17,15 +17,16 @@ TEST(Store, NamesMustBeBareFileNames) {
         EXPECT_TRUE(is_bare_file_name(name)) << name;
     }
     using namespace std::string_view_literals;
-    for (std::string_view name : {""sv, "."sv, ".."sv, "a/b.json"sv, "../settings.json"sv, "/etc/passwd"sv,
-                                  "a\\b"sv, "a\0b"sv}) {
+    for (std::string_view name : {""sv, "."sv, ".."sv, "a/b.json"sv, "../settings.json"sv,
+                                  "/etc/passwd"sv, "a\\b"sv, "a\0b"sv}) {
         EXPECT_FALSE(is_bare_file_name(name)) << name;
     }
 }
 
 TEST(Store, RegistryGivesOneSharedStorePerFileInsideTheDataFolder) {
     ScratchFolder folder;
-    StoreRegistry registry([&]() -> Result<std::filesystem::path, std::string> { return folder / "data"; });
+    StoreRegistry registry(
+        [&]() -> Result<std::filesystem::path, std::string> { return folder / "data"; });
     auto first = registry.open("settings.json");
     auto again = registry.open("settings.json");
     auto other = registry.open("onboarding.json");
@@ -44,7 +45,9 @@ TEST(Store, RegistryGivesOneSharedStorePerFileInsideTheDataFolder) {
     ASSERT_FALSE(escaped.ok());
     EXPECT_NE(escaped.error().find("bare file names"), std::string::npos) << escaped.error();
 
-    StoreRegistry homeless([]() -> Result<std::filesystem::path, std::string> { return fail(std::string("no home")); });
+    StoreRegistry homeless([]() -> Result<std::filesystem::path, std::string> {
+        return fail(std::string("no home"));
+    });
     EXPECT_EQ(homeless.open("settings.json").error(), "no home");
 }
 
@@ -54,7 +57,8 @@ TEST(Store, LoadsWhatTheFileHoldsAndTreatsNonObjectsAsEmpty) {
         std::string_view content;
         Json expected;
     } cases[] = {
-        {R"({"language":"fr","unknown":{"kept":[1,2]}})", Json::parse(R"({"language":"fr","unknown":{"kept":[1,2]}})")},
+        {R"({"language":"fr","unknown":{"kept":[1,2]}})",
+         Json::parse(R"({"language":"fr","unknown":{"kept":[1,2]}})")},
         {"", Json::object()},
         {"not json", Json::object()},
         {"[1,2,3]", Json::object()},
@@ -80,13 +84,16 @@ TEST(Store, AnUnreadableFileIsAnErrorNotAnEmptyStore) {
     folder.write("file", "x");
 
     EXPECT_EQ(Store::load(folder / "folder.json").error(), "Is a directory (os error 21)");
-    EXPECT_EQ(Store::load(folder / "fifo.json").error(), "fifo.json is not a regular file");  // and no hang
-    EXPECT_EQ(Store::load(folder / "file" / "settings.json").error(), "Not a directory (os error 20)");
+    EXPECT_EQ(Store::load(folder / "fifo.json").error(),
+              "fifo.json is not a regular file");  // and no hang
+    EXPECT_EQ(Store::load(folder / "file" / "settings.json").error(),
+              "Not a directory (os error 20)");
 }
 
 TEST(Store, SaveReplacesTheFileWholeAndKeepsUnknownMembers) {
     ScratchFolder folder;
-    const auto file = folder.write("settings.json", R"({"analyticsConsent":"denied","language":"en"})");
+    const auto file =
+        folder.write("settings.json", R"({"analyticsConsent":"denied","language":"en"})");
     // A second name for the old file: a save that wrote in place would change it too.
     ASSERT_EQ(::link(file.c_str(), (folder / "old.json").c_str()), 0);
 
@@ -95,7 +102,8 @@ TEST(Store, SaveReplacesTheFileWholeAndKeepsUnknownMembers) {
     store.value()->set("language", "de");
     ASSERT_TRUE(store.value()->save().ok());
 
-    EXPECT_EQ(folder.read("settings.json"), "{\n  \"analyticsConsent\": \"denied\",\n  \"language\": \"de\"\n}\n");
+    EXPECT_EQ(folder.read("settings.json"),
+              "{\n  \"analyticsConsent\": \"denied\",\n  \"language\": \"de\"\n}\n");
     EXPECT_EQ(folder.read("old.json"), R"({"analyticsConsent":"denied","language":"en"})");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) {

@@ -9,7 +9,8 @@
 namespace cobblestrand::testing {
 
 ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cobblestrand-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "cobblestrand-test-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {
