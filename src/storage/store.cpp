@@ -94,7 +94,9 @@ Result<void, std::string> Store::save() const {
     // Holding the lock through the write keeps two saves from renaming out of order.
     const std::lock_guard lock(mutex_);
     std::error_code error;
-    std::filesystem::create_directories(file_.parent_path(), error);
+    if (file_.has_parent_path()) {
+        std::filesystem::create_directories(file_.parent_path(), error);
+    }
     if (error) {
         return fail(system_error_text(error.value()));
     }
