@@ -73,7 +73,8 @@ std::vector<SpikeCandidate> detect_spikes(const model::UnifiedTrack& track, doub
             if (!(path > kDetourFactor * direct)) {
                 continue;
             }
-            const double speed = implied_speed(previous, here, next, d1, d2, path, direct, max_speed_ms);
+            const double speed =
+                implied_speed(previous, here, next, d1, d2, path, direct, max_speed_ms);
             if (!(speed > max_speed_ms)) {
                 continue;
             }

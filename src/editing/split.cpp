@@ -30,7 +30,8 @@ model::UnifiedTrack part_of(const model::UnifiedTrack& track, std::string_view s
 
 }  // namespace
 
-Result<SplitParts, std::string> split_track(const model::UnifiedTrack& track, std::uint64_t split_index) {
+Result<SplitParts, std::string> split_track(const model::UnifiedTrack& track,
+                                            std::uint64_t split_index) {
     const std::uint64_t point_count = track.point_count();
     // Written so that an empty track cannot wrap point_count - 1 around.
     if (point_count == 0 || split_index >= point_count - 1) {

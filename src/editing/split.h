@@ -17,6 +17,7 @@ struct SplitParts {
 
 // Builds the two parts and leaves `track` as it is (the caller keeps it to undo the split).
 // Fails unless at least one point follows the split index.
-Result<SplitParts, std::string> split_track(const model::UnifiedTrack& track, std::uint64_t split_index);
+Result<SplitParts, std::string> split_track(const model::UnifiedTrack& track,
+                                            std::uint64_t split_index);
 
 }  // namespace cobblestrand::editing

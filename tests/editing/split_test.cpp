@@ -28,10 +28,12 @@ TEST(Split, RefusesEveryIndexWithoutAPointAfterIt) {
         {UnifiedTrack{}, std::numeric_limits<std::uint64_t>::max(),
          "Split index 18446744073709551615 is too large for track with 0 points"},
         {track_of({{point(0, 0)}}), 0, "Split index 0 is too large for track with 1 points"},
-        {track_of({{point(0, 0), point(0, 1)}}), 1, "Split index 1 is too large for track with 2 points"},
+        {track_of({{point(0, 0), point(0, 1)}}), 1,
+         "Split index 1 is too large for track with 2 points"},
         {track_of({{point(0, 0)}, {point(0, 1), point(0, 2)}}), 2,
          "Split index 2 is too large for track with 3 points"},
-        {track_of({{point(0, 0), point(0, 1), point(0, 2)}}), std::numeric_limits<std::uint64_t>::max(),
+        {track_of({{point(0, 0), point(0, 1), point(0, 2)}}),
+         std::numeric_limits<std::uint64_t>::max(),
          "Split index 18446744073709551615 is too large for track with 3 points"},
     };
     for (const auto& c : cases) {
@@ -47,9 +49,8 @@ TEST(Split, CutsAfterTheIndexIntoOneSegmentEach) {
         points.push_back(point(0, i));
         points.back().heart_rate = static_cast<std::uint16_t>(100 + i);
     }
-    const UnifiedTrack track = track_of({{points[0], points[1], points[2]},
-                                         {},
-                                         {points[3], points[4], points[5], points[6]}});
+    const UnifiedTrack track = track_of(
+        {{points[0], points[1], points[2]}, {}, {points[3], points[4], points[5], points[6]}});
     const UnifiedTrack before = track;
 
     const struct {
@@ -110,7 +111,8 @@ TEST(Split, PartsKeepTheMetadataWithTheirOwnNamesAndStartTimes) {
         std::optional<std::string> name;
         const char* part1;
         const char* part2;
-    } names[] = {{std::nullopt, "Track (Part 1)", "Track (Part 2)"}, {"", " (Part 1)", " (Part 2)"}};
+    } names[] = {{std::nullopt, "Track (Part 1)", "Track (Part 2)"},
+                 {"", " (Part 1)", " (Part 2)"}};
     for (const auto& n : names) {
         track.metadata.name = n.name;
         const auto named = split_track(track, 0);
