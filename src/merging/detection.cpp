@@ -36,11 +36,11 @@ Result<OverlapAnalysis, std::string> analyze_time_overlap(const model::UnifiedTr
                                                           const model::UnifiedTrack& b) {
     const auto bounds_a = time_bounds(a);
     if (!bounds_a.has_value()) {
-        return fail(std::string("Track A has no timestamps -- cannot analyze overlap"));
+        return fail("Track A has no timestamps -- cannot analyze overlap");
     }
     const auto bounds_b = time_bounds(b);
     if (!bounds_b.has_value()) {
-        return fail(std::string("Track B has no timestamps -- cannot analyze overlap"));
+        return fail("Track B has no timestamps -- cannot analyze overlap");
     }
     const double ratio = overlap_ratio(*bounds_a, *bounds_b);
     return OverlapAnalysis{

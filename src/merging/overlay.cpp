@@ -67,10 +67,10 @@ std::vector<TrackPoint> reference_points(const UnifiedTrack& secondary) {
 Result<UnifiedTrack, std::string> merge_overlay(const UnifiedTrack& primary,
                                                 const UnifiedTrack& secondary) {
     if (!time_bounds(primary).has_value()) {
-        return fail(std::string("Primary track has no timestamps -- cannot overlay merge"));
+        return fail("Primary track has no timestamps -- cannot overlay merge");
     }
     if (!time_bounds(secondary).has_value()) {
-        return fail(std::string("Secondary track has no timestamps -- cannot overlay merge"));
+        return fail("Secondary track has no timestamps -- cannot overlay merge");
     }
 
     const ChannelsToFill fill(primary);

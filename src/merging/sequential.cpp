@@ -56,11 +56,11 @@ std::optional<std::string> combined_name(const std::optional<std::string>& first
 Result<UnifiedTrack, std::string> merge_sequential(const UnifiedTrack& a, const UnifiedTrack& b) {
     const auto bounds_a = time_bounds(a);
     if (!bounds_a.has_value()) {
-        return fail(std::string("Track A has no timestamps -- cannot merge sequentially"));
+        return fail("Track A has no timestamps -- cannot merge sequentially");
     }
     const auto bounds_b = time_bounds(b);
     if (!bounds_b.has_value()) {
-        return fail(std::string("Track B has no timestamps -- cannot merge sequentially"));
+        return fail("Track B has no timestamps -- cannot merge sequentially");
     }
 
     const bool b_first = bounds_b->earliest < bounds_a->earliest;
