@@ -43,7 +43,7 @@ model::UnifiedTrack recording(const char* start, bool heart_rate, bool power,
 void BM_DetectSpikes(benchmark::State& state) {
     const model::UnifiedTrack track = recording("2024-05-01T08:00:00Z", true, false);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(editing::detect_spikes(track, 50.0));
+        benchmark::DoNotOptimize(editing::spike::detect_spikes(track, 50.0));
     }
 }
 BENCHMARK(BM_DetectSpikes)->Unit(benchmark::kMillisecond);
@@ -51,7 +51,7 @@ BENCHMARK(BM_DetectSpikes)->Unit(benchmark::kMillisecond);
 void BM_SplitInTheMiddle(benchmark::State& state) {
     const model::UnifiedTrack track = recording("2024-05-01T08:00:00Z", true, false);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(editing::split_track(track, kPoints / 2));
+        benchmark::DoNotOptimize(editing::split::split_track(track, kPoints / 2));
     }
 }
 BENCHMARK(BM_SplitInTheMiddle)->Unit(benchmark::kMillisecond);
@@ -61,7 +61,7 @@ void BM_MergeSequential(benchmark::State& state) {
     const model::UnifiedTrack a = recording("2024-05-03T08:00:00Z", true, false);
     const model::UnifiedTrack b = recording("2024-05-01T08:00:00Z", true, false);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(merging::merge_sequential(a, b));
+        benchmark::DoNotOptimize(merging::sequential::merge_sequential(a, b));
     }
 }
 BENCHMARK(BM_MergeSequential)->Unit(benchmark::kMillisecond);
@@ -72,7 +72,7 @@ void BM_MergeSequentialUnsorted(benchmark::State& state) {
     std::reverse(a.segments[0].points.begin(), a.segments[0].points.end());
     std::reverse(b.segments[0].points.begin(), b.segments[0].points.end());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(merging::merge_sequential(a, b));
+        benchmark::DoNotOptimize(merging::sequential::merge_sequential(a, b));
     }
 }
 BENCHMARK(BM_MergeSequentialUnsorted)->Unit(benchmark::kMillisecond);
@@ -84,7 +84,7 @@ void BM_MergeOverlay(benchmark::State& state) {
     const model::UnifiedTrack primary = recording("2024-05-01T08:00:00Z", false, true, count);
     const model::UnifiedTrack secondary = recording("2024-05-01T08:00:00.5Z", true, false, count);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(merging::merge_overlay(primary, secondary));
+        benchmark::DoNotOptimize(merging::overlay::merge_overlay(primary, secondary));
     }
     state.SetComplexityN(state.range(0));
 }

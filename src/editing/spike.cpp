@@ -8,7 +8,7 @@
 #include "model/geo.h"
 #include "support/json_writer.h"
 
-namespace cobblestrand::editing {
+namespace cobblestrand::editing::spike {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::string SpikeCandidate::list_to_reply_body(const std::vector<SpikeCandidate>
     return out;
 }
 
-}  // namespace cobblestrand::editing
+}  // namespace cobblestrand::editing::spike

@@ -12,7 +12,7 @@ namespace cobblestrand::support {
 class JsonWriter;
 }
 
-namespace cobblestrand::editing {
+namespace cobblestrand::editing::spike {
 
 // A candidate GPS spike point found by the speed heuristic.
 struct SpikeCandidate {
@@ -36,4 +36,4 @@ struct SpikeCandidate {
 // given, whatever its sign or size.
 std::vector<SpikeCandidate> detect_spikes(const model::UnifiedTrack& track, double max_speed_ms);
 
-}  // namespace cobblestrand::editing
+}  // namespace cobblestrand::editing::spike

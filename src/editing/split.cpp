@@ -4,7 +4,7 @@
 
 #include "support/number_text.h"
 
-namespace cobblestrand::editing {
+namespace cobblestrand::editing::split {
 
 namespace {
 
@@ -59,4 +59,4 @@ Result<SplitParts, std::string> split_track(const model::UnifiedTrack& track,
     return parts;
 }
 
-}  // namespace cobblestrand::editing
+}  // namespace cobblestrand::editing::split

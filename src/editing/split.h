@@ -8,7 +8,7 @@
 #include "error/result.h"
 #include "model/track.h"
 
-namespace cobblestrand::editing {
+namespace cobblestrand::editing::split {
 
 struct SplitParts {
     model::UnifiedTrack part1;  // global points 0 to the split index, in one segment
@@ -20,4 +20,4 @@ struct SplitParts {
 Result<SplitParts, std::string> split_track(const model::UnifiedTrack& track,
                                             std::uint64_t split_index);
 
-}  // namespace cobblestrand::editing
+}  // namespace cobblestrand::editing::split

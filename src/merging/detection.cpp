@@ -4,7 +4,7 @@
 
 #include "merging/timeline.h"
 
-namespace cobblestrand::merging {
+namespace cobblestrand::merging::detection {
 
 namespace {
 
@@ -47,4 +47,4 @@ Result<OverlapAnalysis, std::string> analyze_time_overlap(const model::UnifiedTr
         ratio, ratio > kOverlayOverlapRatio ? MergeType::Overlay : MergeType::Sequential};
 }
 
-}  // namespace cobblestrand::merging
+}  // namespace cobblestrand::merging::detection

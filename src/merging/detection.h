@@ -8,7 +8,7 @@
 #include "merging/merge_type.h"
 #include "model/track.h"
 
-namespace cobblestrand::merging {
+namespace cobblestrand::merging::detection {
 
 // Above this share of overlap the tracks are taken for two recordings of the same period.
 inline constexpr double kOverlayOverlapRatio = 0.8;
@@ -24,4 +24,4 @@ struct OverlapAnalysis {
 Result<OverlapAnalysis, std::string> analyze_time_overlap(const model::UnifiedTrack& a,
                                                           const model::UnifiedTrack& b);
 
-}  // namespace cobblestrand::merging
+}  // namespace cobblestrand::merging::detection

@@ -5,7 +5,7 @@
 
 #include "merging/timeline.h"
 
-namespace cobblestrand::merging {
+namespace cobblestrand::merging::overlay {
 
 namespace {
 
@@ -97,4 +97,4 @@ Result<UnifiedTrack, std::string> merge_overlay(const UnifiedTrack& primary,
     return merged;
 }
 
-}  // namespace cobblestrand::merging
+}  // namespace cobblestrand::merging::overlay

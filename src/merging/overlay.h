@@ -7,7 +7,7 @@
 #include "error/result.h"
 #include "model/track.h"
 
-namespace cobblestrand::merging {
+namespace cobblestrand::merging::overlay {
 
 // A secondary point further than this from a primary point, in whole milliseconds, is no match.
 inline constexpr double kOverlayMatchToleranceSeconds = 5.0;
@@ -19,4 +19,4 @@ inline constexpr double kOverlayMatchToleranceSeconds = 5.0;
 Result<model::UnifiedTrack, std::string> merge_overlay(const model::UnifiedTrack& primary,
                                                        const model::UnifiedTrack& secondary);
 
-}  // namespace cobblestrand::merging
+}  // namespace cobblestrand::merging::overlay

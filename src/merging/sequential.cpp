@@ -6,7 +6,7 @@
 
 #include "merging/timeline.h"
 
-namespace cobblestrand::merging {
+namespace cobblestrand::merging::sequential {
 
 namespace {
 
@@ -100,4 +100,4 @@ Result<UnifiedTrack, std::string> merge_sequential(const UnifiedTrack& a, const 
     return merged;
 }
 
-}  // namespace cobblestrand::merging
+}  // namespace cobblestrand::merging::sequential

@@ -8,7 +8,7 @@
 #include "error/result.h"
 #include "model/track.h"
 
-namespace cobblestrand::merging {
+namespace cobblestrand::merging::sequential {
 
 // At most this many bridge points, one per whole second of the gap.
 inline constexpr std::size_t kMaxBridgePoints = 60;
@@ -20,4 +20,4 @@ inline constexpr std::size_t kMaxBridgePoints = 60;
 Result<model::UnifiedTrack, std::string> merge_sequential(const model::UnifiedTrack& a,
                                                           const model::UnifiedTrack& b);
 
-}  // namespace cobblestrand::merging
+}  // namespace cobblestrand::merging::sequential

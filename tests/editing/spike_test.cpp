@@ -10,7 +10,7 @@
 #include "model/geo.h"
 #include "test_support/track_builder.h"
 
-namespace cobblestrand::editing {
+namespace cobblestrand::editing::spike {
 namespace {
 
 using model::TrackPoint;
@@ -167,4 +167,4 @@ TEST(SpikeDetection, ReplyWritesNineMembersInOrderAndAnInfiniteSpeedAsNull) {
 }
 
 }  // namespace
-}  // namespace cobblestrand::editing
+}  // namespace cobblestrand::editing::spike

@@ -7,7 +7,7 @@
 
 #include "test_support/track_builder.h"
 
-namespace cobblestrand::editing {
+namespace cobblestrand::editing::split {
 namespace {
 
 using model::TrackPoint;
@@ -123,4 +123,4 @@ TEST(Split, PartsKeepTheMetadataWithTheirOwnNamesAndStartTimes) {
 }
 
 }  // namespace
-}  // namespace cobblestrand::editing
+}  // namespace cobblestrand::editing::split

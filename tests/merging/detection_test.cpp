@@ -4,7 +4,7 @@
 
 #include "test_support/track_builder.h"
 
-namespace cobblestrand::merging {
+namespace cobblestrand::merging::detection {
 namespace {
 
 using testing::point;
@@ -92,4 +92,4 @@ TEST(OverlapAnalysis, RefusesTracksWithoutTimesNamingATrackFirst) {
 }
 
 }  // namespace
-}  // namespace cobblestrand::merging
+}  // namespace cobblestrand::merging::detection

@@ -4,7 +4,7 @@
 
 #include "test_support/track_builder.h"
 
-namespace cobblestrand::merging {
+namespace cobblestrand::merging::overlay {
 namespace {
 
 using model::TrackPoint;
@@ -187,4 +187,4 @@ TEST(OverlayMerge, KeepsThePrimaryPointsMetadataAndOrderInOneSegment) {
 }
 
 }  // namespace
-}  // namespace cobblestrand::merging
+}  // namespace cobblestrand::merging::overlay

@@ -6,7 +6,7 @@
 
 #include "test_support/track_builder.h"
 
-namespace cobblestrand::merging {
+namespace cobblestrand::merging::sequential {
 namespace {
 
 using model::TrackPoint;
@@ -214,4 +214,4 @@ TEST(SequentialMerge, OverlappingTracksAreJoinedWithoutBridgeAndElevationNeedsBo
 }
 
 }  // namespace
-}  // namespace cobblestrand::merging
+}  // namespace cobblestrand::merging::sequential
