@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "editing/split.h"
+#include "merging/overlay.h"
 #include "merging/sequential.h"
 #include "merging/timeline.h"
+#include "parser/fit_reader.h"
 #include "parser/gpx_reader.h"
 
 namespace cobblestrand::merging {
@@ -80,6 +83,44 @@ TEST(RealTracks, SplitInTheMiddleThenJoinedAgainGivesBackEveryPointInTimeOrder) 
         }
     }
     EXPECT_GT(bridged_files, 0u);
+}
+
+TEST(RealTracks, OverlayOntoACopyWithoutHeartRateFillsEveryPoint) {
+    // The ELEMNT file has 55 segments; the Edge 500 file repeats some record times.
+    for (const char* name :
+         {"fit/2019-02-17-062644-ELEMNT-297E-195-0.fit", "fit/garmin-edge-500-activity.fit",
+          "fit/developer-types-sample.fit", "fit/garmin-fenix-5-run.fit"}) {
+        const auto read = parser::fit_reader::parse_fit(fixture_bytes(name));
+        ASSERT_TRUE(read.ok()) << name;
+        const UnifiedTrack& track = read.value();
+        UnifiedTrack without_heart_rate = track;
+        for (model::TrackSegment& segment : without_heart_rate.segments) {
+            for (TrackPoint& point : segment.points) {
+                ASSERT_TRUE(point.heart_rate.has_value() && point.timestamp.has_value()) << name;
+                point.heart_rate.reset();
+            }
+        }
+
+        // Of several points at one time, the search finds the first in time order.
+        std::vector<TrackPoint> in_order = flatten_points(track);
+        sort_by_time(in_order);
+        std::map<support::UtcTime, std::uint16_t> heart_rate_at;
+        for (const TrackPoint& point : in_order) {
+            heart_rate_at.emplace(*point.timestamp, *point.heart_rate);
+        }
+
+        const auto merged = overlay::merge_overlay(without_heart_rate, track);
+        ASSERT_TRUE(merged.ok()) << name;
+        ASSERT_EQ(merged.value().segments.size(), 1u) << name;
+        const std::vector<TrackPoint>& points = merged.value().segments[0].points;
+        std::vector<TrackPoint> expected = flatten_points(track);
+        ASSERT_EQ(points.size(), expected.size()) << name;
+        for (TrackPoint& point : expected) {
+            point.heart_rate = heart_rate_at.at(*point.timestamp);
+        }
+        EXPECT_TRUE(points == expected) << name;
+        EXPECT_EQ(merged.value().metadata, track.metadata) << name;
+    }
 }
 
 }  // namespace
