@@ -9,6 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "support/utc_time.h"
+
 namespace cobblestrand::support {
 
 // Appends a JSON string literal (quotes included).
@@ -47,6 +49,14 @@ public:
         append_json_string(out_, text);
         need_comma_ = true;
     }
+    // A time as its RFC 3339 time text.
+    void time(UtcTime value) {
+        separate();
+        out_.push_back('"');
+        append_time_text(out_, value);
+        out_.push_back('"');
+        need_comma_ = true;
+    }
     // Text that is already valid JSON (a nested record written elsewhere).
     void raw(std::string_view json) {
         separate();
@@ -58,6 +68,8 @@ public:
     void value(const T& v) {
         if constexpr (std::is_same_v<T, bool>) {
             boolean(v);
+        } else if constexpr (std::is_same_v<T, UtcTime>) {
+            time(v);
         } else if constexpr (std::is_floating_point_v<T>) {
             number(static_cast<double>(v));
         } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
