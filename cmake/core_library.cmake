@@ -10,13 +10,14 @@ endforeach()
 
 find_path(COBBLESTRAND_DATE_INCLUDE date/date.h REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
+find_package(Threads REQUIRED)
 
 # Builds the core as a static library; extra arguments are compile and link flags (sanitizers).
 function(cobblestrand_add_core_library name)
     add_library(${name} STATIC ${COBBLESTRAND_CORE_SOURCES})
     target_include_directories(${name} PUBLIC "${COBBLESTRAND_ROOT}/src")
     target_include_directories(${name} SYSTEM PUBLIC "${COBBLESTRAND_DATE_INCLUDE}")
-    target_link_libraries(${name} PUBLIC nlohmann_json::nlohmann_json)
+    target_link_libraries(${name} PUBLIC nlohmann_json::nlohmann_json Threads::Threads)
     cobblestrand_warnings(${name})
     if(ARGN)
         target_compile_options(${name} PUBLIC ${ARGN})
