@@ -129,9 +129,13 @@ TEST_F(SplitMergeCommands, PreviewProposesAndChangesNothing) {
     EXPECT_EQ(body["merge_type"], "Sequential");
     EXPECT_EQ(body["overlap_ratio"], 0.0);
     EXPECT_EQ(body["primary_channels"], parsed(R"(["heart_rate","elevation"])"));
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : body.items()) {
-        keys.push_back(key);
+    std::size_t previous = 0;
+    for (const char* key : {"\"secondary_points\":", "\"merged_points\":", "\"merge_type\":", "\"overlap_ratio\":",
+                            "\"primary_channels\":", "\"secondary_channels\":", "\"merged_channels\":"}) {
+        const std::size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        EXPECT_GT(at, previous) << key;
+        previous = at;
     }
     EXPECT_EQ(open_ids(), (std::set<std::string>{first, second}));
     EXPECT_EQ(caller_.call("preview_merge", R"({"primaryId":"x","secondaryId":"y"})"),
