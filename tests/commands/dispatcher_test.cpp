@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 

@@ -110,9 +110,9 @@ TEST(FileCommands, ExportWarnsRefusesAndNeverTouchesTheFileOnFailure) {
     const Reply gpx = export_to(untimed, folder.file("u.gpx"));
     ASSERT_EQ(gpx.kind, ReplyKind::Value);
     EXPECT_EQ(parsed(gpx.body)["strava_warnings"],
-              parsed(R"(["Segment 1, point 1: missing timestamp (Strava requires timestamps)",)"
-                     R"("Segment 1, point 2: missing timestamp (Strava requires timestamps)",)"
-                     R"("Segment 1, point 3: missing timestamp (Strava requires timestamps)"])"));
+              parsed(R"j(["Segment 1, point 1: missing timestamp (Strava requires timestamps)",)j"
+                     R"j("Segment 1, point 2: missing timestamp (Strava requires timestamps)",)j"
+                     R"j("Segment 1, point 3: missing timestamp (Strava requires timestamps)"])j"));
 
     // Untimed FIT: the writer refuses, the existing file stays as it was.
     const std::string kept = folder.write("u.fit", "precious");

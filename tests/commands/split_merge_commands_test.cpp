@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "commands/command_scenarios.h"
 
 namespace cobblestrand::commands {
