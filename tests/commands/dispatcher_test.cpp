@@ -32,7 +32,8 @@ TEST(Dispatcher, MatchesTheTwentyTwoNamesExactly) {
         EXPECT_TRUE(Dispatcher::is_command(name)) << name;
     }
     CommandCaller caller;
-    for (const char* name : {"List_files", "list_files ", "listFiles", "", "list", "list_files\0x"}) {
+    using namespace std::string_view_literals;
+    for (const std::string_view name : {"List_files"sv, "list_files "sv, "listFiles"sv, ""sv, "list"sv, "list_files\0"sv}) {
         EXPECT_EQ(caller.call(name), Reply::refusal("not taken")) << name;
     }
     EXPECT_EQ(caller.value("list_files"), "[]");

@@ -24,6 +24,13 @@ protected:
     std::string id_;
 };
 
+// The undo_redo member of an EditResult as sent.
+std::string undo_redo_text(const std::string& edit_result) {
+    const std::string key = "\"undo_redo\":";
+    const std::size_t at = edit_result.find(key);
+    return at == std::string::npos ? std::string() : edit_result.substr(at + key.size(), edit_result.size() - at - key.size() - 1);
+}
+
 constexpr std::string_view kFresh =
     R"({"can_undo":false,"can_redo":false,"undo_description":null,"redo_description":null})";
 
@@ -53,12 +60,11 @@ TEST_F(EditCommands, EachEditUndoesAndRedoesWithItsLabel) {
         const auto result = parsed(edited.body);
         EXPECT_EQ(result["summary"]["id"], id_);
         EXPECT_EQ(result["summary"]["point_count"], c.points_after) << c.command;
-        EXPECT_EQ(result["undo_redo"].dump(), std::string(R"({"can_undo":true,"can_redo":false,"undo_description":")") +
+        EXPECT_EQ(undo_redo_text(edited.body), std::string(R"({"can_undo":true,"can_redo":false,"undo_description":")") +
                                                   c.label + R"(","redo_description":null})");
         EXPECT_EQ(point_count(), c.points_after);
 
-        const auto undone = parsed(call("undo_edit").body);
-        EXPECT_EQ(undone["undo_redo"].dump(), std::string(R"({"can_undo":false,"can_redo":true,)") +
+        EXPECT_EQ(undo_redo_text(call("undo_edit").body), std::string(R"({"can_undo":false,"can_redo":true,)") +
                                                   R"("undo_description":null,"redo_description":")" + c.label + "\"}");
         EXPECT_EQ(points(), original) << c.command;
 

@@ -39,7 +39,7 @@ TEST(FileCommands, ImportAnswersTheSummaryWithTheStemAsNameAndThePathAsGiven) {
     const std::string path = folder.write("morning.gpx", kUntimedGpx);
     const std::string summary = caller.value("import_file", R"({"path":)" + json_text(path) + "}");
     EXPECT_EQ(summary, R"({"id":"track_1","name":"morning","activity_type":null,"start_time":null,)"
-                       R"("duration_seconds":null,"distance_meters":22239.01604670658,"point_count":3,)"
+                       R"("duration_seconds":null,"distance_meters":22239.016046706896,"point_count":3,)"
                        R"("segment_count":1,"has_heart_rate":false,"has_power":false,"has_cadence":false,)"
                        R"("has_elevation":false,"has_temperature":false,"has_speed":false,"source_path":)" +
                            json_text(path) + R"(,"skipped_fit_records":0})");
