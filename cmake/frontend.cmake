@@ -1,0 +1,38 @@
+# The web front end in ui/: built with npm into ui/dist on every build (the files that the native
+# program embeds), and tested by its unit tests (Vitest, ui.vitest) and its browser tests in
+# Chromium (ui.browser). scripts/setup installs Node.js, Chromium and the npm packages.
+find_program(COBBLESTRAND_NPM npm REQUIRED)
+
+set(COBBLESTRAND_UI_DIR "${PROJECT_SOURCE_DIR}/ui")
+set(COBBLESTRAND_FRONTEND_DIST "${COBBLESTRAND_UI_DIR}/dist" CACHE INTERNAL
+    "The built front end, one file per embedded file")
+
+file(GLOB_RECURSE frontend_sources CONFIGURE_DEPENDS
+    "${COBBLESTRAND_UI_DIR}/src/*"
+    "${COBBLESTRAND_UI_DIR}/public/*")
+set(frontend_inputs
+    ${frontend_sources}
+    "${COBBLESTRAND_UI_DIR}/index.html"
+    "${COBBLESTRAND_UI_DIR}/package-lock.json"
+    "${COBBLESTRAND_UI_DIR}/vite.config.ts"
+    "${COBBLESTRAND_UI_DIR}/build-config.ts"
+    "${COBBLESTRAND_UI_DIR}/tsconfig.json"
+    "${PROJECT_SOURCE_DIR}/config/app.json")
+
+add_custom_command(
+    OUTPUT "${COBBLESTRAND_FRONTEND_DIST}/index.html"
+    COMMAND "${COBBLESTRAND_NPM}" run --silent build -- --logLevel warn
+    WORKING_DIRECTORY "${COBBLESTRAND_UI_DIR}"
+    DEPENDS ${frontend_inputs}
+    COMMENT "Building the front end into ui/dist"
+    VERBATIM)
+# Whatever embeds the front end depends on this target.
+add_custom_target(cobblestrand_frontend ALL DEPENDS "${COBBLESTRAND_FRONTEND_DIST}/index.html")
+
+add_test(NAME ui.vitest
+    COMMAND "${COBBLESTRAND_NPM}" run --silent test
+    WORKING_DIRECTORY "${COBBLESTRAND_UI_DIR}")
+add_test(NAME ui.browser
+    COMMAND "${COBBLESTRAND_NPM}" run --silent test:browser
+    WORKING_DIRECTORY "${COBBLESTRAND_UI_DIR}")
+set_tests_properties(ui.vitest ui.browser PROPERTIES TIMEOUT 600 ENVIRONMENT "NO_COLOR=1")

@@ -1,0 +1,37 @@
+// The one place that knows how the page reaches the native shell.
+//
+// The shell installs, before any script of the page runs, a global object
+// `window.__COBBLESTRAND_BRIDGE__` with one method `invoke(command, args)` that sends the command
+// name and the JSON argument object over the web view's message channel and returns a promise:
+// - a result resolves with the command's JSON value (a record, a list, a number, a boolean or null);
+// - a command failure rejects with the error object as the back end sent it ({"EditError": "..."});
+// - a request that the command layer refuses before the command runs (arguments that cannot be
+//   decoded, a plug-in command the window is not granted) rejects with plain text;
+// - only a broken bridge (the channel is gone, the call cannot be made) rejects with an `Error`.
+// Program commands are named as the back end names them ("import_file"); plug-in commands as
+// "plugin:" + plug-in key + "|" + command ("plugin:store|load").
+
+export type BridgeArguments = Record<string, unknown>
+
+export interface MessageBridge {
+  invoke(command: string, args: BridgeArguments): Promise<unknown>
+}
+
+declare global {
+  interface Window {
+    __COBBLESTRAND_BRIDGE__?: MessageBridge
+  }
+}
+
+export function invoke(command: string, args: BridgeArguments = {}): Promise<unknown> {
+  const bridge = window.__COBBLESTRAND_BRIDGE__
+  if (!bridge || typeof bridge.invoke !== 'function') {
+    return Promise.reject(new Error(`The message bridge is not available (calling ${command})`))
+  }
+  try {
+    return Promise.resolve(bridge.invoke(command, args))
+  } catch (failure) {
+    // A bridge that throws instead of answering is broken, whatever it threw.
+    return Promise.reject(failure instanceof Error ? failure : new Error(String(failure)))
+  }
+}
