@@ -217,17 +217,17 @@ Reply detect_spikes(CommandContext& context, const Arguments& arguments) {
         return Reply::refusal(max_speed.error());
     }
     const auto spikes = context.state.with_lock(
-        [&](state::AppState& state) -> Result<std::vector<cobblestrand::editing::SpikeCandidate>> {
+        [&](state::AppState& state) -> Result<std::vector<cobblestrand::editing::spike::SpikeCandidate>> {
             const auto track = state.get_track(track_id.value());
             if (!track.ok()) {
                 return fail(track.error());
             }
-            return cobblestrand::editing::detect_spikes(*track.value(), max_speed.value());
+            return cobblestrand::editing::spike::detect_spikes(*track.value(), max_speed.value());
         });
     if (!spikes.ok()) {
         return Reply::error(spikes.error());
     }
-    return Reply::value(cobblestrand::editing::SpikeCandidate::list_to_reply_body(spikes.value()));
+    return Reply::value(cobblestrand::editing::spike::SpikeCandidate::list_to_reply_body(spikes.value()));
 }
 
 Reply split_track(CommandContext& context, const Arguments& arguments) {
@@ -244,7 +244,7 @@ Reply split_track(CommandContext& context, const Arguments& arguments) {
         if (!track.ok()) {
             return fail(track.error());
         }
-        auto parts = cobblestrand::editing::split_track(*track.value(), split_index.value());
+        auto parts = cobblestrand::editing::split::split_track(*track.value(), split_index.value());
         if (!parts.ok()) {
             return fail(AppError::edit(std::move(parts).error()));
         }

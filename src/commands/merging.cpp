@@ -71,8 +71,8 @@ struct MergePreviewResult {
 
 Result<model::UnifiedTrack> merge_by(MergeType type, const model::UnifiedTrack& primary,
                                      const model::UnifiedTrack& secondary) {
-    auto merged = type == MergeType::Overlay ? cobblestrand::merging::merge_overlay(primary, secondary)
-                                             : cobblestrand::merging::merge_sequential(primary, secondary);
+    auto merged = type == MergeType::Overlay ? cobblestrand::merging::overlay::merge_overlay(primary, secondary)
+                                             : cobblestrand::merging::sequential::merge_sequential(primary, secondary);
     if (!merged.ok()) {
         return fail(AppError::edit(std::move(merged).error()));
     }
@@ -110,7 +110,7 @@ Reply preview_merge(CommandContext& context, const Arguments& arguments) {
             return fail(tracks.error());
         }
         const auto& [primary, secondary] = tracks.value();
-        const auto analysis = cobblestrand::merging::analyze_time_overlap(*primary, *secondary);
+        const auto analysis = cobblestrand::merging::detection::analyze_time_overlap(*primary, *secondary);
         if (!analysis.ok()) {
             return fail(AppError::edit(analysis.error()));
         }
