@@ -88,12 +88,24 @@ TEST(FileCommands, ExportWritesBothFormatsThatReadBack) {
     CommandCaller caller;
     const std::string id = import_text(caller, folder, "loop.gpx", kLakeLoopGpx);
     const std::string original = caller.value("get_track_data", track_args(id));
-    for (const char* name : {"out.gpx", "out.FIT"}) {
+    auto export_and_read_back = [&](const char* name) {
         const std::string path = folder.file(name);
         const std::string args = R"({"trackId":")" + id + R"(","outputPath":)" + json_text(path) + "}";
         EXPECT_EQ(caller.value("export_file", args), R"({"path":)" + json_text(path) + R"(,"strava_warnings":[]})");
-        const std::string again = import_text(caller, folder, name, folder.read(name));
-        EXPECT_EQ(caller.value("get_track_data", track_args(again)), original) << name;
+        return caller.value("get_track_data", track_args(import_text(caller, folder, name, folder.read(name))));
+    };
+    EXPECT_EQ(export_and_read_back("out.gpx"), original);
+
+    // FIT keeps positions to its semicircle resolution, everything else of this track exactly.
+    const auto fit = parsed(export_and_read_back("out.FIT"));
+    const auto expected = parsed(original);
+    ASSERT_EQ(fit.size(), expected.size());
+    for (std::size_t i = 0; i < fit.size(); ++i) {
+        EXPECT_NEAR(fit[i]["lat"].get<double>(), expected[i]["lat"].get<double>(), 1e-7);
+        EXPECT_NEAR(fit[i]["lon"].get<double>(), expected[i]["lon"].get<double>(), 1e-7);
+        for (const char* key : {"elevation", "heart_rate", "cadence", "power", "speed", "temperature", "timestamp"}) {
+            EXPECT_EQ(fit[i][key], expected[i][key]) << key;
+        }
     }
 }
 
