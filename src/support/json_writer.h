@@ -99,6 +99,10 @@ public:
         string(text);
     }
 
+    // The text written so far, for writers that append a record's members themselves; the next
+    // value is separated from whatever they appended.
+    std::string& raw_output() { return out_; }
+
 private:
     void separate() {
         if (need_comma_) {
