@@ -25,7 +25,7 @@ SMALL_GPX = """<gpx version="1.1" xmlns="http://www.topografix.com/GPX/1/1"><trk
 class Host:
     def __init__(self, build):
         self.process = subprocess.Popen([os.path.join(build, "cobblestrand-host")], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, bufsize=0)
+                                        stdout=subprocess.PIPE)
         self.next_id = 1
 
     def send(self, command, **arguments):
@@ -33,6 +33,7 @@ class Host:
         self.next_id += 1
         line = json.dumps({"id": request_id, "cmd": command, "args": arguments}) + "\n"
         self.process.stdin.write(line.encode())
+        self.process.stdin.flush()
         return request_id
 
     def reply(self):
@@ -47,7 +48,7 @@ def main():
         small = os.path.join(folder, "small.gpx")
         with open(small, "w") as out:
             out.write(SMALL_GPX)
-        subprocess.run([os.path.join(build, "bench", "gpx_bench"), "--benchmark_filter=none"],
+        subprocess.run([os.path.join(build, "bench", "gpx_bench"), "--benchmark_filter=Read", "--benchmark_min_time=0.01"],
                        env=dict(os.environ, COBBLESTRAND_GPX_SAMPLE=big), check=True, stdout=subprocess.DEVNULL)
         size = os.path.getsize(big)
         host = Host(build)

@@ -24,15 +24,16 @@ using namespace cobblestrand;
 class ReplyWriter {
 public:
     void write(const std::string& id_json, bool ok, std::string_view key, std::string_view json_value) {
-        std::string line = "{\"id\":";
-        line += id_json;
-        line += ok ? ",\"ok\":true,\"" : ",\"ok\":false,\"";
-        line += key;
-        line += "\":";
-        line += json_value;
-        line += "}\n";
+        std::string head = "{\"id\":";
+        head += id_json;
+        head += ok ? ",\"ok\":true,\"" : ",\"ok\":false,\"";
+        head += key;
+        head += "\":";
+        // The value may be hundreds of megabytes: written as it is, not copied into the line.
         std::lock_guard lock(mutex_);
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fwrite(head.data(), 1, head.size(), stdout);
+        std::fwrite(json_value.data(), 1, json_value.size(), stdout);
+        std::fwrite("}\n", 1, 2, stdout);
         std::fflush(stdout);
     }
 

@@ -11,6 +11,7 @@
 #include <new>
 #include <random>
 
+#include "support/memory_hint.h"
 #include "support/number_text.h"
 
 namespace cobblestrand::support {
@@ -60,6 +61,19 @@ Result<void, std::string> write_all(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return {};
+}
+
+// One read, retried when interrupted: the number of bytes read, 0 at the end of the file.
+Result<std::size_t, std::string> read_some(int fd, char* data, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(fd, data, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            return fail(system_error_text(errno));
+        }
+    }
 }
 
 // Follows a chain of symbolic links to the path of the final entry, which may not exist yet.
@@ -153,24 +167,35 @@ Result<std::string, std::string> read_whole_file(std::string_view path_text) {
     }
     std::string content;
     try {
+        content.reserve(static_cast<std::size_t>(info.st_size));
+        prefer_huge_pages(content.data(), content.capacity());
         content.resize(static_cast<std::size_t>(info.st_size));
         std::size_t filled = 0;
-        for (;;) {
-            if (filled == content.size()) {
-                // The file may have grown, or reports no size (as files under /proc do).
-                content.resize(content.size() + 65536);
+        while (filled < content.size()) {
+            const auto got = read_some(fd.get(), content.data() + filled, content.size() - filled);
+            if (!got.ok()) {
+                return fail(got.error());
             }
-            const ssize_t got = ::read(fd.get(), content.data() + filled, content.size() - filled);
-            if (got < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return fail(system_error_text(errno));
-            }
-            if (got == 0) {
+            if (got.value() == 0) {
                 break;
             }
-            filled += static_cast<std::size_t>(got);
+            filled += got.value();
+        }
+        // The file may have grown since, or report no size at all (as files under /proc do):
+        // read on in pieces until its end, without moving what is already read for nothing.
+        if (filled == content.size()) {
+            char piece[65536];
+            for (;;) {
+                const auto got = read_some(fd.get(), piece, sizeof piece);
+                if (!got.ok()) {
+                    return fail(got.error());
+                }
+                if (got.value() == 0) {
+                    break;
+                }
+                content.append(piece, got.value());
+                filled += got.value();
+            }
         }
         content.resize(filled);
     } catch (const std::bad_alloc&) {
