@@ -18,12 +18,7 @@ void UndoRedoState::write_json_member(support::JsonWriter& json, std::string_vie
     write_json(json);
 }
 
-std::string UndoRedoState::to_reply_body() const {
-    std::string out;
-    support::JsonWriter json(out);
-    write_json(json);
-    return out;
-}
+std::string UndoRedoState::to_reply_body() const { return support::json_text_of(*this); }
 
 std::string EditResult::to_reply_body() const {
     std::string out;

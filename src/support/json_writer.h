@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "support/utc_time.h"
 
@@ -122,5 +123,27 @@ private:
     std::string& out_;
     bool need_comma_ = false;
 };
+
+// The JSON text of one record that writes itself with `write_json(JsonWriter&)`.
+template <typename Record>
+std::string json_text_of(const Record& record) {
+    std::string out;
+    JsonWriter json(out);
+    record.write_json(json);
+    return out;
+}
+
+// The JSON array of such records, in order.
+template <typename Record>
+std::string json_array_text_of(const std::vector<Record>& records) {
+    std::string out;
+    JsonWriter json(out);
+    json.begin_array();
+    for (const Record& record : records) {
+        record.write_json(json);
+    }
+    json.end_array();
+    return out;
+}
 
 }  // namespace cobblestrand::support
