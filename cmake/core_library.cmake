@@ -11,6 +11,7 @@ endforeach()
 
 find_path(COBBLESTRAND_DATE_INCLUDE date/date.h REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
+find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(COBBLESTRAND_BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
 # The identity and the build-time settings of config/app.json as config/build_settings.h.
@@ -22,7 +23,8 @@ function(cobblestrand_add_core_library name)
     target_include_directories(${name} PUBLIC "${COBBLESTRAND_ROOT}/src")
     target_include_directories(${name} PUBLIC "${COBBLESTRAND_BUILD_SETTINGS_INCLUDE}")
     target_include_directories(${name} SYSTEM PUBLIC "${COBBLESTRAND_DATE_INCLUDE}")
-    target_link_libraries(${name} PUBLIC nlohmann_json::nlohmann_json PkgConfig::COBBLESTRAND_BROTLIDEC)
+    target_link_libraries(${name} PUBLIC nlohmann_json::nlohmann_json Threads::Threads
+        PkgConfig::COBBLESTRAND_BROTLIDEC)
     cobblestrand_warnings(${name})
     if(ARGN)
         target_compile_options(${name} PUBLIC ${ARGN})

@@ -110,14 +110,7 @@ void SpikeCandidate::write_json(support::JsonWriter& json) const {
 }
 
 std::string SpikeCandidate::list_to_reply_body(const std::vector<SpikeCandidate>& candidates) {
-    std::string out;
-    support::JsonWriter json(out);
-    json.begin_array();
-    for (const SpikeCandidate& candidate : candidates) {
-        candidate.write_json(json);
-    }
-    json.end_array();
-    return out;
+    return support::json_array_text_of(candidates);
 }
 
 }  // namespace cobblestrand::editing::spike

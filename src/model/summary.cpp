@@ -30,22 +30,10 @@ void TrackSummary::write_json_member(support::JsonWriter& json, std::string_view
     write_json(json);
 }
 
-std::string TrackSummary::to_reply_body() const {
-    std::string out;
-    support::JsonWriter json(out);
-    write_json(json);
-    return out;
-}
+std::string TrackSummary::to_reply_body() const { return support::json_text_of(*this); }
 
 std::string TrackSummary::list_to_reply_body(const std::vector<TrackSummary>& summaries) {
-    std::string out;
-    support::JsonWriter json(out);
-    json.begin_array();
-    for (const TrackSummary& summary : summaries) {
-        summary.write_json(json);
-    }
-    json.end_array();
-    return out;
+    return support::json_array_text_of(summaries);
 }
 
 }  // namespace cobblestrand::model

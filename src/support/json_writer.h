@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
+
+#include "support/utc_time.h"
 
 namespace cobblestrand::support {
 
@@ -47,6 +50,14 @@ public:
         append_json_string(out_, text);
         need_comma_ = true;
     }
+    // A time as its RFC 3339 time text.
+    void time(UtcTime value) {
+        separate();
+        out_.push_back('"');
+        append_time_text(out_, value);
+        out_.push_back('"');
+        need_comma_ = true;
+    }
     // Text that is already valid JSON (a nested record written elsewhere).
     void raw(std::string_view json) {
         separate();
@@ -58,6 +69,8 @@ public:
     void value(const T& v) {
         if constexpr (std::is_same_v<T, bool>) {
             boolean(v);
+        } else if constexpr (std::is_same_v<T, UtcTime>) {
+            time(v);
         } else if constexpr (std::is_floating_point_v<T>) {
             number(static_cast<double>(v));
         } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
@@ -87,6 +100,10 @@ public:
         string(text);
     }
 
+    // The text written so far, for writers that append a record's members themselves; the next
+    // value is separated from whatever they appended.
+    std::string& raw_output() { return out_; }
+
 private:
     void separate() {
         if (need_comma_) {
@@ -106,5 +123,27 @@ private:
     std::string& out_;
     bool need_comma_ = false;
 };
+
+// The JSON text of one record that writes itself with `write_json(JsonWriter&)`.
+template <typename Record>
+std::string json_text_of(const Record& record) {
+    std::string out;
+    JsonWriter json(out);
+    record.write_json(json);
+    return out;
+}
+
+// The JSON array of such records, in order.
+template <typename Record>
+std::string json_array_text_of(const std::vector<Record>& records) {
+    std::string out;
+    JsonWriter json(out);
+    json.begin_array();
+    for (const Record& record : records) {
+        record.write_json(json);
+    }
+    json.end_array();
+    return out;
+}
 
 }  // namespace cobblestrand::support

@@ -8,6 +8,51 @@
 
 namespace cobblestrand::support {
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// Most recorded values are short decimals (46.0512, 301.4, 5.25). For those, the first number of
+// fraction digits k whose scaled integer divides back to exactly the value gives the shortest
+// text: n and 10^k are exact doubles, so n / 10^k is the correctly rounded reading of the text
+// "n e-k", the same as any exact decimal reader gives. Much cheaper than the general algorithm;
+// anything else falls through to it.
+bool append_short_decimal(std::string& out, double value, double magnitude) {
+    for (int k = 0; k < 10; ++k) {
+        const double scaled = magnitude * kPowersOfTen[k];
+        if (scaled >= 9007199254740992.0) {  // 2^53: integers beyond are not all exact
+            return false;
+        }
+        const double rounded = std::nearbyint(scaled);
+        if (rounded / kPowersOfTen[k] != magnitude) {
+            continue;
+        }
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(rounded));
+        const auto length = static_cast<std::size_t>(end - digits);
+        const auto fraction = static_cast<std::size_t>(k);
+        if (std::signbit(value)) {
+            out.push_back('-');
+        }
+        if (fraction == 0) {
+            out.append(digits, length);
+            out.append(".0");
+        } else if (length > fraction) {
+            out.append(digits, length - fraction);
+            out.push_back('.');
+            out.append(digits + length - fraction, fraction);
+        } else {
+            out.append("0.");
+            out.append(fraction - length, '0');
+            out.append(digits, length);
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void append_shortest_decimal(std::string& out, double value) {
     char buffer[400];
     const double magnitude = std::fabs(value);
@@ -16,6 +61,9 @@ void append_shortest_decimal(std::string& out, double value) {
         return;
     }
     if (magnitude >= 1e-5 && magnitude < 1e16) {
+        if (append_short_decimal(out, value, magnitude)) {
+            return;
+        }
         const auto [end, ec] =
             std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
         const std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));

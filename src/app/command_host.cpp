@@ -1,0 +1,123 @@
+// cobblestrand-host: the program's command layer without its window, for tests and benchmarks.
+//
+// Reads one request per line on standard input,
+//     {"id":N,"cmd":"import_file","args":{"path":"ride.gpx"}}
+// and writes one line per reply on standard output, in the order the replies complete:
+//     {"id":N,"ok":true,"data":...}   or   {"id":N,"ok":false,"error":...}
+// where the error is the AppError object of a failed command or the plain text of a refusal.
+// At the end of input it waits for every outstanding reply, then exits.
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/dispatcher.h"
+#include "support/json_writer.h"
+
+namespace {
+
+using namespace cobblestrand;
+
+class ReplyWriter {
+public:
+    void write(const std::string& id_json, bool ok, std::string_view key, std::string_view json_value) {
+        std::string head = "{\"id\":";
+        head += id_json;
+        head += ok ? ",\"ok\":true,\"" : ",\"ok\":false,\"";
+        head += key;
+        head += "\":";
+        // The value may be hundreds of megabytes: written as it is, not copied into the line.
+        std::lock_guard lock(mutex_);
+        std::fwrite(head.data(), 1, head.size(), stdout);
+        std::fwrite(json_value.data(), 1, json_value.size(), stdout);
+        std::fwrite("}\n", 1, 2, stdout);
+        std::fflush(stdout);
+    }
+
+    void write_reply(const std::string& id_json, const commands::Reply& reply) {
+        switch (reply.kind) {
+            case commands::ReplyKind::Value:
+                write(id_json, true, "data", reply.body);
+                break;
+            case commands::ReplyKind::CommandError:
+                write(id_json, false, "error", reply.body);
+                break;
+            case commands::ReplyKind::Refusal:
+                write_refusal(id_json, reply.body);
+                break;
+        }
+    }
+
+    void write_refusal(const std::string& id_json, std::string_view text) {
+        std::string quoted;
+        support::append_json_string(quoted, text);
+        write(id_json, false, "error", quoted);
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+class Outstanding {
+public:
+    void add() {
+        std::lock_guard lock(mutex_);
+        ++count_;
+    }
+    void done() {
+        std::lock_guard lock(mutex_);
+        if (--count_ == 0) {
+            all_done_.notify_all();
+        }
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        all_done_.wait(lock, [this] { return count_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable all_done_;
+    long count_ = 0;
+};
+
+}  // namespace
+
+int main() {
+    std::ios::sync_with_stdio(false);
+    ReplyWriter writer;
+    Outstanding outstanding;
+    {
+        auto dispatcher = commands::create_builder({});
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line.empty()) {
+                continue;
+            }
+            const nlohmann::json request = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+            if (request.is_discarded() || !request.is_object() || !request.contains("cmd") ||
+                !request["cmd"].is_string()) {
+                writer.write_refusal(request.is_object() && request.contains("id") ? request["id"].dump() : "null",
+                                     "Request must be a JSON object with a string \"cmd\"");
+                continue;
+            }
+            const std::string id = request.contains("id") ? request["id"].dump() : "null";
+            const std::string command = request["cmd"].get<std::string>();
+            const std::string arguments = request.contains("args") ? request["args"].dump() : "{}";
+            outstanding.add();
+            const bool taken = dispatcher->dispatch(command, arguments, [&writer, &outstanding, id](commands::Reply reply) {
+                writer.write_reply(id, reply);
+                outstanding.done();
+            });
+            if (!taken) {
+                writer.write_refusal(id, "Command " + command + " not found");
+                outstanding.done();
+            }
+        }
+        outstanding.wait();
+    }
+    return 0;
+}

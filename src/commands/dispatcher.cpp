@@ -1,0 +1,155 @@
+#include "commands/dispatcher.h"
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/editing.h"
+#include "commands/export.h"
+#include "commands/files.h"
+#include "commands/import.h"
+#include "commands/merging.h"
+#include "commands/track_data.h"
+
+namespace cobblestrand::commands {
+
+namespace {
+
+std::atomic<bool> claimed{false};
+
+// The page's own argument objects are flat; deeper nesting is refused before parsing, which
+// recurses once per level.
+constexpr int kMaxArgumentNesting = 64;
+
+Reply migrate_direct_data(CommandContext& context, const Arguments& arguments) {
+    if (!context.migrate_direct_data) {
+        return Reply::refusal(std::string("Command ") + std::string(arguments.command()) +
+                              " is not available in this program");
+    }
+    return context.migrate_direct_data();
+}
+
+struct TaskCommand {
+    std::string_view name;
+    CommandBody body;
+};
+
+constexpr TaskCommand kTaskCommands[] = {
+    {"migrate_direct_data", migrate_direct_data},
+    {"import_file", import::import_file},
+    {"export_file", exporting::export_file},
+    {"list_files", files::list_files},
+    {"close_file", files::close_file},
+    {"get_track_data", track_data::get_track_data},
+    {"trim_track", editing::trim_track},
+    {"crop_track", editing::crop_track},
+    {"split_track", editing::split_track},
+    {"detect_spikes", editing::detect_spikes},
+    {"remove_points", editing::remove_points},
+    {"update_metadata", editing::update_metadata},
+    {"shift_timestamps", editing::shift_timestamps},
+    {"undo_edit", editing::undo_edit},
+    {"redo_edit", editing::redo_edit},
+    {"get_undo_redo_state", editing::get_undo_redo_state},
+    {"undo_split", editing::undo_split},
+    {"preview_merge", merging::preview_merge},
+    {"merge_tracks", merging::merge_tracks},
+    {"undo_merge", merging::undo_merge},
+};
+
+const TaskCommand* find_task_command(std::string_view name) {
+    const auto found = std::find_if(std::begin(kTaskCommands), std::end(kTaskCommands),
+                                    [name](const TaskCommand& command) { return command.name == name; });
+    return found == std::end(kTaskCommands) ? nullptr : found;
+}
+
+bool nests_deeper_than(std::string_view json, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (in_string) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+Reply run_task(const TaskCommand& command, CommandContext& context, const std::string& arguments_json) {
+    const std::string command_name(command.name);
+    if (nests_deeper_than(arguments_json, kMaxArgumentNesting)) {
+        return Reply::refusal("Command " + command_name + ": the arguments are nested too deeply");
+    }
+    nlohmann::json object = arguments_json.empty()
+                                ? nlohmann::json::object()
+                                : nlohmann::json::parse(arguments_json, nullptr, /*allow_exceptions=*/false);
+    if (object.is_discarded()) {
+        return Reply::refusal("Command " + command_name + ": the arguments are not valid JSON");
+    }
+    return command.body(context, Arguments(command.name, object));
+}
+
+}  // namespace
+
+bool claim_analytics_launch() { return !claimed.exchange(true); }
+
+Dispatcher::Dispatcher(std::function<Reply()> migrate_direct_data, std::size_t workers)
+    : migrate_direct_data_(std::move(migrate_direct_data)), workers_(std::max<std::size_t>(workers, 2)) {}
+
+Dispatcher::~Dispatcher() = default;
+
+bool Dispatcher::is_command(std::string_view command) {
+    return command == "claim_analytics_launch" || command == "self_updates_enabled" ||
+           find_task_command(command) != nullptr;
+}
+
+bool Dispatcher::dispatch(std::string_view command, std::string arguments_json, ReplyHandle reply) {
+    if (command == "claim_analytics_launch") {
+        reply(Reply::value(claim_analytics_launch() ? "true" : "false"));
+        return true;
+    }
+    if (command == "self_updates_enabled") {
+        reply(Reply::value("true"));
+        return true;
+    }
+    const TaskCommand* task = find_task_command(command);
+    if (task == nullptr) {
+        return false;
+    }
+    workers_.submit([this, task, arguments = std::move(arguments_json), reply = std::move(reply)]() mutable {
+        Reply answer;
+        try {
+            CommandContext context{state_, migrate_direct_data_};
+            answer = run_task(*task, context, arguments);
+        } catch (...) {
+            // Nothing under the lock fails this way; should it happen, the call still gets its
+            // one answer and the lock (released on unwinding) stays usable.
+            answer = Reply::refusal("Command " + std::string(task->name) + " failed: internal error");
+        }
+        try {
+            reply(std::move(answer));
+        } catch (...) {
+        }
+    });
+    return true;
+}
+
+std::unique_ptr<Dispatcher> create_builder(std::function<Reply()> migrate_direct_data) {
+    return std::make_unique<Dispatcher>(std::move(migrate_direct_data));
+}
+
+}  // namespace cobblestrand::commands

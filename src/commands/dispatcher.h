@@ -1,0 +1,44 @@
+// The registry of the 22 commands and the dispatcher that runs them: two are answered at once on
+// the calling thread, every other one runs as a task on the dispatcher's worker threads.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "commands/command_handler.h"
+#include "state/guarded_app_state.h"
+#include "support/thread_pool.h"
+
+namespace cobblestrand::commands {
+
+// At least two, so that the settings import, which waits for the user's folder choice on its
+// worker, never holds up the track commands.
+inline constexpr std::size_t kCommandWorkers = 4;
+
+class Dispatcher final : public CommandHandler {
+public:
+    // `migrate_direct_data` runs the settings import on a worker thread; without one the command
+    // is refused.
+    explicit Dispatcher(std::function<Reply()> migrate_direct_data, std::size_t workers = kCommandWorkers);
+    ~Dispatcher() override;
+
+    bool dispatch(std::string_view command, std::string arguments_json, ReplyHandle reply) override;
+
+    // Whether `command` is one of the 22 names (matched byte for byte).
+    static bool is_command(std::string_view command);
+
+private:
+    state::GuardedAppState state_;
+    std::function<Reply()> migrate_direct_data_;
+    support::ThreadPool workers_;  // last: its threads end before the state goes
+};
+
+std::unique_ptr<Dispatcher> create_builder(std::function<Reply()> migrate_direct_data);
+
+// Answers claim_analytics_launch: true for the first call of the process only.
+bool claim_analytics_launch();
+
+}  // namespace cobblestrand::commands

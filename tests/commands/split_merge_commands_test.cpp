@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "commands/command_scenarios.h"
+
+namespace cobblestrand::commands {
+namespace {
+
+using namespace cobblestrand::testing;
+
+// The same loop an hour later, without heart rate.
+std::string later_loop() {
+    std::string text(kLakeLoopGpx);
+    for (std::size_t at = text.find("T10:"); at != std::string::npos; at = text.find("T10:", at)) {
+        text.replace(at, 4, "T11:");
+    }
+    return text;
+}
+
+class SplitMergeCommands : public ::testing::Test {
+protected:
+    std::string import(std::string_view name, std::string_view content) {
+        return import_text(caller_, folder_, name, content);
+    }
+    Reply split(const std::string& id, int index) {
+        return caller_.call("split_track", R"({"trackId":")" + id + R"(","splitIndex":)" + std::to_string(index) + "}");
+    }
+    Reply undo_split(const std::string& a, const std::string& b) {
+        return caller_.call("undo_split", R"({"part1Id":")" + a + R"(","part2Id":")" + b + "\"}");
+    }
+    Reply merge(const std::string& a, const std::string& b, std::string_view type) {
+        return caller_.call("merge_tracks", R"({"primaryId":")" + a + R"(","secondaryId":")" + b +
+                                                R"(","mergeType":")" + std::string(type) + "\"}");
+    }
+    std::set<std::string> open_ids() {
+        std::set<std::string> ids;
+        for (const auto& summary : parsed(caller_.value("list_files"))) {
+            ids.insert(summary["id"].get<std::string>());
+        }
+        return ids;
+    }
+
+    TempFolder folder_;
+    CommandCaller caller_;
+};
+
+TEST_F(SplitMergeCommands, SplitHandsOutTwoIdsAndUndoBringsBackTheOriginalWithItsHistory) {
+    const std::string id = import("loop.gpx", kLakeLoopGpx);  // track_1
+    caller_.value("trim_track", R"({"trackId":"track_1","cutIndex":0,"fromStart":true})");
+    const Reply done = split(id, 1);
+    ASSERT_EQ(done.kind, ReplyKind::Value) << done.body;
+    const auto result = parsed(done.body);
+    EXPECT_EQ(result["part1"]["id"], "track_2");
+    EXPECT_EQ(result["part1"]["point_count"], 2);
+    EXPECT_EQ(result["part2"]["id"], "track_3");
+    EXPECT_EQ(result["part2"]["point_count"], 3);
+    EXPECT_EQ(result["original_id"], "track_1");
+    EXPECT_EQ(open_ids(), (std::set<std::string>{"track_2", "track_3"}));
+
+    EXPECT_EQ(undo_split("track_2", "track_9"),
+              Reply::error(error::AppError::edit("Split undo IDs do not match pending split")));
+    caller_.value("close_file", R"({"trackId":"track_2"})");
+    const Reply undone = undo_split("track_3", "track_2");  // swapped order is fine
+    ASSERT_EQ(undone.kind, ReplyKind::Value) << undone.body;
+    const auto restored = parsed(undone.body);
+    EXPECT_EQ(restored["summary"]["id"], "track_1");
+    EXPECT_EQ(restored["summary"]["point_count"], 5);
+    EXPECT_EQ(restored["undo_redo"]["undo_description"], "Trim start (0 points)");
+    EXPECT_EQ(open_ids(), (std::set<std::string>{"track_1"}));
+    EXPECT_EQ(undo_split("track_3", "track_2"), Reply::error(error::AppError::edit("No pending split operation to undo")));
+    EXPECT_EQ(import("again.gpx", kLakeLoopGpx), "track_4");
+}
+
+TEST_F(SplitMergeCommands, AFailedSplitKeepsTheEarlierRecordAndTheCounter) {
+    const std::string id = import("loop.gpx", kLakeLoopGpx);
+    ASSERT_EQ(split(id, 2).kind, ReplyKind::Value);  // track_2, track_3
+    const Reply too_far = split("track_2", 2);
+    EXPECT_EQ(too_far.kind, ReplyKind::CommandError);
+    EXPECT_EQ(split("track_9", 0), Reply::error(error::AppError::track_not_found("track_9")));
+    EXPECT_EQ(undo_split("track_2", "track_3").kind, ReplyKind::Value);
+    EXPECT_EQ(import("again.gpx", kLakeLoopGpx), "track_4");
+}
+
+TEST_F(SplitMergeCommands, MergeReplacesBothTracksAndUndoBringsThemBack) {
+    const std::string first = import("first.gpx", kLakeLoopGpx);
+    const std::string second = import("second.gpx", later_loop());
+    const Reply merged = merge(first, second, "Sequential");
+    ASSERT_EQ(merged.kind, ReplyKind::Value) << merged.body;
+    const auto result = parsed(merged.body);
+    EXPECT_EQ(result["merged"]["id"], "track_3");
+    EXPECT_GT(result["merged"]["point_count"].get<int>(), 10);
+    EXPECT_EQ(result["primary_id"], "track_1");
+    EXPECT_EQ(result["secondary_id"], "track_2");
+    EXPECT_EQ(open_ids(), (std::set<std::string>{"track_3"}));
+
+    caller_.value("close_file", R"({"trackId":"track_3"})");
+    const auto back = parsed(caller_.value("undo_merge"));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0]["id"], "track_1");
+    EXPECT_EQ(back[1]["id"], "track_2");
+    EXPECT_EQ(caller_.call("undo_merge"), Reply::error(error::AppError::edit("No pending merge operation to undo")));
+}
+
+TEST_F(SplitMergeCommands, MergeOfOneTrackWithItselfIsRefusedAfterTheMergeRuns) {
+    const std::string id = import("loop.gpx", kLakeLoopGpx);
+    caller_.value("trim_track", R"({"trackId":"track_1","cutIndex":0,"fromStart":true})");
+    EXPECT_EQ(merge(id, id, "Overlay"), Reply::error(error::AppError::track_not_found(id)));
+    EXPECT_EQ(open_ids(), (std::set<std::string>{id}));
+    EXPECT_EQ(parsed(caller_.value("get_undo_redo_state", R"({"trackId":"track_1"})"))["can_undo"], true);
+
+    // The preview takes the same id twice.
+    const Reply preview = caller_.call("preview_merge", R"({"primaryId":"track_1","secondaryId":"track_1"})");
+    ASSERT_EQ(preview.kind, ReplyKind::Value) << preview.body;
+    const auto body = parsed(preview.body);
+    EXPECT_EQ(body["merge_type"], "Overlay");
+    EXPECT_EQ(body["overlap_ratio"], 1.0);
+    EXPECT_EQ(body["primary_points"].size(), 5u);
+    EXPECT_EQ(body["merged_points"].size(), 5u);
+    EXPECT_EQ(import("again.gpx", kLakeLoopGpx), "track_2");
+}
+
+TEST_F(SplitMergeCommands, PreviewProposesAndChangesNothing) {
+    const std::string first = import("first.gpx", kLakeLoopGpx);
+    const std::string second = import("second.gpx", later_loop());
+    const Reply preview = caller_.call("preview_merge", R"({"primaryId":")" + first + R"(","secondaryId":")" + second + "\"}");
+    ASSERT_EQ(preview.kind, ReplyKind::Value) << preview.body;
+    const std::string& text = preview.body;
+    EXPECT_EQ(text.rfind(R"({"primary_points":[)", 0), 0u);
+    const auto body = parsed(text);
+    EXPECT_EQ(body["merge_type"], "Sequential");
+    EXPECT_EQ(body["overlap_ratio"], 0.0);
+    EXPECT_EQ(body["primary_channels"], parsed(R"(["heart_rate","elevation"])"));
+    std::size_t previous = 0;
+    for (const char* key : {"\"secondary_points\":", "\"merged_points\":", "\"merge_type\":", "\"overlap_ratio\":",
+                            "\"primary_channels\":", "\"secondary_channels\":", "\"merged_channels\":"}) {
+        const std::size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        EXPECT_GT(at, previous) << key;
+        previous = at;
+    }
+    EXPECT_EQ(open_ids(), (std::set<std::string>{first, second}));
+    EXPECT_EQ(caller_.call("preview_merge", R"({"primaryId":"x","secondaryId":"y"})"),
+              Reply::error(error::AppError::track_not_found("x")));
+    EXPECT_EQ(import("third.gpx", kLakeLoopGpx), "track_3");
+}
+
+TEST_F(SplitMergeCommands, MergeOfUntimedTracksFailsAndKeepsTheEarlierRecord) {
+    const std::string a = import("a.gpx", kLakeLoopGpx);
+    const std::string b = import("b.gpx", later_loop());
+    ASSERT_EQ(merge(a, b, "Overlay").kind, ReplyKind::Value);  // track_3
+    const std::string untimed = import("u.gpx", kUntimedGpx);   // track_4
+    const Reply refused = merge("track_3", untimed, "Sequential");
+    EXPECT_EQ(refused.kind, ReplyKind::CommandError);
+    EXPECT_EQ(parsed(caller_.value("undo_merge")).size(), 2u);
+}
+
+TEST_F(SplitMergeCommands, SplitThenMergeOfThePartsLeavesBothRecordsWorking) {
+    const std::string id = import("loop.gpx", kLakeLoopGpx);  // track_1
+    ASSERT_EQ(split(id, 1).kind, ReplyKind::Value);          // track_2, track_3
+    ASSERT_EQ(merge("track_2", "track_3", "Sequential").kind, ReplyKind::Value);  // track_4
+    ASSERT_EQ(undo_split("track_2", "track_3").kind, ReplyKind::Value);
+    EXPECT_EQ(open_ids(), (std::set<std::string>{"track_1", "track_4"}));
+    ASSERT_EQ(parsed(caller_.value("undo_merge")).size(), 2u);
+    EXPECT_EQ(open_ids(), (std::set<std::string>{"track_1", "track_2", "track_3"}));
+}
+
+}  // namespace
+}  // namespace cobblestrand::commands

@@ -1,0 +1,143 @@
+#include "support/file_io.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+
+#include "test_support/temp_folder.h"
+#include "test_support/unprivileged.h"
+
+namespace cobblestrand::support {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIo : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return temp_.file(name); }
+    static void put(const std::string& path, const std::string& content) {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    static std::string get(const std::string& path) { return read_whole_file(path).value(); }
+    std::size_t entries() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+    }
+
+    testing::TempFolder temp_;
+    const fs::path& folder_ = temp_.path();
+};
+
+TEST_F(FileIo, SystemTextsAreEnglishWhateverTheLocale) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    std::setlocale(LC_ALL, "de_DE.UTF-8");  // may not exist; the text must not depend on it anyway
+    EXPECT_EQ(system_error_text(ENOENT), "No such file or directory (os error 2)");
+    EXPECT_EQ(system_error_text(EACCES), "Permission denied (os error 13)");
+    EXPECT_EQ(system_error_text(EISDIR), "Is a directory (os error 21)");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST_F(FileIo, ReadAnswersTheSystemTextsAndRefusesWhatIsNotAFile) {
+    put(path("track.gpx"), "<gpx/>");
+    EXPECT_EQ(get(path("track.gpx")), "<gpx/>");
+    fs::create_symlink(path("track.gpx"), path("link.gpx"));
+    EXPECT_EQ(get(path("link.gpx")), "<gpx/>");
+
+    EXPECT_EQ(read_whole_file(path("missing.gpx")).error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(read_whole_file(folder_.string()).error(), "Is a directory (os error 21)");
+    EXPECT_EQ(read_whole_file(path("track.gpx") + "/inner.gpx").error(), "Not a directory (os error 20)");
+    EXPECT_EQ(read_whole_file(std::string("a\0b.gpx", 7)).error(), "file name contained an unexpected NUL byte");
+
+    // A pipe without a writer would block a plain open or read forever.
+    ASSERT_EQ(::mkfifo(path("pipe.gpx").c_str(), 0600), 0);
+    EXPECT_EQ(read_whole_file(path("pipe.gpx")).error(), kNotRegularFileText);
+    EXPECT_EQ(read_whole_file("/dev/zero").error(), kNotRegularFileText);
+}
+
+TEST_F(FileIo, ReadTakesFilesThatReportNoSize) {
+    const auto content = read_whole_file("/proc/self/status");
+    ASSERT_TRUE(content.ok());
+    EXPECT_NE(content.value().find("Name:"), std::string::npos);
+}
+
+TEST_F(FileIo, ReplaceCreatesAndReplacesWholeContentLeavingNoTemporaryFile) {
+    ASSERT_TRUE(replace_file_content(path("out.gpx"), "first version, longer").ok());
+    EXPECT_EQ(get(path("out.gpx")), "first version, longer");
+    ASSERT_TRUE(replace_file_content(path("out.gpx"), "second").ok());
+    EXPECT_EQ(get(path("out.gpx")), "second");
+    ASSERT_TRUE(replace_file_content(path("empty.gpx"), "").ok());
+    EXPECT_EQ(get(path("empty.gpx")), "");
+    EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(FileIo, ReplaceKeepsPermissionsAndSymbolicLinks) {
+    put(path("real.gpx"), "old");
+    ::chmod(path("real.gpx").c_str(), 0640);
+    fs::create_directories(folder_ / "links");
+    fs::create_symlink("../real.gpx", folder_ / "links" / "link.gpx");
+
+    ASSERT_TRUE(replace_file_content(path("links/link.gpx"), "new").ok());
+    EXPECT_TRUE(fs::is_symlink(folder_ / "links" / "link.gpx"));
+    EXPECT_EQ(get(path("real.gpx")), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(path("real.gpx").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileIo, ReplaceRefusesWithTheSystemTextsAndLeavesTheTargetAlone) {
+    put(path("keep.gpx"), "precious");
+    EXPECT_EQ(replace_file_content(path("no/such/folder/out.gpx"), "x").error(),
+              "No such file or directory (os error 2)");
+    EXPECT_EQ(replace_file_content(path("keep.gpx") + "/out.gpx", "x").error(), "Not a directory (os error 20)");
+    EXPECT_EQ(replace_file_content(folder_.string(), "x").error(), "Is a directory (os error 21)");
+    EXPECT_EQ(replace_file_content(std::string("o\0.gpx", 6), "x").error(),
+              "file name contained an unexpected NUL byte");
+    EXPECT_EQ(get(path("keep.gpx")), "precious");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(FileIo, ReplaceRefusesAReadOnlyTargetAndLeavesIt) {
+    put(path("locked.gpx"), "precious");
+    ::chmod(path("locked.gpx").c_str(), 0444);
+    testing::give_to_unprivileged_user(folder_.string());
+    const std::string target = path("locked.gpx");
+    EXPECT_TRUE(testing::passes_unprivileged([&] {
+        const auto result = replace_file_content(target, "x");
+        return !result.ok() && result.error() == "Permission denied (os error 13)";
+    }));
+    EXPECT_EQ(get(target), "precious");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(FileIo, ReplaceWritesInPlaceWhereTheFolderTakesNoNewFile) {
+    put(path("out.gpx"), "old");
+    testing::give_to_unprivileged_user(folder_.string());
+    ::chmod(folder_.c_str(), 0555);
+    const std::string target = path("out.gpx");
+    EXPECT_TRUE(testing::passes_unprivileged([&] { return replace_file_content(target, "new").ok(); }));
+    ::chmod(folder_.c_str(), 0755);
+    EXPECT_EQ(get(target), "new");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(FileIo, ReadAnswersPermissionDenied) {
+    put(path("secret.gpx"), "x");
+    ::chmod(path("secret.gpx").c_str(), 0000);
+    testing::give_to_unprivileged_user(folder_.string());
+    const std::string target = path("secret.gpx");
+    EXPECT_TRUE(testing::passes_unprivileged([&] {
+        const auto result = read_whole_file(target);
+        return !result.ok() && result.error() == "Permission denied (os error 13)";
+    }));
+}
+
+}  // namespace
+}  // namespace cobblestrand::support
