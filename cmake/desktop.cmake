@@ -49,6 +49,8 @@ cmake_language(DEFER CALL cobblestrand_embed_front_end)
 file(GLOB desktop_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/desktop/*.cpp")
 list(REMOVE_ITEM desktop_sources "${PROJECT_SOURCE_DIR}/src/desktop/test_seam.cpp")
 file(GLOB app_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/app/*.cpp")
+# The command host is a program of its own (cmake/command_host.cmake).
+list(REMOVE_ITEM app_sources "${PROJECT_SOURCE_DIR}/src/app/command_host.cpp")
 
 function(cobblestrand_add_program name with_test_seam)
     set(sources ${desktop_sources} ${app_sources})

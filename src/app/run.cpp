@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/command_layer.h"
+#include "commands/dispatcher.h"
 #include "config/app_context.h"
 #include "config/build_settings.h"
 #include "config/user_directories.h"
@@ -56,7 +56,7 @@ int run(int argc, char** argv) {
     desktop::FolderPicker folder_picker(main_thread);
     DesktopMigration migration(folder_picker, stores);
 
-    std::unique_ptr<commands::CommandHandler> commands = create_command_handler(
+    std::unique_ptr<commands::Dispatcher> command_handler = commands::create_builder(
         [&migration] { return storage::migrate_direct_data_reply(migration); });
 
     desktop::ShellBuilder builder(main_thread, stores, folder_picker);
@@ -65,7 +65,7 @@ int run(int argc, char** argv) {
         .plugin(desktop::store_plugin())
         .plugin(desktop::os_plugin())
         .plugin(desktop::process_plugin());
-    builder.invocation_handler(*commands);
+    builder.invocation_handler(*command_handler);
     builder.setup([] {});
 
     std::optional<config::AppContext> context;
@@ -77,7 +77,7 @@ int run(int argc, char** argv) {
     }
 
     const int status = builder.run(*context, argc, argv);
-    commands.reset();  // waits for the commands still running
+    command_handler.reset();  // waits for the commands still running
     return status;
 }
 

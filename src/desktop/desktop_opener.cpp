@@ -7,7 +7,7 @@
 
 #include <gio/gio.h>
 
-#include "storage/system_error_text.h"
+#include "support/file_io.h"
 
 namespace cobblestrand::desktop {
 namespace {
@@ -55,7 +55,7 @@ Result<void, std::string> DesktopOpener::reveal(const std::vector<std::string>& 
     for (const std::string& path : paths) {
         struct stat status {};
         if (::stat(path.c_str(), &status) != 0) {
-            return fail(storage::system_error_text(errno));
+            return fail(support::system_error_text(errno));
         }
         gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
         if (uri == nullptr) {

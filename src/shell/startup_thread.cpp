@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "storage/system_error_text.h"
+#include "support/file_io.h"
 
 namespace cobblestrand::shell {
 namespace {
@@ -42,7 +42,7 @@ std::optional<StartupFailure> run_on_startup_thread(const std::function<void()>&
     pthread_attr_destroy(&attributes);
     if (error != 0) {
         return StartupFailure{
-            1, "unable to create thread with 8MiB stack: " + storage::system_error_text(error)};
+            1, "unable to create thread with 8MiB stack: " + support::system_error_text(error)};
     }
     pthread_join(thread, nullptr);
     if (task.failure) {

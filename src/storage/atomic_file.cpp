@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/system_error_text.h"
+#include "support/file_io.h"
 
 namespace cobblestrand::storage {
 namespace {
@@ -19,7 +19,7 @@ Result<void, std::string> write_all(int fd, std::string_view bytes) {
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(system_error_text(errno));
+            return fail(support::system_error_text(errno));
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -35,17 +35,17 @@ Result<void, std::string> write_file_atomically(const std::filesystem::path& pat
     temporary.push_back('\0');
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        return fail(system_error_text(errno));
+        return fail(support::system_error_text(errno));
     }
     Result<void, std::string> written = write_all(fd, bytes);
     if (written.ok() && ::fsync(fd) != 0) {
-        written = fail(system_error_text(errno));
+        written = fail(support::system_error_text(errno));
     }
     if (::close(fd) != 0 && written.ok()) {
-        written = fail(system_error_text(errno));
+        written = fail(support::system_error_text(errno));
     }
     if (written.ok() && ::rename(temporary.data(), path.c_str()) != 0) {
-        written = fail(system_error_text(errno));
+        written = fail(support::system_error_text(errno));
     }
     if (!written.ok()) {
         ::unlink(temporary.data());

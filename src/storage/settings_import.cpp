@@ -7,8 +7,8 @@
 #include <array>
 #include <cerrno>
 
-#include "storage/file_reading.h"
-#include "storage/system_error_text.h"
+#include "support/file_io.h"
+#include "support/file_io.h"
 #include "support/number_text.h"
 
 namespace cobblestrand::storage {
@@ -80,13 +80,13 @@ Result<std::string, std::string> read_source(const std::filesystem::path& path,
                                              const struct stat& looked_at) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
-        return fail(system_error_text(errno));
+        return fail(support::system_error_text(errno));
     }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) {
         const int error = errno;
         ::close(fd);
-        return fail(system_error_text(error));
+        return fail(support::system_error_text(error));
     }
     if (!S_ISREG(opened.st_mode) || opened.st_dev != looked_at.st_dev ||
         opened.st_ino != looked_at.st_ino ||
@@ -106,7 +106,7 @@ Result<std::string, std::string> read_source(const std::filesystem::path& path,
                 continue;
             const int error = errno;
             ::close(fd);
-            return fail(system_error_text(error));
+            return fail(support::system_error_text(error));
         }
         filled += static_cast<std::size_t>(count);
     }
@@ -120,7 +120,7 @@ Result<std::string, std::string> read_source(const std::filesystem::path& path,
 
 Result<void, std::string> check_existing_store_file(const std::filesystem::path& folder,
                                                     std::string_view file_name) {
-    auto content = read_regular_file_if_present(folder / file_name);
+    auto content = support::read_whole_file_if_present((folder / file_name).string());
     if (!content.ok()) {
         return fail(std::move(content).error());
     }
@@ -143,7 +143,7 @@ Result<std::optional<Json>, std::string> read_value(const std::filesystem::path&
         if (errno == ENOENT) {
             return std::optional<Json>();
         }
-        return fail(system_error_text(errno));
+        return fail(support::system_error_text(errno));
     }
     if (!S_ISREG(looked_at.st_mode) ||
         static_cast<std::uintmax_t>(looked_at.st_size) > kMigrationFileLimit) {

@@ -1,14 +1,14 @@
 #include "storage/store.h"
 
 #include "storage/atomic_file.h"
-#include "storage/file_reading.h"
-#include "storage/system_error_text.h"
+#include "support/file_io.h"
+#include "support/file_io.h"
 
 namespace cobblestrand::storage {
 namespace {
 
 Result<Json, std::string> read_entries(const std::filesystem::path& file) {
-    auto content = read_regular_file_if_present(file);
+    auto content = support::read_whole_file_if_present(file.string());
     if (!content.ok()) {
         return fail(std::move(content).error());
     }
@@ -98,7 +98,7 @@ Result<void, std::string> Store::save() const {
         std::filesystem::create_directories(file_.parent_path(), error);
     }
     if (error) {
-        return fail(system_error_text(error.value()));
+        return fail(support::system_error_text(error.value()));
     }
     const std::string text = entries_.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     return write_file_atomically(file_, text);

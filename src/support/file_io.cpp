@@ -145,7 +145,28 @@ std::string system_error_text(int error_number) {
     return text;
 }
 
+std::string not_regular_file_text(std::string_view path) {
+    while (!path.empty() && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    const auto slash = path.rfind('/');
+    std::string text(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    text += " is not a regular file (a pipe, socket or device)";
+    return text;
+}
+
 Result<std::string, std::string> read_whole_file(std::string_view path_text) {
+    auto content = read_whole_file_if_present(path_text);
+    if (!content.ok()) {
+        return fail(std::move(content).error());
+    }
+    if (!content.value().has_value()) {
+        return fail(system_error_text(ENOENT));
+    }
+    return std::move(*content.value());
+}
+
+Result<std::optional<std::string>, std::string> read_whole_file_if_present(std::string_view path_text) {
     if (has_nul(path_text)) {
         return fail(std::string(kNulInPathText));
     }
@@ -153,6 +174,9 @@ Result<std::string, std::string> read_whole_file(std::string_view path_text) {
     // Non-blocking open: opening a pipe without a writer must not wait.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
+        if (errno == ENOENT) {
+            return std::optional<std::string>();
+        }
         return fail(system_error_text(errno));
     }
     struct stat info {};
@@ -163,7 +187,7 @@ Result<std::string, std::string> read_whole_file(std::string_view path_text) {
         return fail(system_error_text(EISDIR));
     }
     if (!S_ISREG(info.st_mode)) {
-        return fail(std::string(kNotRegularFileText));
+        return fail(not_regular_file_text(path));
     }
     std::string content;
     try {
@@ -203,7 +227,7 @@ Result<std::string, std::string> read_whole_file(std::string_view path_text) {
     } catch (const std::length_error&) {
         return fail(system_error_text(ENOMEM));
     }
-    return content;
+    return std::optional<std::string>(std::move(content));
 }
 
 Result<void, std::string> replace_file_content(std::string_view path_text, std::string_view bytes) {

@@ -2,6 +2,7 @@
 // ("No such file or directory (os error 2)"), whatever locale GTK has switched the process to.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,16 +12,20 @@ namespace cobblestrand::support {
 
 inline constexpr std::string_view kNulInPathText = "file name contained an unexpected NUL byte";
 inline constexpr std::string_view kShortWriteText = "failed to write whole buffer";
-inline constexpr std::string_view kNotRegularFileText =
-    "Not a regular file: pipes, sockets and devices cannot be opened as tracks";
 
 // "<description> (os error <number>)" for an errno value.
 std::string system_error_text(int error_number);
+
+// "<name> is not a regular file (a pipe, socket or device)", for the final component of `path`.
+std::string not_regular_file_text(std::string_view path);
 
 // The whole content of the file at `path`. Symbolic links are followed; a directory answers the
 // system's text for it, and anything else that is not a regular file (a pipe, socket or device,
 // which could block or never end) is refused without reading.
 Result<std::string, std::string> read_whole_file(std::string_view path);
+
+// As read_whole_file, but nothing when no entry is at `path`.
+Result<std::optional<std::string>, std::string> read_whole_file_if_present(std::string_view path);
 
 // Creates the file at `path` or replaces its whole content with `bytes`, without ever leaving a
 // half-written file behind: the bytes go to a temporary file in the same folder, which is flushed

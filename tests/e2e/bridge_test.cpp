@@ -45,6 +45,25 @@ TEST_F(Program, InvokeResolvesRejectsAndRefuses) {
     EXPECT_EQ(broken, "Error");
 }
 
+TEST_F(Program, TrackCommandsRunBehindTheBridge) {
+    const Json demo = invoke("plugin:path|resolve_directory",
+                             {{"directory", 11}, {"path", "resources/demo-track.gpx"}});
+    ASSERT_TRUE(demo.contains("value")) << demo;
+    const Json summary = invoke("import_file", {{"path", demo["value"]}});
+    ASSERT_TRUE(summary.contains("value")) << summary;
+    EXPECT_EQ(summary["value"]["id"], "track_1");
+    EXPECT_EQ(summary["value"]["source_path"], demo["value"]);
+    EXPECT_GT(summary["value"]["point_count"].get<int>(), 10);
+
+    const Json points = invoke("get_track_data", {{"trackId", "track_1"}});
+    ASSERT_TRUE(points.contains("value")) << points;
+    EXPECT_EQ(points["value"].size(), summary["value"]["point_count"].get<std::size_t>());
+    EXPECT_EQ(invoke("undo_edit", {{"trackId", "track_1"}}), (Json{{"rejected", {{"EditError", "Nothing to undo"}}}}));
+    const Json refusal = invoke("trim_track", {{"trackId", "track_1"}, {"cutIndex", -1}, {"fromStart", true}});
+    ASSERT_TRUE(refusal.contains("rejected") && refusal["rejected"].is_string()) << refusal;
+    EXPECT_NE(refusal["rejected"].get<std::string>().find("cutIndex"), std::string::npos) << refusal;
+}
+
 TEST_F(Program, TheStoreKeepsSettingsInTheDataFolder) {
     const Json rid = invoke("plugin:store|load", {{"path", "settings.json"}})["value"];
     EXPECT_EQ(invoke("plugin:store|set", {{"rid", rid}, {"key", "language"}, {"value", "de"}}),

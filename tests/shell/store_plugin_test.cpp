@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "reply_capture.h"
-#include "test_support/scratch_folder.h"
+#include "test_support/temp_folder.h"
 
 namespace cobblestrand::shell {
 namespace {
@@ -16,7 +16,7 @@ class StoreCommands : public ::testing::Test {
         return value_of(call_plugin(plugin, command, arguments));
     }
 
-    testing::ScratchFolder folder;
+    testing::TempFolder folder;
     storage::StoreRegistry registry{
         [this]() -> Result<std::filesystem::path, std::string> { return folder.path(); }};
     ResourceTable resources;

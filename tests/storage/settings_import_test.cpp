@@ -9,12 +9,12 @@
 #include <functional>
 #include <string>
 
-#include "test_support/scratch_folder.h"
+#include "test_support/temp_folder.h"
 
 namespace cobblestrand::storage {
 namespace {
 
-using testing::ScratchFolder;
+using testing::TempFolder;
 using Path = std::filesystem::path;
 
 constexpr std::string_view kRecentEntry =
@@ -57,7 +57,7 @@ class SettingsImport : public ::testing::Test {
     }
     bool nothing_written() { return !std::filesystem::exists(folder / "data"); }
 
-    ScratchFolder folder;
+    TempFolder folder;
     Result<std::optional<Path>, std::string> choice = std::optional<Path>(folder / "old");
     StoreRegistry registry{[this]() -> Result<Path, std::string> { return folder / "data"; }};
     std::function<Result<std::shared_ptr<Store>, std::string>(std::string_view)> open_store;
@@ -240,7 +240,7 @@ TEST_F(SettingsImport, PlatformFailuresAreAnswered) {
 }
 
 TEST(RestoreMissing, WritesOnlyAbsentKeys) {
-    ScratchFolder folder;
+    TempFolder folder;
     Store store(folder / "s.json");
     store.set("language", "fr");
     EXPECT_FALSE(restore_missing(store, "language", "de").value());

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support/scratch_folder.h"
+#include "test_support/temp_folder.h"
 
 namespace cobblestrand::storage {
 namespace {
 
-using testing::ScratchFolder;
+using testing::TempFolder;
 
 TEST(Store, NamesMustBeBareFileNames) {
     for (std::string_view name : {"settings.json", "recent-files.json", ".hidden", "a..b"}) {
@@ -24,7 +24,7 @@ TEST(Store, NamesMustBeBareFileNames) {
 }
 
 TEST(Store, RegistryGivesOneSharedStorePerFileInsideTheDataFolder) {
-    ScratchFolder folder;
+    TempFolder folder;
     StoreRegistry registry(
         [&]() -> Result<std::filesystem::path, std::string> { return folder / "data"; });
     auto first = registry.open("settings.json");
@@ -52,7 +52,7 @@ TEST(Store, RegistryGivesOneSharedStorePerFileInsideTheDataFolder) {
 }
 
 TEST(Store, LoadsWhatTheFileHoldsAndTreatsNonObjectsAsEmpty) {
-    ScratchFolder folder;
+    TempFolder folder;
     const struct {
         std::string_view content;
         Json expected;
@@ -78,20 +78,20 @@ TEST(Store, LoadsWhatTheFileHoldsAndTreatsNonObjectsAsEmpty) {
 }
 
 TEST(Store, AnUnreadableFileIsAnErrorNotAnEmptyStore) {
-    ScratchFolder folder;
+    TempFolder folder;
     std::filesystem::create_directory(folder / "folder.json");
     ASSERT_EQ(::mkfifo((folder / "fifo.json").c_str(), 0600), 0);
     folder.write("file", "x");
 
     EXPECT_EQ(Store::load(folder / "folder.json").error(), "Is a directory (os error 21)");
     EXPECT_EQ(Store::load(folder / "fifo.json").error(),
-              "fifo.json is not a regular file");  // and no hang
+              "fifo.json is not a regular file (a pipe, socket or device)");  // and no hang
     EXPECT_EQ(Store::load(folder / "file" / "settings.json").error(),
               "Not a directory (os error 20)");
 }
 
 TEST(Store, SaveReplacesTheFileWholeAndKeepsUnknownMembers) {
-    ScratchFolder folder;
+    TempFolder folder;
     const auto file =
         folder.write("settings.json", R"({"analyticsConsent":"denied","language":"en"})");
     // A second name for the old file: a save that wrote in place would change it too.
@@ -113,7 +113,7 @@ TEST(Store, SaveReplacesTheFileWholeAndKeepsUnknownMembers) {
 }
 
 TEST(Store, AFailedSaveLeavesTheFileAsItWas) {
-    ScratchFolder folder;
+    TempFolder folder;
     folder.write("data", "a file where the data folder should be");
     Store inside_a_file(folder / "data" / "settings.json");
     inside_a_file.set("language", "de");
@@ -143,7 +143,7 @@ TEST(Store, OperationsOnTheEntries) {
 }
 
 TEST(Store, ReloadReadsTheFileAgain) {
-    ScratchFolder folder;
+    TempFolder folder;
     auto store = Store::load(folder.write("s.json", R"({"a":1})"));
     store.value()->set("b", 2);
     folder.write("s.json", R"({"c":3})");

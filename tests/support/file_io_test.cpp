@@ -58,8 +58,10 @@ TEST_F(FileIo, ReadAnswersTheSystemTextsAndRefusesWhatIsNotAFile) {
 
     // A pipe without a writer would block a plain open or read forever.
     ASSERT_EQ(::mkfifo(path("pipe.gpx").c_str(), 0600), 0);
-    EXPECT_EQ(read_whole_file(path("pipe.gpx")).error(), kNotRegularFileText);
-    EXPECT_EQ(read_whole_file("/dev/zero").error(), kNotRegularFileText);
+    EXPECT_EQ(read_whole_file(path("pipe.gpx")).error(), "pipe.gpx is not a regular file (a pipe, socket or device)");
+    EXPECT_EQ(read_whole_file("/dev/zero").error(), "zero is not a regular file (a pipe, socket or device)");
+    EXPECT_EQ(read_whole_file_if_present(path("missing.json")).value(), std::nullopt);
+    EXPECT_EQ(read_whole_file_if_present(path("track.gpx")).value(), "<gpx/>");
 }
 
 TEST_F(FileIo, ReadTakesFilesThatReportNoSize) {

@@ -15,10 +15,12 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
     std::string file(std::string_view name) const { return (path_ / name).string(); }
 
-    // Writes `content` to the named file and answers its path.
-    std::string write(std::string_view name, std::string_view content) const;
+    // Writes `content` to the named file (creating its folders) and answers its path.
+    std::filesystem::path write(std::string_view name, std::string_view content) const;
+    // The file's content, or nothing ("") when it does not exist.
     std::string read(std::string_view name) const;
 
 private:
