@@ -15,6 +15,12 @@ void apply_crop(model::UnifiedTrack& track, std::uint64_t start_index, std::uint
         return;
     }
     original_segment_sizes = segment_sizes(track);
+    const std::uint64_t total = track.point_count();
+    if (start_index < total) {
+        // Compared before adding one, so that the largest end index cannot wrap.
+        const std::uint64_t last = end_index < total ? end_index : total - 1;
+        reserve_removed(removed_points, static_cast<std::size_t>(last - start_index + 1));
+    }
     std::uint64_t segment_start = 0;
     for (std::size_t i = 0; i < track.segments.size(); ++i) {
         std::vector<model::TrackPoint>& points = track.segments[i].points;

@@ -42,7 +42,7 @@ void apply_remove(model::UnifiedTrack& track, const std::vector<std::uint64_t>& 
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     const auto beyond = std::lower_bound(wanted.begin(), wanted.end(), track.point_count());
-    removed.reserve(static_cast<std::size_t>(beyond - wanted.begin()));
+    reserve_removed(removed, static_cast<std::size_t>(beyond - wanted.begin()));
     if (beyond != wanted.begin()) {
         original_segment_sizes = segment_sizes(track);
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/track.h"
+#include "support/memory_hint.h"
 
 namespace cobblestrand::editing {
 
@@ -33,5 +34,14 @@ void drop_empty_segments(model::UnifiedTrack& track);
 void restore_range(model::UnifiedTrack& track, std::uint64_t first_index,
                    std::span<const model::TrackPoint> removed_points,
                    std::span<const std::uint64_t> original_sizes);
+
+// Makes room for `count` records of removed points at once. The room is asked for with huge pages:
+// a large edit moves tens of megabytes into it, and filling fresh memory page by page costs far
+// more than the move itself on some machines.
+template <typename Record>
+void reserve_removed(std::vector<Record>& removed, std::size_t count) {
+    removed.reserve(count);
+    support::prefer_huge_pages(removed.data(), removed.capacity() * sizeof(Record));
+}
 
 }  // namespace cobblestrand::editing

@@ -40,6 +40,7 @@ void apply_trim_start(model::UnifiedTrack& track, std::uint64_t cut_index,
     }
     if (cut_index > 0) {
         original_segment_sizes = segment_sizes(track);
+        reserve_removed(removed_points, static_cast<std::size_t>(std::min<std::uint64_t>(cut_index, track.point_count())));
         std::uint64_t still_to_remove = cut_index;
         for (std::size_t i = 0; i < track.segments.size() && still_to_remove > 0; ++i) {
             model::TrackSegment& segment = track.segments[i];
@@ -80,7 +81,7 @@ void apply_trim_end(model::UnifiedTrack& track, std::uint64_t cut_index,
         still_to_remove -= taken;
     }
     std::reverse(segment_counts.begin(), segment_counts.end());
-    removed_points.reserve(total - cut_index - 1);
+    reserve_removed(removed_points, static_cast<std::size_t>(total - cut_index - 1));
     for (const SegmentCount& taken : segment_counts) {
         model::TrackSegment& segment = track.segments[taken.segment_index];
         take_points(segment, segment.points.size() - taken.count, taken.count, removed_points);
