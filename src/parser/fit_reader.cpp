@@ -10,6 +10,7 @@
 
 #include "parser/fit/decoder.h"
 #include "parser/fit/profile.h"
+#include "support/memory_hint.h"
 #include "support/number_text.h"
 
 namespace cobblestrand::parser::fit_reader {
@@ -343,6 +344,7 @@ void TrackAssembly::take_record(const DecodedMessage& record) {
     }
     if (open_segment_.empty() && segments_.size() < segment_sizes_.size()) {
         open_segment_.reserve(segment_sizes_[segments_.size()]);
+        support::prefer_huge_pages(open_segment_.data(), open_segment_.capacity() * sizeof(model::TrackPoint));
     }
     model::TrackPoint& point = open_segment_.emplace_back();
     point.lat = position->lat;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parser/fit/crc.h"
+#include "support/memory_hint.h"
 
 namespace cobblestrand::parser::fit {
 namespace {
@@ -26,7 +27,10 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
 Encoder::Encoder() : file_(kHeaderSize, '\0'), used_(kHeaderSize) {}
 
 void Encoder::reserve(std::size_t data_bytes) {
-    file_.resize(std::max(file_.size(), kHeaderSize + data_bytes + 2));
+    const std::size_t size = std::max(file_.size(), kHeaderSize + data_bytes + 2);
+    file_.reserve(size);
+    support::prefer_huge_pages(file_.data(), file_.capacity());
+    file_.resize(size);
 }
 
 char* Encoder::room(std::size_t size) {
