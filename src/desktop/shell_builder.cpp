@@ -88,6 +88,8 @@ WebKitWebsiteDataManager* website_data_manager(const config::AppContext& context
 }
 
 // Holds one pending answer of the page: the script reply and the script context to make it in.
+// Only the main thread may release them: the page session keeps it there (see
+// `PageSession::reply_to_current_page`), never in a handle that a worker could drop last.
 struct PendingReply {
     PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
         : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
