@@ -45,13 +45,17 @@ class Store {
     std::vector<std::pair<std::string, Json>> entries() const;
     std::size_t length() const;
 
-    // Writes the whole store, indented, atomically; creates the folder when it is missing.
+    // Writes the whole store, indented, atomically; creates the folder when it is missing. The
+    // store stays usable while the file is written: the content is taken first.
     Result<void, std::string> save() const;
     // Replaces what is in memory with what the file holds now.
     Result<void, std::string> reload();
 
   private:
-    mutable std::mutex mutex_;
+    // Taken before `mutex_`, never the other way round: keeps two saves from renaming out of
+    // order, and lets a reload read what a save under way writes.
+    mutable std::mutex file_mutex_;
+    mutable std::mutex mutex_;  // guards `entries_`
     std::filesystem::path file_;
     Json entries_ = Json::object();
 };
