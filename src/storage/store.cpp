@@ -51,9 +51,28 @@ void Store::set(std::string_view key, Json value) {
     entries_[std::string(key)] = std::move(value);
 }
 
+bool Store::insert_if_absent(std::string_view key, Json value) {
+    const std::lock_guard lock(mutex_);
+    if (entries_.contains(key)) {
+        return false;
+    }
+    entries_[std::string(key)] = std::move(value);
+    return true;
+}
+
 bool Store::remove(std::string_view key) {
     const std::lock_guard lock(mutex_);
     return entries_.erase(std::string(key)) > 0;
+}
+
+bool Store::remove_if_holding(std::string_view key, const Json& value) {
+    const std::lock_guard lock(mutex_);
+    const auto found = entries_.find(key);
+    if (found == entries_.end() || *found != value) {
+        return false;
+    }
+    entries_.erase(found);
+    return true;
 }
 
 void Store::clear() {

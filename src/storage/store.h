@@ -38,7 +38,12 @@ class Store {
     bool has(std::string_view key) const;
     std::optional<Json> get(std::string_view key) const;
     void set(std::string_view key, Json value);
+    // Sets `key` unless it is there already, in one step, so that nobody's value set in between
+    // is overwritten. Whether the value was set.
+    bool insert_if_absent(std::string_view key, Json value);
     bool remove(std::string_view key);  // whether the key was there
+    // Removes `key` only while it still holds `value`; whether it did.
+    bool remove_if_holding(std::string_view key, const Json& value);
     void clear();
     std::vector<std::string> keys() const;
     std::vector<Json> values() const;
