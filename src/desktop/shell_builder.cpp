@@ -453,8 +453,8 @@ int ShellBuilder::run(const config::AppContext& context, int argc, char** argv) 
     const bool automation = started_by_web_driver(argc, argv);
     if (!gtk_init_check(&argc, &argv)) {
         std::fputs(
-            "Cobblestrand cannot open its window: no graphical display is available "
-            "(is DISPLAY or WAYLAND_DISPLAY set?)\n",
+            "error while running the application: no graphical display is available to open the "
+            "window on (is DISPLAY or WAYLAND_DISPLAY set?)\n",
             stderr);
         return 1;
     }
