@@ -3,6 +3,7 @@
 #include "shell/os_plugin.h"
 #include "shell/process_plugin.h"
 #include "shell/store_plugin.h"
+#include "support/thread_pool.h"
 
 namespace cobblestrand::desktop {
 
@@ -18,7 +19,12 @@ PluginFactory dialog_plugin() {
 
 PluginFactory store_plugin() {
     return [](ShellParts& parts) {
-        return std::make_shared<shell::StorePlugin>(parts.stores, parts.resources);
+        // One worker, so the files see the page's saves and reloads in the order it made them. It
+        // goes with the plug-in, when the window has closed, after the saves still queued.
+        auto file_worker = std::make_shared<support::ThreadPool>(1);
+        return std::make_shared<shell::StorePlugin>(
+            parts.stores, parts.resources,
+            [file_worker](std::function<void()> task) { file_worker->submit(std::move(task)); });
     };
 }
 

@@ -9,7 +9,7 @@ class DesktopOpener final : public shell::OpenerBackend {
   public:
     Result<void, std::string> open_url(const std::string& url) override;
     // Through the file manager's D-Bus interface, else by opening the file's folder.
-    Result<void, std::string> reveal(const std::vector<std::string>& paths) override;
+    void reveal(const std::vector<std::string>& paths, Done done) override;
 };
 
 }  // namespace cobblestrand::desktop

@@ -63,9 +63,7 @@ gboolean FileDrop::on_motion(GtkWidget* widget, GdkDragContext* context, gint x,
     }
     drop->x_ = x;
     drop->y_ = y;
-    if (!drop->inside_) {
-        drop->inside_ = true;
-        drop->dropping_ = false;
+    if (drop->sequence_.motion(context) == shell::DragSequence::Motion::AskForPaths) {
         gtk_drag_get_data(widget, context, uri_list(), time);  // the paths for "enter"
     } else {
         drop->over(x, y);
@@ -77,7 +75,7 @@ gboolean FileDrop::on_motion(GtkWidget* widget, GdkDragContext* context, gint x,
 void FileDrop::on_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer self) {
     auto* drop = static_cast<FileDrop*>(self);
     g_signal_stop_emission_by_name(widget, "drag-leave");
-    if (!drop->inside_ || drop->pending_leave_ != 0) {
+    if (!drop->sequence_.inside() || drop->pending_leave_ != 0) {
         return;
     }
     drop->pending_leave_ = g_timeout_add(
@@ -85,8 +83,9 @@ void FileDrop::on_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer self
         [](gpointer data) -> gboolean {
             auto* self_drop = static_cast<FileDrop*>(data);
             self_drop->pending_leave_ = 0;
-            self_drop->inside_ = false;
-            self_drop->leave();
+            if (self_drop->sequence_.leave()) {
+                self_drop->leave();
+            }
             return G_SOURCE_REMOVE;
         },
         drop);
@@ -101,7 +100,7 @@ gboolean FileDrop::on_drop(GtkWidget* widget, GdkDragContext* context, gint x, g
     }
     drop->x_ = x;
     drop->y_ = y;
-    drop->dropping_ = true;
+    drop->sequence_.drop(context);
     gtk_drag_get_data(widget, context, uri_list(), time);
     return TRUE;
 }
@@ -110,14 +109,16 @@ void FileDrop::on_data(GtkWidget* widget, GdkDragContext* context, gint, gint,
                        GtkSelectionData* data, guint, guint time, gpointer self) {
     auto* drop = static_cast<FileDrop*>(self);
     g_signal_stop_emission_by_name(widget, "drag-data-received");
-    const std::vector<std::string> paths = paths_of(data);
-    if (drop->dropping_) {
-        drop->dropping_ = false;
-        drop->inside_ = false;
-        drop->drop(paths, drop->x_, drop->y_);
-        gtk_drag_finish(context, TRUE, FALSE, time);
-    } else {
-        drop->enter(paths, drop->x_, drop->y_);
+    switch (drop->sequence_.paths_arrived(context)) {
+        case shell::DragSequence::Answer::Drop:
+            drop->drop(paths_of(data), drop->x_, drop->y_);
+            gtk_drag_finish(context, TRUE, FALSE, time);
+            break;
+        case shell::DragSequence::Answer::Enter:
+            drop->enter(paths_of(data), drop->x_, drop->y_);
+            break;
+        case shell::DragSequence::Answer::Ignore:
+            break;
     }
 }
 

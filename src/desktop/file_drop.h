@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/drag_sequence.h"
 #include "shell/event_plugin.h"
 
 namespace cobblestrand::desktop {
@@ -32,8 +33,7 @@ class FileDrop {
                         GtkSelectionData* data, guint info, guint time, gpointer self);
 
     shell::EventPlugin& events_;
-    bool inside_ = false;      // an "enter" went out for the drag now over the window
-    bool dropping_ = false;    // the data asked for belongs to a drop
+    shell::DragSequence sequence_;
     guint pending_leave_ = 0;  // GTK reports a leave just before each drop: wait a moment
     double x_ = 0;
     double y_ = 0;

@@ -88,6 +88,8 @@ WebKitWebsiteDataManager* website_data_manager(const config::AppContext& context
 }
 
 // Holds one pending answer of the page: the script reply and the script context to make it in.
+// Only the main thread may release them: the page session keeps it there (see
+// `PageSession::reply_to_current_page`), never in a handle that a worker could drop last.
 struct PendingReply {
     PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
         : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
@@ -451,8 +453,8 @@ int ShellBuilder::run(const config::AppContext& context, int argc, char** argv) 
     const bool automation = started_by_web_driver(argc, argv);
     if (!gtk_init_check(&argc, &argv)) {
         std::fputs(
-            "Cobblestrand cannot open its window: no graphical display is available "
-            "(is DISPLAY or WAYLAND_DISPLAY set?)\n",
+            "error while running the application: no graphical display is available to open the "
+            "window on (is DISPLAY or WAYLAND_DISPLAY set?)\n",
             stderr);
         return 1;
     }

@@ -71,9 +71,9 @@ Result<void, std::string> TestSeam::open_url(const std::string& url) {
     return {};
 }
 
-Result<void, std::string> TestSeam::reveal(const std::vector<std::string>& paths) {
+void TestSeam::reveal(const std::vector<std::string>& paths, Done done) {
     opened_.push_back({{"reveal", paths}});
-    return {};
+    done({});
 }
 
 bool TestSeam::handle(std::string_view command, const shell::Json& arguments, FileDrop& drop,

@@ -26,7 +26,7 @@ class TestSeam final : public shell::DialogBackend, public shell::OpenerBackend 
     void show(const shell::FileDialogRequest& request,
               std::function<void(std::optional<std::vector<std::string>>)> done) override;
     Result<void, std::string> open_url(const std::string& url) override;
-    Result<void, std::string> reveal(const std::vector<std::string>& paths) override;
+    void reveal(const std::vector<std::string>& paths, Done done) override;
 
     // test_seam:queue_dialog_answers {answers: [null | [path, ...] | "hold"]}: "hold" keeps the
     //   dialog open until test_seam:release_dialog {answer}.

@@ -13,27 +13,38 @@ std::optional<std::string> opener_scope_refusal(const config::AccessList& list,
     return "Not allowed to open url " + std::string(url);
 }
 
+namespace {
+
+void answer(const commands::ReplyHandle& reply, const Result<void, std::string>& done) {
+    reply(done.ok() ? value_reply(nullptr) : commands::Reply::refusal(done.error()));
+}
+
+}  // namespace
+
 bool OpenerPlugin::handle(std::string_view command, const Json& arguments,
                           commands::ReplyHandle& reply) {
-    Result<void, std::string> done;
     if (command == "open_url") {
         auto url = PluginArguments("plugin:opener|open_url", arguments).text("url");
         if (!url.ok()) {
-            done = fail(url.error());
+            answer(reply, fail(url.error()));
         } else if (auto refusal = opener_scope_refusal(list_, url.value())) {
-            done = fail(std::move(*refusal));
+            answer(reply, fail(std::move(*refusal)));
         } else {
-            done = backend_.open_url(url.value());
+            answer(reply, backend_.open_url(url.value()));
         }
-    } else if (command == "reveal_item_in_dir") {
-        auto paths = PluginArguments("plugin:opener|reveal_item_in_dir", arguments).texts("paths");
-        done = paths.ok() ? backend_.reveal(paths.value())
-                          : Result<void, std::string>(fail(paths.error()));
-    } else {
-        return false;
+        return true;
     }
-    reply(done.ok() ? value_reply(nullptr) : commands::Reply::refusal(done.error()));
-    return true;
+    if (command == "reveal_item_in_dir") {
+        auto paths = PluginArguments("plugin:opener|reveal_item_in_dir", arguments).texts("paths");
+        if (!paths.ok()) {
+            answer(reply, fail(paths.error()));
+        } else {
+            backend_.reveal(paths.value(),
+                            [reply](Result<void, std::string> done) { answer(reply, done); });
+        }
+        return true;
+    }
+    return false;
 }
 
 }  // namespace cobblestrand::shell

@@ -2,6 +2,7 @@
 // opener's scope, and showing a file in the desktop's file manager.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +15,13 @@ namespace cobblestrand::shell {
 
 class OpenerBackend {
   public:
+    using Done = std::function<void(Result<void, std::string>)>;
+
     virtual ~OpenerBackend() = default;
     virtual Result<void, std::string> open_url(const std::string& url) = 0;
-    virtual Result<void, std::string> reveal(const std::vector<std::string>& paths) = 0;
+    // Main thread; returns at once, without waiting for the file manager. `done` runs on the main
+    // thread, now or later.
+    virtual void reveal(const std::vector<std::string>& paths, Done done) = 0;
 };
 
 // "Not allowed to open url " + url, or nothing when the opener's scope allows `url`.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,10 @@ using PageNumber = std::uint64_t;
 class PageSession {
   public:
     explicit PageSession(MainThread& main_thread);
+    // Main thread: the answers still outstanding are dropped here.
+    ~PageSession();
+    PageSession(const PageSession&) = delete;
+    PageSession& operator=(const PageSession&) = delete;
 
     // Main thread: the view starts loading a new document (a reload included). Everything still
     // on its way to the old one is dropped from now on, and the listeners run.
@@ -30,14 +35,25 @@ class PageSession {
     // new page begins while the task is waiting). Callable from any thread.
     void post_to_page(PageNumber page, std::function<void()> task);
 
-    // A reply handle for a call of the page shown now, callable from any thread: `deliver` runs on
-    // the main thread, once, and only while that page is still shown. The handle stays safe to
-    // call after the session is gone, as long as the main thread object lives.
+    // Main thread: a reply handle for a call of the page shown now. The handle is callable from
+    // any thread: `deliver` runs on the main thread, once, and only while that page is still
+    // shown. `deliver` itself stays on the main thread: it is kept here until it has run, the page
+    // has changed or the session ends, and the handle carries only the call's number, so that
+    // what `deliver` holds (the web view's reply object) is never released on another thread. The
+    // handle stays safe to call after the session is gone, as long as the main thread object
+    // lives.
     commands::ReplyHandle reply_to_current_page(std::function<void(commands::Reply)> deliver);
 
   private:
+    using CallNumber = std::uint64_t;
+    using PendingCalls = std::map<CallNumber, std::function<void(commands::Reply)>>;
+
     MainThread& main_thread_;
     std::shared_ptr<std::atomic<PageNumber>> page_ = std::make_shared<std::atomic<PageNumber>>(1);
+    // Owned here alone: a handle reaches it through a weak pointer, locked on the main thread
+    // only, so the table and what it holds are always destroyed there.
+    std::shared_ptr<PendingCalls> pending_calls_ = std::make_shared<PendingCalls>();
+    CallNumber next_call_ = 1;
     std::vector<std::function<void()>> listeners_;
 };
 

@@ -23,8 +23,9 @@ constexpr std::array<std::string_view, 12> kStoreCommands{"get",     "set",    "
 
 }  // namespace
 
-StorePlugin::StorePlugin(storage::StoreRegistry& registry, ResourceTable& resources)
-    : registry_(registry), resources_(resources) {}
+StorePlugin::StorePlugin(storage::StoreRegistry& registry, ResourceTable& resources,
+                         FileWorker file_worker)
+    : registry_(registry), resources_(resources), file_worker_(std::move(file_worker)) {}
 
 ResourceId StorePlugin::handle_for(const std::string& file_name,
                                    std::shared_ptr<storage::Store> store) {
@@ -71,6 +72,13 @@ bool StorePlugin::handle(std::string_view command, const Json& arguments,
                               : resources_.get<StoreResource>(static_cast<ResourceId>(rid.value()));
     if (!resource) {
         reply(commands::Reply::refusal(ResourceTable::unknown_text(rid.value())));
+        return true;
+    }
+    if (command == "save" || command == "reload") {
+        file_worker_([store = resource->store, reload = command == "reload", reply] {
+            auto done = reload ? store->reload() : store->save();
+            reply(done.ok() ? value_reply(nullptr) : commands::Reply::refusal(done.error()));
+        });
         return true;
     }
     reply(on_store(command, *resource->store, arguments));
@@ -120,11 +128,7 @@ commands::Reply StorePlugin::on_store(std::string_view command, storage::Store& 
         }
         return value_reply(entries);
     }
-    if (command == "length") {
-        return value_reply(store.length());
-    }
-    auto done = command == "reload" ? store.reload() : store.save();
-    return done.ok() ? value_reply(nullptr) : commands::Reply::refusal(done.error());
+    return value_reply(store.length());  // "length", the last of them
 }
 
 }  // namespace cobblestrand::shell

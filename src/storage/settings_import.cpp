@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "support/file_io.h"
-#include "support/file_io.h"
 #include "support/number_text.h"
 
 namespace cobblestrand::storage {
@@ -168,13 +167,14 @@ Result<std::optional<Json>, std::string> read_value(const std::filesystem::path&
 }
 
 Result<bool, std::string> restore_missing(Store& store, std::string_view key, Json value) {
-    if (store.has(key)) {
+    // The page may set the same key at any moment: the test and the set are one step, and the
+    // rollback leaves a value that the page set meanwhile.
+    if (!store.insert_if_absent(key, value)) {
         return false;
     }
-    store.set(key, std::move(value));
     auto saved = store.save();
     if (!saved.ok()) {
-        store.remove(key);
+        store.remove_if_holding(key, value);
         return fail(std::move(saved).error());
     }
     return true;

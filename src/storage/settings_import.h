@@ -38,7 +38,8 @@ Result<std::optional<Json>, std::string> read_value(const std::filesystem::path&
                                                     std::string_view key);
 
 // Sets `key` and saves the store, unless the store holds the key already (then nothing is
-// written); a failed save takes the key out again. Answers whether the value was written.
+// written); a failed save takes the key out again, unless it holds another value by then. Answers
+// whether the value was written.
 Result<bool, std::string> restore_missing(Store& store, std::string_view key, Json value);
 
 // The whole import: nothing when the user cancelled, else the number of settings restored.

@@ -2,7 +2,6 @@
 
 #include "storage/atomic_file.h"
 #include "support/file_io.h"
-#include "support/file_io.h"
 
 namespace cobblestrand::storage {
 namespace {
@@ -52,9 +51,28 @@ void Store::set(std::string_view key, Json value) {
     entries_[std::string(key)] = std::move(value);
 }
 
+bool Store::insert_if_absent(std::string_view key, Json value) {
+    const std::lock_guard lock(mutex_);
+    if (entries_.contains(key)) {
+        return false;
+    }
+    entries_[std::string(key)] = std::move(value);
+    return true;
+}
+
 bool Store::remove(std::string_view key) {
     const std::lock_guard lock(mutex_);
     return entries_.erase(std::string(key)) > 0;
+}
+
+bool Store::remove_if_holding(std::string_view key, const Json& value) {
+    const std::lock_guard lock(mutex_);
+    const auto found = entries_.find(key);
+    if (found == entries_.end() || *found != value) {
+        return false;
+    }
+    entries_.erase(found);
+    return true;
 }
 
 void Store::clear() {
@@ -91,8 +109,14 @@ std::size_t Store::length() const {
 }
 
 Result<void, std::string> Store::save() const {
-    // Holding the lock through the write keeps two saves from renaming out of order.
-    const std::lock_guard lock(mutex_);
+    // The content is taken while the file is held, so the save that renames last wrote the
+    // newer content; the entries are free again before the slow write begins.
+    const std::lock_guard file_lock(file_mutex_);
+    std::string text;
+    {
+        const std::lock_guard lock(mutex_);
+        text = entries_.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    }
     std::error_code error;
     if (file_.has_parent_path()) {
         std::filesystem::create_directories(file_.parent_path(), error);
@@ -100,11 +124,11 @@ Result<void, std::string> Store::save() const {
     if (error) {
         return fail(support::system_error_text(error.value()));
     }
-    const std::string text = entries_.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     return write_file_atomically(file_, text);
 }
 
 Result<void, std::string> Store::reload() {
+    const std::lock_guard file_lock(file_mutex_);
     auto entries = read_entries(file_);
     if (!entries.ok()) {
         return fail(std::move(entries).error());

@@ -38,20 +38,29 @@ class Store {
     bool has(std::string_view key) const;
     std::optional<Json> get(std::string_view key) const;
     void set(std::string_view key, Json value);
+    // Sets `key` unless it is there already, in one step, so that nobody's value set in between
+    // is overwritten. Whether the value was set.
+    bool insert_if_absent(std::string_view key, Json value);
     bool remove(std::string_view key);  // whether the key was there
+    // Removes `key` only while it still holds `value`; whether it did.
+    bool remove_if_holding(std::string_view key, const Json& value);
     void clear();
     std::vector<std::string> keys() const;
     std::vector<Json> values() const;
     std::vector<std::pair<std::string, Json>> entries() const;
     std::size_t length() const;
 
-    // Writes the whole store, indented, atomically; creates the folder when it is missing.
+    // Writes the whole store, indented, atomically; creates the folder when it is missing. The
+    // store stays usable while the file is written: the content is taken first.
     Result<void, std::string> save() const;
     // Replaces what is in memory with what the file holds now.
     Result<void, std::string> reload();
 
   private:
-    mutable std::mutex mutex_;
+    // Taken before `mutex_`, never the other way round: keeps two saves from renaming out of
+    // order, and lets a reload read what a save under way writes.
+    mutable std::mutex file_mutex_;
+    mutable std::mutex mutex_;  // guards `entries_`
     std::filesystem::path file_;
     Json entries_ = Json::object();
 };

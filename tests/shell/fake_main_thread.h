@@ -13,7 +13,18 @@ class FakeMainThread final : public MainThread {
   public:
     void post(std::function<void()> task) override {
         const std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+        if (!stopped_) {
+            tasks_.push_back(std::move(task));
+        }
+        // else the task is dropped unrun, on the caller's thread, as after the real event loop
+    }
+
+    // The event loop has ended: tasks still queued are dropped, later posts too.
+    void stop() {
+        std::deque<std::function<void()>> dropped;
+        const std::lock_guard lock(mutex_);
+        stopped_ = true;
+        dropped.swap(tasks_);
     }
 
     // Runs every task posted so far and those they post; answers how many ran.
@@ -36,6 +47,7 @@ class FakeMainThread final : public MainThread {
   private:
     std::mutex mutex_;
     std::deque<std::function<void()>> tasks_;
+    bool stopped_ = false;
 };
 
 }  // namespace cobblestrand::shell

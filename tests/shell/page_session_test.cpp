@@ -4,6 +4,9 @@
 
 #include "reply_capture.h"
 
+#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -51,6 +54,84 @@ TEST(PageSession, AReplyStartedBeforeAReloadNeverReachesTheNewPage) {
     for_new_page(Reply::value("null"));
     main_thread.run_pending();
     EXPECT_EQ(delivered, 1);
+}
+
+// What a pending answer holds of the web view may be released on the main thread only. A worker
+// answers and keeps its copy of the handle until after the main thread has done its part, as a
+// command's task does; `deliver` holds a witness that records the thread it dies on.
+TEST(PageSession, APendingAnswerIsReleasedOnTheMainThreadHoweverItEnds) {
+    struct Witness {
+        std::mutex& mutex;
+        std::vector<std::thread::id>& released_on;
+        ~Witness() {
+            const std::lock_guard lock(mutex);
+            released_on.push_back(std::this_thread::get_id());
+        }
+    };
+    using Step = std::function<void(FakeMainThread&, std::unique_ptr<PageSession>&)>;
+    const Step nothing = [](FakeMainThread&, std::unique_ptr<PageSession>&) {};
+    const Step run = [](FakeMainThread& main, std::unique_ptr<PageSession>&) {
+        main.run_pending();
+    };
+    const Step reload_then_run = [](FakeMainThread& main, std::unique_ptr<PageSession>& session) {
+        session->begin_new_page();
+        main.run_pending();
+    };
+    const Step close_window = [](FakeMainThread& main, std::unique_ptr<PageSession>& session) {
+        main.stop();
+        session.reset();
+    };
+    const Step end_session = [](FakeMainThread&, std::unique_ptr<PageSession>& session) {
+        session.reset();
+    };
+    const struct {
+        const char* ending;
+        bool worker_answers;
+        Step before_answer;  // on the main thread
+        Step after_answer;   // on the main thread, while the worker still holds its handle
+        int delivered;
+    } cases[] = {
+        {"delivered", true, nothing, run, 1},
+        {"page reloaded before the answer ran", true, nothing, reload_then_run, 0},
+        {"page reloaded before the worker answered", true, reload_then_run, run, 0},
+        {"window closed while the command ran", true, close_window, nothing, 0},
+        {"never answered", false, nothing, end_session, 0},
+    };
+    for (const auto& c : cases) {
+        FakeMainThread main_thread;
+        auto session = std::make_unique<PageSession>(main_thread);
+        std::mutex mutex;
+        std::vector<std::thread::id> released_on;
+        int delivered = 0;
+        commands::ReplyHandle handle;
+        {
+            auto witness = std::make_shared<Witness>(mutex, released_on);
+            handle = session->reply_to_current_page([witness, &delivered](Reply) { ++delivered; });
+        }
+        std::promise<void> go;
+        std::promise<void> answered;
+        std::promise<void> main_done;
+        std::thread worker([&, handle = std::move(handle)]() mutable {
+            go.get_future().wait();
+            if (c.worker_answers) {
+                handle(Reply::value("null"));
+            }
+            answered.set_value();
+            main_done.get_future().wait();
+            handle = nullptr;
+        });
+        c.before_answer(main_thread, session);
+        go.set_value();
+        answered.get_future().wait();
+        c.after_answer(main_thread, session);
+        main_done.set_value();
+        worker.join();
+        main_thread.run_pending();
+        session.reset();
+
+        EXPECT_EQ(delivered, c.delivered) << c.ending;
+        EXPECT_EQ(released_on, std::vector{std::this_thread::get_id()}) << c.ending;
+    }
 }
 
 class Events : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "reply_capture.h"
 #include "shell/dialog_plugin.h"
 #include "shell/opener_plugin.h"
@@ -55,12 +57,14 @@ class RecordingOpener final : public OpenerBackend {
         opened.push_back(url);
         return {};
     }
-    Result<void, std::string> reveal(const std::vector<std::string>& paths) override {
+    // Answers when the test says so, as the file manager does.
+    void reveal(const std::vector<std::string>& paths, Done done) override {
         revealed = paths;
-        return fail(std::string("no file manager"));
+        reveal_done = std::move(done);
     }
     std::vector<std::string> opened;
     std::vector<std::string> revealed;
+    Done reveal_done;
 };
 
 TEST(OpenerPlugin, OpensOnlyAddressesWithinItsScope) {
@@ -77,10 +81,26 @@ TEST(OpenerPlugin, OpensOnlyAddressesWithinItsScope) {
               Reply::refusal("Not allowed to open url file:///etc/passwd"));
     EXPECT_EQ(backend.opened, (std::vector<std::string>{"https://www.openstreetmap.org/copyright",
                                                         "mailto:a@example.org"}));
+}
 
-    EXPECT_EQ(call_plugin(plugin, "reveal_item_in_dir", {{"paths", {"/home/u/a.gpx"}}}),
-              Reply::refusal("no file manager"));
-    EXPECT_EQ(backend.revealed, std::vector<std::string>{"/home/u/a.gpx"});
+TEST(OpenerPlugin, RevealAnswersWhenTheFileManagerHas) {
+    RecordingOpener backend;
+    OpenerPlugin plugin(config::built_in_access_list(), backend);
+    for (const auto& outcome : {Result<void, std::string>(),
+                                Result<void, std::string>(fail(std::string("no file manager")))}) {
+        std::vector<Reply> answers;
+        commands::ReplyHandle reply = [&answers](Reply r) { answers.push_back(std::move(r)); };
+        ASSERT_TRUE(plugin.handle("reveal_item_in_dir", {{"paths", {"/home/u/a.gpx"}}}, reply));
+        EXPECT_EQ(backend.revealed, std::vector<std::string>{"/home/u/a.gpx"});
+        EXPECT_TRUE(answers.empty()) << "answered before the file manager did";
+        ASSERT_TRUE(backend.reveal_done);
+        std::exchange(backend.reveal_done, nullptr)(outcome);
+        EXPECT_EQ(answers, std::vector{outcome.ok() ? Reply::value("null")
+                                                    : Reply::refusal("no file manager")});
+    }
+    EXPECT_EQ(call_plugin(plugin, "reveal_item_in_dir", {{"paths", "/home/u/a.gpx"}}).kind,
+              commands::ReplyKind::Refusal);
+    EXPECT_FALSE(backend.reveal_done);
 }
 
 class AnsweringDialogs final : public DialogBackend {

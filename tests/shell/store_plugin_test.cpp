@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+#include <optional>
+
 #include "reply_capture.h"
 #include "test_support/temp_folder.h"
 
@@ -15,12 +19,29 @@ class StoreCommands : public ::testing::Test {
     Json call(std::string_view command, const Json& arguments) {
         return value_of(call_plugin(plugin, command, arguments));
     }
+    // A save or reload: handed to the file worker, answered once the worker has run.
+    std::optional<Reply> call_file_work(std::string_view command, const Json& arguments) {
+        std::optional<Reply> answer;
+        commands::ReplyHandle reply = [&answer](Reply r) { answer = std::move(r); };
+        EXPECT_TRUE(plugin.handle(command, arguments, reply));
+        EXPECT_FALSE(answer) << command << " answered on the calling thread";
+        run_file_work();
+        return answer;
+    }
+    void run_file_work() {
+        for (; !file_work.empty(); file_work.pop_front()) {
+            file_work.front()();
+        }
+    }
 
     testing::TempFolder folder;
     storage::StoreRegistry registry{
         [this]() -> Result<std::filesystem::path, std::string> { return folder.path(); }};
     ResourceTable resources;
-    StorePlugin plugin{registry, resources};
+    std::deque<std::function<void()>> file_work;
+    StorePlugin plugin{registry, resources, [this](std::function<void()> task) {
+                           file_work.push_back(std::move(task));
+                       }};
     ResourcesPlugin resources_plugin{resources};
 };
 
@@ -40,7 +61,7 @@ TEST_F(StoreCommands, ThePageReadsAndWritesTheSharedStore) {
     EXPECT_EQ(call("entries", {{"rid", rid}}),
               Json::parse(R"([["analyticsConsent","denied"],["language","de"]])"));
     EXPECT_EQ(call("length", {{"rid", rid}}), 2);
-    EXPECT_EQ(call("save", {{"rid", rid}}), nullptr);
+    EXPECT_EQ(call_file_work("save", {{"rid", rid}}), Reply::value("null"));
     EXPECT_EQ(Json::parse(folder.read("settings.json")),
               Json::parse(R"({"analyticsConsent":"denied","language":"de"})"));
 
@@ -92,9 +113,36 @@ TEST_F(StoreCommands, ASaveFailureReachesThePage) {
     folder.write("data", "a file");
     storage::StoreRegistry blocked(
         [this]() -> Result<std::filesystem::path, std::string> { return folder / "data"; });
-    StorePlugin blocked_plugin(blocked, resources);
+    StorePlugin blocked_plugin(blocked, resources, nullptr);
     const Reply load = call_plugin(blocked_plugin, "load", {{"path", "settings.json"}});
     EXPECT_EQ(load, Reply::refusal("Not a directory (os error 20)"));
+}
+
+TEST_F(StoreCommands, SaveAndReloadRunOnTheFileWorkerInTheOrderCalled) {
+    const Json rid = call("load", {{"path", "settings.json"}});
+    call("set", {{"rid", rid}, {"key", "language"}, {"value", "de"}});
+    std::vector<Reply> answers;
+    commands::ReplyHandle reply = [&answers](Reply r) { answers.push_back(std::move(r)); };
+    plugin.handle("save", {{"rid", rid}}, reply);
+    plugin.handle("reload", {{"rid", rid}}, reply);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "settings.json"));  // not on this thread
+
+    run_file_work();
+    EXPECT_EQ(answers, (std::vector{Reply::value("null"), Reply::value("null")}));
+    EXPECT_EQ(Json::parse(folder.read("settings.json")), Json({{"language", "de"}}));
+    EXPECT_EQ(call("get", {{"rid", rid}, {"key", "language"}}), Json::array({"de", true}));
+
+    // A failure comes back from the worker too.
+    std::filesystem::remove(folder / "settings.json");
+    std::filesystem::create_directories(folder / "settings.json" / "child");
+    EXPECT_EQ(call_file_work("save", {{"rid", rid}}).value_or(Reply{}).kind,
+              commands::ReplyKind::Refusal);
+    EXPECT_EQ(call_file_work("reload", {{"rid", rid}}),
+              Reply::refusal("Is a directory (os error 21)"));
+    EXPECT_EQ(call_plugin(plugin, "save", {{"rid", 99}}),
+              Reply::refusal("The handle 99 is not in use"));
+    EXPECT_TRUE(file_work.empty());
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "test_support/temp_folder.h"
 
@@ -248,6 +250,32 @@ TEST(RestoreMissing, WritesOnlyAbsentKeys) {
     EXPECT_FALSE(std::filesystem::exists(folder / "s.json"));  // untouched: not even saved
     EXPECT_TRUE(restore_missing(store, "completed", true).value());
     EXPECT_EQ(Json::parse(folder.read("s.json")), Json({{"language", "fr"}, {"completed", true}}));
+}
+
+TEST(RestoreMissing, AValueThePageSetsMeanwhileOutlivesAFailedSave) {
+    TempFolder folder;
+    folder.write("blocked", "a file where a folder should be");
+    // The page sets the key a little later each round, so that across the rounds its set lands
+    // before, during and after the import's set, failing save and rollback.
+    for (int round = 0; round < 120; ++round) {
+        Store store(folder / "blocked" / "settings.json");
+        std::atomic<bool> ready = false;
+        std::atomic<bool> go = false;
+        std::thread page([&] {
+            ready = true;
+            while (!go) {
+            }
+            for (std::atomic<int> spin = 0; spin < (round % 40) * 50; ++spin) {
+            }
+            store.set("language", "fr");
+        });
+        while (!ready) {
+        }
+        go = true;
+        (void)restore_missing(store, "language", "de");
+        page.join();
+        ASSERT_EQ(store.get("language"), Json("fr")) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -142,6 +142,20 @@ TEST(Store, OperationsOnTheEntries) {
     EXPECT_EQ(store.length(), 0u);
 }
 
+TEST(Store, ConditionalInsertAndRemoveLeaveAnotherValueAlone) {
+    Store store("/nonexistent/never-written.json");
+    EXPECT_TRUE(store.insert_if_absent("language", "de"));
+    EXPECT_FALSE(store.insert_if_absent("language", "fr"));
+    EXPECT_EQ(store.get("language"), Json("de"));
+
+    store.set("language", "fr");
+    EXPECT_FALSE(store.remove_if_holding("language", "de"));
+    EXPECT_EQ(store.get("language"), Json("fr"));
+    EXPECT_TRUE(store.remove_if_holding("language", "fr"));
+    EXPECT_FALSE(store.remove_if_holding("language", "fr"));
+    EXPECT_FALSE(store.has("language"));
+}
+
 TEST(Store, ReloadReadsTheFileAgain) {
     TempFolder folder;
     auto store = Store::load(folder.write("s.json", R"({"a":1})"));
