@@ -15,11 +15,16 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/dispatcher.h"
+#include "support/json_nesting.h"
 #include "support/json_writer.h"
 
 namespace {
 
 using namespace cobblestrand;
+
+// The request object around arguments that the dispatcher itself takes up to 64 levels deep.
+// Deeper text is refused before parsing: printing it back would recurse once per level.
+constexpr int kMaxRequestNesting = 65;
 
 class ReplyWriter {
 public:
@@ -95,6 +100,10 @@ int main() {
         std::string line;
         while (std::getline(std::cin, line)) {
             if (line.empty()) {
+                continue;
+            }
+            if (support::json_nests_deeper_than(line, kMaxRequestNesting)) {
+                writer.write_refusal("null", "Request is nested too deeply");
                 continue;
             }
             const nlohmann::json request = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);

@@ -12,6 +12,7 @@
 #include "commands/import.h"
 #include "commands/merging.h"
 #include "commands/track_data.h"
+#include "support/json_nesting.h"
 
 namespace cobblestrand::commands {
 
@@ -65,33 +66,9 @@ const TaskCommand* find_task_command(std::string_view name) {
     return found == std::end(kTaskCommands) ? nullptr : found;
 }
 
-bool nests_deeper_than(std::string_view json, int limit) {
-    int depth = 0;
-    bool in_string = false;
-    for (std::size_t i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (in_string) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                in_string = false;
-            }
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 Reply run_task(const TaskCommand& command, CommandContext& context, const std::string& arguments_json) {
     const std::string command_name(command.name);
-    if (nests_deeper_than(arguments_json, kMaxArgumentNesting)) {
+    if (support::json_nests_deeper_than(arguments_json, kMaxArgumentNesting)) {
         return Reply::refusal("Command " + command_name + ": the arguments are nested too deeply");
     }
     nlohmann::json object = arguments_json.empty()
