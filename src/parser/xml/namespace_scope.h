@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace cobblestrand::parser::xml {
@@ -45,12 +46,20 @@ class NamespaceScope {
     Namespace resolve_prefix(std::string_view prefix) const;
 
   private:
+    static constexpr std::size_t kNoBinding = static_cast<std::size_t>(-1);
     struct Binding {
         std::string_view prefix;  // empty for the default namespace
         std::string_view name;    // empty: no namespace (undeclares the prefix)
+        std::size_t shadowed;     // the binding of the same prefix that this one hides
     };
+    void bind(std::string_view prefix, std::string_view name);
+    const Binding* innermost_binding(std::string_view prefix) const;
+
     std::vector<Binding> bindings_;
     std::vector<std::size_t> bindings_before_element_;
+    // The innermost binding of each prefix in scope. A search through all bindings for every
+    // element name would make a document that nests thousands of declarations take hours.
+    std::unordered_map<std::string_view, std::size_t> innermost_;
 };
 
 }  // namespace cobblestrand::parser::xml

@@ -110,6 +110,41 @@ TEST(PullTokenizer, ResolvesNamesAgainstTheDeclarationsInScope) {
     }
 }
 
+// Each level declares a prefix of its own and redeclares `q`; far more declarations are in scope
+// than a document usually has, and looking one up must not walk through all of them.
+TEST(PullTokenizer, ResolvesNamesUnderDeeplyNestedDeclarations) {
+    constexpr int kDepth = 100'000;
+    const auto level = [](int i) {
+        const std::string n = std::to_string(i);
+        return "<a xmlns:p" + n + "=\"urn:" + n + "\" xmlns:q=\"urn:q" + n + "\">";
+    };
+    std::string document = "<r xmlns=\"urn:d\">";
+    for (int i = 1; i <= kDepth; ++i) {
+        document += level(i);
+    }
+    document += "<q:x/><p1:x/><p" + std::to_string(kDepth) + ":x/><x/><z:x/>";
+    for (int i = kDepth; i > kDepth / 2; --i) {
+        document += "</a>";
+    }
+    document += "<q:y/><p" + std::to_string(kDepth) + ":y/><y/>";
+
+    PullTokenizer tokenizer(document);
+    std::string resolved;
+    while (true) {
+        ASSERT_TRUE(tokenizer.next().ok());
+        const Event& event = tokenizer.event();
+        if (event.kind == EventKind::EndOfInput) {
+            break;
+        }
+        if (event.kind == EventKind::EmptyElementTag) {
+            resolved += describe(event.name_space) + std::string(event.local_name) + " ";
+        }
+    }
+    EXPECT_EQ(resolved,
+              "{urn:q100000}x {urn:1}x {urn:100000}x {urn:d}x {?}x "
+              "{urn:q50000}y {?}y {urn:d}y ");
+}
+
 TEST(PullTokenizer, IsLenientWhereTrackFilesNeedIt) {
     const struct {
         const char* document;
