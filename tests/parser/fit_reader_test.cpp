@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "parser/fit/decoder.h"
 #include "test_support/fit_file_builder.h"
@@ -453,6 +454,39 @@ TEST(FitReader, NumberConvertsIntegersFloatsAndTimesButNotTexts) {
     EXPECT_EQ(number(file_id, "product_name"), std::nullopt);
     EXPECT_EQ(number(file_id, "type"), std::nullopt);
     EXPECT_EQ(number(file_id, "manufacturer"), std::nullopt);
+}
+
+// A definition may repeat a field of no bytes that the profile expands into components. None of
+// them ever has a value, and they must not make every record of a few bytes look through hundreds
+// of them: this file of under a megabyte took seconds to read.
+TEST(FitReader, FieldsOfNoBytesExpandIntoNothing) {
+    constexpr std::size_t kRecords = 100'000;
+    constexpr std::uint8_t kAltitude = 2, kCompressedSpeedDistance = 8;
+    std::vector<FitField> fields = {kLatitude, kLongitude};
+    for (std::size_t i = 0; i < 250; ++i) {
+        fields.push_back({i % 2 == 0 ? kCompressedSpeedDistance : kAltitude, 0, kByte});
+    }
+    fields.push_back({kCompressedSpeedDistance, 3, kByte});
+    FitFileBuilder builder;
+    builder.define(0, fit::messages::kRecord, fields);
+    std::string record(1, '\0');
+    for (const std::int64_t value : {semicircles(46.0), semicircles(14.0)}) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            record.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
+    }
+    record.append("\xF4\x01\x00", 3);  // a speed of 5 m/s
+    std::string records;
+    for (std::size_t i = 0; i < kRecords; ++i) {
+        records.append(record);
+    }
+
+    const model::UnifiedTrack track = read(builder.raw(records).build());
+    ASSERT_EQ(track.point_count(), kRecords);
+    const model::TrackPoint& last = track.segments.back().points.back();
+    EXPECT_NEAR(last.lat, 46.0, 1e-6);
+    EXPECT_EQ(last.speed, 5.0);
+    EXPECT_EQ(last.elevation, std::nullopt);
 }
 
 }  // namespace

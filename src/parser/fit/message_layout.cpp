@@ -120,7 +120,10 @@ MessageLayout::MessageLayout(std::uint16_t global_number_, const MessageProfile&
         if (field.type->kind == BaseTypeKind::String || enumeration) {
             text_fields.push_back(static_cast<std::uint8_t>(i));
         }
-        if (field.profile != nullptr) {
+        // A field of no bytes never holds a value, nor does anything cut from it; leaving out its
+        // components keeps a definition that repeats such a field from making each message of one
+        // byte search hundreds of components that can never be found.
+        if (field.profile != nullptr && field.size != 0) {
             add_components(*field.profile, 0, i);
         }
     }
