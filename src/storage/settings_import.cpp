@@ -37,32 +37,37 @@ std::string not_regular_text(std::string_view file_name) {
     return std::string(file_name) + " must be a regular JSON file smaller than 1 MiB";
 }
 
+// A source file is read without keeping the order of its members: an object that keeps it looks
+// through every member before each one it adds, so a file of a hundred thousand keys would keep
+// the import busy for seconds. Only the value taken is stored, in the store's own form.
+using SourceJson = nlohmann::json;
+
 // The value in the form it is stored, or nothing when it breaks the key's rule.
-std::optional<Json> accepted_value(std::string_view key, const Json& value) {
+std::optional<Json> accepted_value(std::string_view key, const SourceJson& value) {
     if (key == "language") {
         if (value.is_string()) {
             const auto& code = value.get_ref<const std::string&>();
             if (code == "en" || code == "es" || code == "de" || code == "fr") {
-                return value;
+                return Json(value);
             }
         }
         return std::nullopt;
     }
     if (key == "completed") {
-        return value.is_boolean() ? std::optional<Json>(value) : std::nullopt;
+        return value.is_boolean() ? std::optional<Json>(Json(value)) : std::nullopt;
     }
     if (key == "recent") {
         if (!value.is_array() || value.size() > kMaxRecentFiles) {
             return std::nullopt;
         }
         Json rebuilt = Json::array();
-        for (const Json& entry : value) {
+        for (const SourceJson& entry : value) {
             Json kept = Json::object();
             for (const char* member : {"path", "name", "lastOpened"}) {
                 if (!entry.is_object() || !entry.contains(member) || !entry[member].is_string()) {
                     return std::nullopt;
                 }
-                kept[member] = entry[member];
+                kept[member] = Json(entry[member]);
             }
             rebuilt.push_back(std::move(kept));
         }
@@ -152,7 +157,7 @@ Result<std::optional<Json>, std::string> read_value(const std::filesystem::path&
     if (!content.ok()) {
         return fail(std::move(content).error());
     }
-    const Json document = Json::parse(content.value(), nullptr, false);
+    const SourceJson document = SourceJson::parse(content.value(), nullptr, false);
     if (document.is_discarded()) {
         return fail("Invalid JSON in " + std::string(file_name));
     }

@@ -179,6 +179,23 @@ TEST_F(SettingsImport, SourceFilesMustBeRegularAndWithinTheSizeLimit) {
     EXPECT_TRUE(nothing_written());
 }
 
+// Within the size limit a file may hold nearly a hundred thousand keys; reading it must not take
+// time that grows with the square of their number (this one kept the import busy for seconds).
+TEST_F(SettingsImport, AFileOfManyKeysIsReadAtOnce) {
+    std::string many = "{";
+    for (int i = 0; i < 90'000; ++i) {
+        many.append("\"k").append(std::to_string(i)).append("\":0,");
+    }
+    many.append(R"("recent":)").append(recent_list(1)).append(R"(,"language":"fr"})");
+    ASSERT_LE(many.size(), kMigrationFileLimit);
+    put("settings.json", many);
+    EXPECT_EQ(read_value(folder / "old", "settings.json", "language").value(), Json("fr"));
+    put("recent-files.json", many);
+    const auto recent = read_value(folder / "old", "recent-files.json", "recent");
+    ASSERT_TRUE(recent.ok());
+    EXPECT_EQ(recent.value(), Json::parse(recent_list(1)));
+}
+
 TEST_F(SettingsImport, AFileLargerThanItsReportedSizeIsRefusedWhileRead) {
     // Files under /proc report a size of 0 but may hold far more: the read, not the look, finds
     // that the file is too large, as it would for a file that grew after the look.
