@@ -8,10 +8,22 @@
 #include <cstdlib>
 
 #include "shell/json.h"
+#include "support/json_nesting.h"
 
 namespace cobblestrand::shell {
 
+namespace {
+
+// Printing the arguments back recurses once per level, on the main thread and before the sender
+// is known, so deeper text is refused before parsing; the page's own messages nest a few levels.
+constexpr int kMaxMessageNesting = 1000;
+
+}  // namespace
+
 Result<PageMessage, std::string> parse_page_message(std::string_view text) {
+    if (support::json_nests_deeper_than(text, kMaxMessageNesting)) {
+        return fail(std::string("The message of the page is nested too deeply"));
+    }
     const Json message = Json::parse(text, nullptr, false);
     if (!message.is_object()) {
         return fail(std::string("The message of the page is not a JSON object"));

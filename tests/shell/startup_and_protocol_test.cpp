@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "shell/bridge_protocol.h"
@@ -56,6 +57,24 @@ TEST(BridgeProtocol, ReadsThePagesMessages) {
               "The arguments of x must be a JSON object");
     for (std::string_view text : {"", "[]", R"({"cmd":"x"})", R"({"token":"t","cmd":5})"}) {
         EXPECT_FALSE(parse_page_message(text).ok()) << text;
+    }
+}
+
+// Printing the arguments back recursed once per level: a message of a few hundred kilobytes from
+// any sender overflowed the stack before its token was looked at.
+TEST(BridgeProtocol, RefusesMessagesNestedTooDeeplyBeforeParsingThem) {
+    const auto nested = [](std::size_t levels) {
+        return R"({"token":"t","cmd":"store_set","args":{"value":)" + std::string(levels, '[') +
+               std::string(levels, ']') + "}}";
+    };
+    const auto deepest = parse_page_message(nested(998));
+    ASSERT_TRUE(deepest.ok());
+    EXPECT_EQ(deepest.value().arguments_json,
+              R"({"value":)" + std::string(998, '[') + std::string(998, ']') + "}");
+    for (const std::size_t levels : {200'000, 999}) {
+        const auto refused = parse_page_message(nested(levels));
+        ASSERT_FALSE(refused.ok()) << levels;
+        EXPECT_EQ(refused.error(), "The message of the page is nested too deeply");
     }
 }
 
