@@ -458,7 +458,7 @@ TEST(FitReader, NumberConvertsIntegersFloatsAndTimesButNotTexts) {
 
 // A definition may repeat a field of no bytes that the profile expands into components. None of
 // them ever has a value, and they must not make every record of a few bytes look through hundreds
-// of them: this file of under a megabyte took seconds to read.
+// of them: this file of a megabyte took two seconds to read.
 TEST(FitReader, FieldsOfNoBytesExpandIntoNothing) {
     constexpr std::size_t kRecords = 100'000;
     constexpr std::uint8_t kAltitude = 2, kCompressedSpeedDistance = 8;
