@@ -54,15 +54,19 @@ void FileDrop::leave() {
     events_.emit(shell::kDragLeaveEvent, nullptr);
 }
 
+void FileDrop::pointer_at(gint x, gint y) {
+    if (pending_leave_ != 0) {
+        g_source_remove(pending_leave_);
+        pending_leave_ = 0;
+    }
+    x_ = x;
+    y_ = y;
+}
+
 gboolean FileDrop::on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
                              gpointer self) {
     auto* drop = static_cast<FileDrop*>(self);
-    if (drop->pending_leave_ != 0) {
-        g_source_remove(drop->pending_leave_);
-        drop->pending_leave_ = 0;
-    }
-    drop->x_ = x;
-    drop->y_ = y;
+    drop->pointer_at(x, y);
     if (drop->sequence_.motion(context) == shell::DragSequence::Motion::AskForPaths) {
         gtk_drag_get_data(widget, context, uri_list(), time);  // the paths for "enter"
     } else {
@@ -94,12 +98,7 @@ void FileDrop::on_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer self
 gboolean FileDrop::on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
                            gpointer self) {
     auto* drop = static_cast<FileDrop*>(self);
-    if (drop->pending_leave_ != 0) {
-        g_source_remove(drop->pending_leave_);
-        drop->pending_leave_ = 0;
-    }
-    drop->x_ = x;
-    drop->y_ = y;
+    drop->pointer_at(x, y);
     drop->sequence_.drop(context);
     gtk_drag_get_data(widget, context, uri_list(), time);
     return TRUE;

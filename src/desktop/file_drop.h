@@ -24,6 +24,8 @@ class FileDrop {
     void leave();
 
   private:
+    // The pointer is still (or again) over the view: a leave waiting to be reported is called off.
+    void pointer_at(gint x, gint y);
     static gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
                               guint time, gpointer self);
     static void on_leave(GtkWidget* widget, GdkDragContext* context, guint time, gpointer self);
