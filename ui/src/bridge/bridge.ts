@@ -10,11 +10,22 @@
 // - only a broken bridge (the channel is gone, the call cannot be made) rejects with an `Error`.
 // Program commands are named as the back end names them ("import_file"); plug-in commands as
 // "plugin:" + plug-in key + "|" + command ("plugin:store|load").
+//
+// `channel(onMessage)` opens a way for the shell to send messages to the page later (events,
+// progress). The channel object is passed inside a command's arguments, where it travels as
+// {"__cobblestrandChannel": id}; its messages reach `onMessage` in the order they were sent.
 
 export type BridgeArguments = Record<string, unknown>
 
+export interface BridgeChannel {
+  readonly id: number
+  close(): void
+  toJSON(): { __cobblestrandChannel: number }
+}
+
 export interface MessageBridge {
   invoke(command: string, args: BridgeArguments): Promise<unknown>
+  channel?(onMessage: (message: unknown) => void): BridgeChannel
 }
 
 declare global {
@@ -34,4 +45,13 @@ export function invoke(command: string, args: BridgeArguments = {}): Promise<unk
     // A bridge that throws instead of answering is broken, whatever it threw.
     return Promise.reject(failure instanceof Error ? failure : new Error(String(failure)))
   }
+}
+
+// Throws when the bridge cannot open channels: nothing would ever arrive on one.
+export function channel(onMessage: (message: unknown) => void): BridgeChannel {
+  const bridge = window.__COBBLESTRAND_BRIDGE__
+  if (!bridge || typeof bridge.channel !== 'function') {
+    throw new Error('The message bridge cannot open channels')
+  }
+  return bridge.channel(onMessage)
 }

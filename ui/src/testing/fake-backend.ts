@@ -1,7 +1,8 @@
 // A stand-in for the native side of the message bridge, for tests: the program's commands, the
-// key-value store plug-in with its files, and the operating-system plug-in. It answers in tagged
-// replies; `bridgeOver` turns them into the promise behaviour of the real bridge.
-import type { MessageBridge } from '@/bridge/bridge'
+// key-value store plug-in with its files, the operating-system plug-in and the event plug-in with
+// its channels. It answers in tagged replies; `bridgeOver` turns them into the promise behaviour
+// of the real bridge.
+import type { BridgeChannel, MessageBridge } from '@/bridge/bridge'
 
 export type Reply =
   | { kind: 'ok'; value: unknown }
@@ -31,6 +32,21 @@ export interface FakeBackendOptions {
   storeFails?: (operation: StoreOperation, fileName: string) => boolean
 }
 
+interface EventListener {
+  event: string
+  id: number
+  channelId: number
+}
+
+// The channel id of a `handler` argument: the channel object itself (tests in this process) or
+// what it turns into on the way through JSON.
+function channelIdOf(value: unknown): number | null {
+  if (typeof value !== 'object' || value === null) return null
+  const json = 'toJSON' in value && typeof value.toJSON === 'function' ? value.toJSON() : value
+  const id = (json as Record<string, unknown>).__cobblestrandChannel
+  return typeof id === 'number' ? id : null
+}
+
 interface OpenedStore {
   fileName: string
   entries: Map<string, unknown>
@@ -55,6 +71,14 @@ export class FakeBackend {
   private launchClaimed = false
   private readonly stores: OpenedStore[] = []
   private readonly handlers: Record<string, CommandHandler>
+  private readonly listeners: EventListener[] = []
+  private nextListenerId = 1
+  private readonly channels = new Map<number, (message: unknown) => void>()
+  private nextChannelId = 1
+  // Where channel messages go; a browser test points this into its page.
+  deliver: (channelId: number, message: unknown) => void = (channelId, message) => {
+    this.channels.get(channelId)?.(message)
+  }
 
   constructor(private readonly options: FakeBackendOptions = {}) {
     this.files = new Map(Object.entries(options.files ?? {}))
@@ -67,6 +91,18 @@ export class FakeBackend {
       self_updates_enabled: () => ok(true),
       'plugin:os|locale': () => ok(this.options.locale ?? null),
       'plugin:os|platform': () => ok(this.options.platform ?? 'linux'),
+      'plugin:event|listen': (args) => {
+        const channelId = channelIdOf(args.handler)
+        if (typeof args.event !== 'string' || channelId === null) return refused('invalid listener')
+        const id = this.nextListenerId++
+        this.listeners.push({ event: args.event, id, channelId })
+        return ok(id)
+      },
+      'plugin:event|unlisten': (args) => {
+        const at = this.listeners.findIndex((l) => l.id === args.eventId && l.event === args.event)
+        if (at >= 0) this.listeners.splice(at, 1)
+        return ok()
+      },
       'plugin:store|load': (args) => this.storeLoad(args),
       'plugin:store|get': (args) => this.withStore(args, 'get', (store) => {
         const key = String(args.key)
@@ -88,6 +124,32 @@ export class FakeBackend {
   fileJson(fileName: string): unknown {
     const content = this.files.get(fileName)
     return content === undefined ? undefined : JSON.parse(content)
+  }
+
+  // A channel of the page, as the bridge's `channel` opens it.
+  openChannel(onMessage: (message: unknown) => void): BridgeChannel {
+    const id = this.nextChannelId++
+    this.channels.set(id, onMessage)
+    return {
+      id,
+      close: () => {
+        this.channels.delete(id)
+      },
+      toJSON: () => ({ __cobblestrandChannel: id }),
+    }
+  }
+
+  // Sends an event to everyone listening to it, as the shell's event plug-in does.
+  emit(event: string, payload: unknown): void {
+    for (const listener of [...this.listeners]) {
+      if (listener.event === event) {
+        this.deliver(listener.channelId, { event, id: listener.id, payload })
+      }
+    }
+  }
+
+  listenerCount(event: string): number {
+    return this.listeners.filter((listener) => listener.event === event).length
   }
 
   async handle(command: string, args: Record<string, unknown>): Promise<Reply> {
@@ -138,7 +200,10 @@ export function settle(reply: Reply): Promise<unknown> {
 }
 
 export function bridgeOver(backend: FakeBackend): MessageBridge {
-  return { invoke: (command, args) => backend.handle(command, args).then(settle) }
+  return {
+    invoke: (command, args) => backend.handle(command, args).then(settle),
+    channel: (onMessage) => backend.openChannel(onMessage),
+  }
 }
 
 export function installFakeBackend(options: FakeBackendOptions = {}): FakeBackend {

@@ -11,17 +11,31 @@ export const screenshotDir = join(import.meta.dirname, '..', '..', 'test-results
 // Installed before any script of the page runs, like the shell's bridge: the reply rules of the
 // real bridge over the fake back end that runs in the test process.
 const bridgeShim = `
-window.__COBBLESTRAND_BRIDGE__ = {
-  invoke: (command, args) =>
-    window.__fakeBackend(command, args ?? {}).then((reply) => {
-      switch (reply.kind) {
-        case 'ok': return reply.value
-        case 'error': throw reply.error
-        case 'refused': throw reply.text
-        default: throw new Error(reply.message)
-      }
-    }),
-}
+(() => {
+  const channels = new Map()
+  let nextChannel = 1
+  window.__COBBLESTRAND_BRIDGE__ = {
+    invoke: (command, args) =>
+      window.__fakeBackend(command, JSON.parse(JSON.stringify(args ?? {}))).then((reply) => {
+        switch (reply.kind) {
+          case 'ok': return reply.value
+          case 'error': throw reply.error
+          case 'refused': throw reply.text
+          default: throw new Error(reply.message)
+        }
+      }),
+    channel: (onMessage) => {
+      const id = nextChannel++
+      channels.set(id, onMessage)
+      return Object.freeze({
+        id,
+        close: () => { channels.delete(id) },
+        toJSON: () => ({ __cobblestrandChannel: id }),
+      })
+    },
+  }
+  window.__deliverChannelMessage = (id, message) => channels.get(id)?.(message)
+})()
 `
 
 export interface BrowserSession {
@@ -73,6 +87,15 @@ export async function openChromium(
     await context.addInitScript(bridgeShim)
   }
   const page = context.pages()[0] ?? (await context.newPage())
+  if (backend) {
+    backend.deliver = (channelId, message) => {
+      void page
+        .evaluate(([id, sent]) => {
+          ;(window as unknown as { __deliverChannelMessage(id: number, m: unknown): void }).__deliverChannelMessage(id, sent)
+        }, [channelId, message] as const)
+        .catch(() => undefined)
+    }
+  }
   return {
     context,
     page,

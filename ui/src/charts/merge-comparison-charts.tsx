@@ -1,0 +1,4 @@
+// The channels of a merge's inputs and result side by side. Loaded on demand.
+export default function MergeComparisonCharts() {
+  return null
+}

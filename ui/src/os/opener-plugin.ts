@@ -1,0 +1,6 @@
+import { invoke } from '@/bridge/bridge'
+
+// Shows the file in the desktop's file manager.
+export async function revealInFileManager(path: string): Promise<void> {
+  await invoke('plugin:opener|reveal_item_in_dir', { paths: [path] })
+}
