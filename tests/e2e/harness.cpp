@@ -105,6 +105,10 @@ Harness::Harness(std::string program) : program_(std::move(program)), scratch_(m
         std::filesystem::create_directories(scratch_ / folder);
     }
     std::filesystem::permissions(scratch_ / "runtime", std::filesystem::perms::owner_all);
+    // The desktop's user folders, so that the program finds a Documents folder.
+    std::filesystem::create_directories(documents_folder());
+    std::ofstream(scratch_ / "config" / "user-dirs.dirs")
+        << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
 
     int display_pipe[2];
     if (::pipe(display_pipe) != 0)
@@ -191,6 +195,11 @@ pid_t Harness::program_pid() const {
         }
     }
     return newest;
+}
+
+void Harness::seed_setting(const std::string& file_name, std::string_view content) const {
+    std::filesystem::create_directories(data_folder());
+    std::ofstream(data_folder() / file_name) << content;
 }
 
 std::filesystem::path Harness::data_folder() const {

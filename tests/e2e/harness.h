@@ -42,6 +42,11 @@ class Harness {
     // What the driver and the program it started wrote to their standard error so far.
     std::string program_log() const;
 
+    // Writes a settings file of the program before it starts, such as "onboarding.json".
+    void seed_setting(const std::string& file_name, std::string_view content) const;
+    // The Documents folder of the scratch home, where the desktop's user folders point.
+    std::filesystem::path documents_folder() const { return scratch_ / "home" / "Documents"; }
+
     // Starts the program and waits until its page is loaded and the bridge is there.
     std::unique_ptr<Session> start_program() const;
     // A script that calls the bridge: resolves to {"value": v}, {"rejected": r} with r the

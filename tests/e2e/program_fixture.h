@@ -12,11 +12,17 @@ namespace cobblestrand::e2e {
 
 class Program : public ::testing::Test {
   protected:
+    void SetUp() override {
+        before_start();
+        session = harness.start_program();
+    }
     void TearDown() override {
         if (HasFailure()) {
             std::cerr << "--- what the program wrote ---\n" << harness.program_log() << "\n";
         }
     }
+    // What a test needs in place before the program starts, such as settings files.
+    virtual void before_start() {}
 
     Json invoke(std::string_view command, const Json& arguments = Json::object()) const {
         return harness.invoke(*session, command, arguments);
@@ -26,7 +32,7 @@ class Program : public ::testing::Test {
     static Json value(const Json& v) { return {{"value", v}}; }
 
     Harness harness{COBBLESTRAND_E2E_PROGRAM};
-    std::unique_ptr<Session> session = harness.start_program();
+    std::unique_ptr<Session> session;
 };
 
 }  // namespace cobblestrand::e2e

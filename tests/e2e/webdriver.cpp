@@ -132,8 +132,33 @@ void Session::click(std::string_view selector) const {
     call("POST", "/element/" + id + "/click", Json::object());
 }
 
+void Session::click_element(const Json& element) const {
+    if (!element.is_object() || element.empty()) {
+        throw WebDriverError("no element to click: " + element.dump());
+    }
+    const std::string id = element.begin().value().get<std::string>();
+    call("POST", "/element/" + id + "/click", Json::object());
+}
+
 int Session::window_count() const {
     return static_cast<int>(call("GET", "/window/handles").size());
+}
+
+void Session::press_keys(const std::vector<std::string>& keys) const {
+    Json actions = Json::array();
+    for (const std::string& key : keys)
+        actions.push_back({{"type", "keyDown"}, {"value", key}});
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+        actions.push_back({{"type", "keyUp"}, {"value", *key}});
+    call("POST", "/actions",
+         {{"actions", Json::array({{{"type", "key"}, {"id", "keyboard"}, {"actions", actions}}})}});
+    call("DELETE", "/actions");
+}
+
+void Session::type_into(std::string_view selector, std::string_view text) const {
+    const Json element = call("POST", "/element", {{"using", "css selector"}, {"value", selector}});
+    const std::string id = element.begin().value().get<std::string>();
+    call("POST", "/element/" + id + "/value", {{"text", text}});
 }
 
 void Session::switch_to_parent_frame() const {

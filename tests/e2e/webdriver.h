@@ -30,6 +30,12 @@ class WebDriver {
     std::string base_url_;
 };
 
+// WebDriver's codes of special keys.
+inline constexpr std::string_view kShiftKey = "\xEE\x80\x88";    // U+E008
+inline constexpr std::string_view kControlKey = "\xEE\x80\x89";  // U+E009
+inline constexpr std::string_view kEscapeKey = "\xEE\x80\x8C";   // U+E00C
+inline constexpr std::string_view kF1Key = "\xEE\x80\xB1";       // U+E031
+
 class Session {
   public:
     // Starts `program` with `arguments` through the driver and connects to its window.
@@ -50,8 +56,15 @@ class Session {
     void switch_to_frame(const Json& frame) const;
     // Clicks the first element matching the CSS selector, as a user would.
     void click(std::string_view selector) const;
+    // Clicks an element that a script returned (a WebDriver element reference).
+    void click_element(const Json& element) const;
     int window_count() const;
     void switch_to_parent_frame() const;
+    // Presses the keys together, as a user would (in order down, then up in reverse), on whatever
+    // has the focus. Keys are characters or WebDriver key codes such as kF1.
+    void press_keys(const std::vector<std::string>& keys) const;
+    // Types the text into the first element matching the CSS selector.
+    void type_into(std::string_view selector, std::string_view text) const;
 
   private:
     Json call(std::string_view method, std::string_view path, const Json& body = nullptr) const;

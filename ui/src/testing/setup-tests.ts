@@ -1,5 +1,6 @@
 import { cleanup } from '@testing-library/react'
 import { afterEach, beforeEach } from 'vitest'
+import type { StoreApi } from 'zustand'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { useOnboardingStore } from '@/stores/onboarding-store'
@@ -14,8 +15,10 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup()
-  for (const store of [useFileListStore, useEditorStore, useOnboardingStore, useTrackHoverStore]) {
-    store.setState(store.getInitialState(), true)
-  }
+  const reset = <T,>(store: StoreApi<T>) => store.setState(store.getInitialState(), true)
+  reset(useFileListStore)
+  reset(useEditorStore)
+  reset(useOnboardingStore)
+  reset(useTrackHoverStore)
   delete window.__COBBLESTRAND_BRIDGE__
 })

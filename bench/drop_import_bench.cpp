@@ -1,0 +1,101 @@
+// A big GPX track dropped on the window, timed as a user sees it: from the drop to the statistics
+// of the loaded workspace, with the longest pause of the page's frames meanwhile.
+//   drop_to_stats_ms:   from the drop to the first frame showing the statistics
+//   longest_frame_ms:   the longest gap between two animation frames during that time
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+using cobblestrand::e2e::Harness;
+using cobblestrand::e2e::Json;
+
+std::string decimal(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A timed ride with elevation and heart rate, one point a second.
+std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
+    const std::filesystem::path path = folder / ("ride-" + std::to_string(points) + ".gpx");
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+           "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
+           "<trk><name>Bench ride</name><trkseg>\n";
+    for (int n = 0; n < points; ++n) {
+        const int seconds = n % 60, minutes = (n / 60) % 60, hours = n / 3600;
+        char time[64];
+        std::snprintf(time, sizeof time, "2024-05-01T%02d:%02d:%02dZ", hours % 24, minutes, seconds);
+        out << "<trkpt lat=\"" << decimal(46.0 + n * 1e-5) << "\" lon=\"" << decimal(7.0 + (n % 500) * 1e-5)
+            << "\"><ele>" << decimal(500.0 + (n % 1000) * 0.1) << "</ele><time>" << time
+            << "</time><extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>" << 120 + n % 40
+            << "</gpxtpx:hr></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
+    }
+    out << "</trkseg></trk></gpx>\n";
+    return path;
+}
+
+constexpr std::string_view kWatchFrames = R"JS(
+    window.benchFrames = { last: performance.now(), longest: 0, shown: null, dropped: null };
+    const frame = () => {
+      const now = performance.now();
+      const frames = window.benchFrames;
+      if (frames.dropped !== null) frames.longest = Math.max(frames.longest, now - frames.last);
+      frames.last = now;
+      const stats = document.querySelector('[data-tour=stats-bar]');
+      if (frames.dropped !== null && stats && !document.querySelector('[data-slot=workspace-loading]')) {
+        frames.shown = now;
+        return;
+      }
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+)JS";
+
+void DroppedTrackShowsItsStatistics(benchmark::State& state) {
+    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    harness.seed_setting("onboarding.json", R"({"completed": true})");
+    const auto track = write_track(harness.scratch(), static_cast<int>(state.range(0)));
+    double longest = 0;
+    for (auto _ : state) {
+        auto session = harness.start_program();
+        session->execute(kWatchFrames);
+        session->execute_async(R"JS(
+            const [path, done] = arguments;
+            window.benchFrames.dropped = performance.now();
+            window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths: [path] }).then(() => done(true));
+        )JS",
+                               Json::array({track.string()}));
+        Json result;
+        for (int i = 0; i < 1200; ++i) {
+            result = session->execute("return window.benchFrames.shown === null ? null : window.benchFrames;");
+            if (!result.is_null())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        if (result.is_null()) {
+            state.SkipWithError("the statistics never showed");
+            return;
+        }
+        state.SetIterationTime((result["shown"].get<double>() - result["dropped"].get<double>()) / 1000.0);
+        longest = std::max(longest, result["longest"].get<double>());
+    }
+    state.counters["longest_frame_ms"] = longest;
+}
+
+BENCHMARK(DroppedTrackShowsItsStatistics)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The program with its welcome already seen, and what a test needs to use the page as a user
+// does: find what is shown, click it, wait for it, and keep a screenshot.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "program_fixture.h"
+
+namespace cobblestrand::e2e {
+
+// A file of tests/fixtures/real.
+inline std::string real_file(std::string_view relative) {
+    return (std::filesystem::path(COBBLESTRAND_REAL_FIXTURES) / relative).string();
+}
+
+class Workspace : public Program {
+  protected:
+    void before_start() override { harness.seed_setting("onboarding.json", R"({"completed": true})"); }
+
+    // The value of the script's expression once it is truthy; fails the test after the timeout.
+    Json wait_for(std::string_view expression, std::string_view what,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+        const std::string script = "return (" + std::string(expression) + ") || null;";
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        Json last;
+        while (std::chrono::steady_clock::now() < deadline) {
+            last = session->execute(script);
+            if (!last.is_null()) return last;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "waited in vain for " << what << "\npage: " << page_text();
+        save_screenshot(std::string("failed-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        return nullptr;
+    }
+
+    std::string page_text() const { return session->execute("return document.body.innerText;"); }
+
+    // A button (or a link) whose visible text or accessible label contains `name`.
+    void click_button(std::string_view name) const {
+        const Json element = wait_for(
+            "[...document.querySelectorAll('button, [role=menuitem]')].find((e) => (e.innerText || '').includes(" +
+                quoted(name) + ") || e.getAttribute('aria-label') === " + quoted(name) + ")",
+            "the button " + std::string(name));
+        session->click_element(element);
+    }
+
+    // The close button of the sidebar row of the file called `name`.
+    void close_file_row(std::string_view name) const {
+        const Json element = wait_for(
+            "[...document.querySelectorAll('[data-sidebar=menu-item]')].find((row) => "
+            "row.querySelector('[data-sidebar=menu-button]').innerText.includes(" +
+                quoted(name) + "))?.querySelector('[data-slot=file-close]')",
+            "the close button of " + std::string(name));
+        // Invisible until the pointer is over the row; a click still reaches it.
+        session->execute("arguments[0].click();", Json::array({element}));
+    }
+
+    // The texts of the sidebar's file rows, in order.
+    Json file_rows() const {
+        return session->execute(
+            "return [...document.querySelectorAll('[data-sidebar=menu-button]')].map((b) => b.innerText.trim());");
+    }
+
+    // The notifications on screen, the newest first, as "title | description".
+    Json notifications() const {
+        return session->execute(R"JS(
+            return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) =>
+              [toast.querySelector('[data-title]')?.innerText, toast.querySelector('[data-description]')?.innerText]
+                .filter(Boolean).join(' | '));
+        )JS");
+    }
+
+    void queue_dialog_answers(const Json& answers) const {
+        invoke("test_seam:queue_dialog_answers", {{"answers", answers}});
+    }
+
+    void save_screenshot(const std::string& name) const {
+        session->execute_async(
+            "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
+        const std::vector<unsigned char> png = session->screenshot_png();
+        std::filesystem::create_directories(COBBLESTRAND_E2E_ARTIFACTS);
+        std::ofstream(std::filesystem::path(COBBLESTRAND_E2E_ARTIFACTS) / (name + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+
+    static std::string quoted(std::string_view text) { return Json(text).dump(); }
+};
+
+}  // namespace cobblestrand::e2e

@@ -1,0 +1,178 @@
+// The workspace as a user meets it: importing real files by the dialog and by dropping them,
+// the file list with its statistics, closing and reopening, exporting and reading back.
+#include "workspace_fixture.h"
+
+namespace cobblestrand::e2e {
+namespace {
+
+const std::string kGpxRide = real_file("gpx/cerknicko-jezero.gpx");
+const std::string kUntimedGpx = real_file("gpx/cerknicko-without-times.gpx");
+const std::string kFitRun = real_file("fit/garmin-fenix-5-run.fit");
+
+class WorkspaceFlow : public Workspace {
+  protected:
+    std::string stats() const {
+        return wait_for("document.querySelector('[data-tour=stats-bar]')?.innerText.trim()", "the statistics");
+    }
+    void wait_for_rows(std::size_t count) const {
+        wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === " +
+                     std::to_string(count),
+                 std::to_string(count) + " file rows");
+    }
+    std::string title() const {
+        return session->execute("return document.querySelector('main h1')?.innerText ?? null;");
+    }
+    Json dialog_requests() const { return invoke("test_seam:dialog_requests")["value"]; }
+};
+
+TEST_F(WorkspaceFlow, ImportsByTheDialogAndByADropAndShowsEachTracksStatistics) {
+    wait_for("document.body.innerText.includes('Drop GPX or FIT files here')", "the empty state");
+    EXPECT_NE(page_text().find("No files imported"), std::string::npos);
+    save_screenshot("workspace-empty");
+
+    queue_dialog_answers(Json::array({Json::array({kGpxRide, kFitRun})}));
+    click_button("Import GPX or FIT Files");
+    wait_for_rows(2);
+    const Json open = dialog_requests().back();
+    EXPECT_EQ(open["multiple"], true);
+    EXPECT_EQ(open["filters"], Json::parse(R"([{"name":"GPX and FIT files","extensions":["gpx","fit"]}])"));
+
+    // The last file of the batch is the one shown.
+    EXPECT_EQ(stats(), "Distance\n161 m\nDuration\n00:57\nElevation\n6 m\nActivity\nRun");
+    EXPECT_EQ(title(), "Run");
+    EXPECT_EQ(file_rows(), Json::array({"ACTIVE LOG #8\nAug 5, 2010 - 4.6 km", "Run\nJun 11, 2017 - 161 m"}));
+
+    // A drop: only the track file of it is imported, and it becomes the selected one.
+    invoke("test_seam:drop_files", {{"paths", {kUntimedGpx, real_file("MANIFEST.md")}}});
+    wait_for_rows(3);
+    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[2].dataset.active === 'true'",
+             "the dropped file selected");
+    // Only a few of its points have a time.
+    EXPECT_EQ(stats(), "Distance\n4.6 km\nDuration\n00:57\nElevation\n260 m\nActivity\nUnknown");
+    EXPECT_EQ(notifications(), Json::array());
+    save_screenshot("workspace-three-files");
+
+    // Ctrl+B folds the sidebar to its rail and opens it again.
+    session->press_keys({std::string(kControlKey), "b"});
+    wait_for("document.querySelector('[data-slot=sidebar][data-state=collapsed]')", "the folded sidebar");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its 200 ms transition
+    save_screenshot("workspace-sidebar-rail");
+    session->press_keys({std::string(kControlKey), "b"});
+    wait_for("document.querySelector('[data-slot=sidebar][data-state=expanded]')", "the open sidebar");
+
+    // F1 is taken by the page, whatever has the focus.
+    session->execute(R"JS(
+        window.f1 = null;
+        document.addEventListener('keydown', (event) => {
+          if (event.key === 'F1') setTimeout(() => { window.f1 = event.defaultPrevented; });
+        }, { capture: true });
+    )JS");
+    session->press_keys({std::string(kF1Key)});
+    EXPECT_EQ(wait_for("window.f1 !== null && String(window.f1)", "the F1 key"), "true");
+}
+
+TEST_F(WorkspaceFlow, ClosesAFileAndReopensItFromTheRecentList) {
+    queue_dialog_answers(Json::array({Json::array({kGpxRide})}));
+    click_button("Import GPX or FIT Files");
+    wait_for_rows(1);
+    stats();
+    const std::string name = title();
+
+    close_file_row(name);
+    wait_for("document.body.innerText.includes('Drop GPX or FIT files here')", "the empty state again");
+    wait_for("document.body.innerText.includes('Recent files')", "the recent list");
+    save_screenshot("workspace-recent-files");
+
+    queue_dialog_answers(Json::array({Json::array({kGpxRide})}));
+    click_button(name);
+    wait_for_rows(1);
+    const Json reopen = dialog_requests().back();
+    EXPECT_EQ(reopen["multiple"], false);
+    EXPECT_EQ(reopen["defaultPath"], kGpxRide);
+    EXPECT_EQ(reopen["title"], "Select the file again to open it");
+    EXPECT_EQ(title(), name);
+
+    // Stored for the next start: the newest first, the path once.
+    std::ifstream stored(harness.data_folder() / "recent-files.json");
+    const Json recent = Json::parse(stored)["recent"];
+    ASSERT_EQ(recent.size(), 1u) << recent;
+    EXPECT_EQ(recent[0]["path"], kGpxRide);
+    EXPECT_EQ(recent[0]["name"], name);
+}
+
+TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
+    queue_dialog_answers(Json::array({Json::array({kUntimedGpx, kGpxRide})}));
+    click_button("Import GPX or FIT Files");
+    wait_for_rows(2);
+    const std::string ride_stats = stats();
+
+    // The timed ride as FIT, beside the Documents folder's default.
+    const std::string fit_out = (harness.documents_folder() / "ride.fit").string();
+    queue_dialog_answers(Json::array({Json::array({fit_out})}));
+    click_button("Export");
+    click_button("FIT (.fit)");
+    wait_for("document.querySelector('[data-sonner-toast]')", "the export's notification");
+    EXPECT_EQ(notifications(), Json::array({"File exported successfully"}));
+    const Json save = dialog_requests().back();
+    EXPECT_EQ(save["kind"], "save");
+    EXPECT_EQ(save["defaultPath"],
+              real_file("gpx") + "/" + title() + "_cobblestrand.fit");
+    EXPECT_EQ(save["filters"], Json::parse(R"([{"name":"FIT","extensions":["fit"]}])"));
+    click_button("Open in Finder");
+    wait_for("true", "");
+    EXPECT_EQ(invoke("test_seam:opened")["value"].back(), (Json{{"reveal", {fit_out}}}));
+
+    // The untimed track as GPX: written, with one warning per untimed point.
+    session->click("[data-sidebar=menu-item]:nth-child(1) [data-sidebar=menu-button]");
+    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[0].dataset.active === 'true'", "the untimed track");
+    stats();
+    const std::string gpx_out = (harness.documents_folder() / "untimed.gpx").string();
+    queue_dialog_answers(Json::array({Json::array({gpx_out})}));
+    click_button("Export");
+    click_button("GPX (.gpx)");
+    const std::string warning = wait_for(
+        "[...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.innerText).find((t) => t.includes('warnings'))",
+        "the warnings");
+    EXPECT_NE(warning.find("File exported with warnings"), std::string::npos);
+    EXPECT_NE(warning.find("Segment 2, point 1: missing timestamp (Strava requires timestamps), Segment 2, point 2:"),
+              std::string::npos);
+    EXPECT_EQ(warning.find("Open in Finder"), std::string::npos);
+    save_screenshot("workspace-export-warnings");
+    // However many warnings, the notification stays within the window.
+    const Json box = session->execute(R"JS(
+        const r = [...document.querySelectorAll('[data-sonner-toast]')].find((t) => t.innerText.includes('warnings'))
+          .getBoundingClientRect();
+        return [r.top, r.bottom, innerHeight];
+    )JS");
+    EXPECT_GE(box[0].get<double>(), 0.0);
+    EXPECT_LE(box[1].get<double>(), box[2].get<double>());
+
+    // Both read back as tracks of their own.
+    queue_dialog_answers(Json::array({Json::array({fit_out, gpx_out})}));
+    click_button("Import");
+    wait_for_rows(4);
+    session->click("[data-sidebar=menu-item]:nth-child(3) [data-sidebar=menu-button]");
+    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[2].dataset.active === 'true'", "the FIT file");
+    const std::string fit_stats = stats();
+    // Same distance and duration as the ride it was written from.
+    EXPECT_EQ(fit_stats.substr(0, fit_stats.find("Elevation")), ride_stats.substr(0, ride_stats.find("Elevation")))
+        << file_rows();
+}
+
+TEST_F(WorkspaceFlow, AFileThatCannotBeImportedSaysWhy) {
+    const std::string missing = (harness.scratch() / "gone.gpx").string();
+    queue_dialog_answers(
+        Json::array({Json::array({real_file("fit/activity-unexpected-eof.fit"), missing})}));
+    click_button("Import GPX or FIT Files");
+    wait_for("document.querySelectorAll('[data-sonner-toast]').length === 2", "two notifications");
+    // The newest on top.
+    EXPECT_EQ(notifications(),
+              Json::array({"Failed to import file | The file is unavailable or access has expired. Use Import "
+                           "to select it again.",
+                           "Failed to import file | Truncated FIT file: missing data or checksum"}));
+    EXPECT_EQ(file_rows(), Json::array());
+    save_screenshot("workspace-import-failed");
+}
+
+}  // namespace
+}  // namespace cobblestrand::e2e
