@@ -1,0 +1,234 @@
+import { useLayoutEffect, useMemo, useRef, type CSSProperties, type MouseEvent, type ReactNode } from 'react'
+import { type GeometryStore, useGeometry } from '@/charts/chart-frame'
+import { shownValue, type ChartChannel } from '@/charts/chart-channels'
+import type { ChartHoverHandler } from '@/charts/chart-hover'
+import { editingMarks, type DotKind } from '@/charts/editing-marks'
+import { indexUnderPointer, pixelX, pixelY, type PlotGeometry } from '@/charts/plot-geometry'
+import { formatChartValue, formatKilometres } from '@/charts/statistics'
+import { useEditorStore } from '@/stores/editor-store'
+import { pickPoint } from '@/stores/pick-point'
+import { useTrackHoverStore } from '@/stores/track-hover-store'
+import type { TrackDataPoint } from '@/track-data/track-data-point'
+
+// The layers over a track chart. They subscribe to the stores themselves, so that neither a
+// pointer move nor a pick draws the chart underneath again.
+
+const DOT_STYLES: Record<DotKind, { fill: string; fillOpacity?: number; stroke: string; strokeWidth?: number }> = {
+  marked: { fill: '#ef4444', stroke: '#fff', strokeWidth: 1 },
+  spike: { fill: '#ef4444', fillOpacity: 0.9, stroke: '#dc2626' },
+  'excluded-spike': { fill: '#6b7280', fillOpacity: 0.4, stroke: '#6b7280' },
+}
+
+const REMOVED = '#ef4444'
+const SPLIT = '#eab308'
+
+// The active tool's marks, at the exact points they concern.
+export function EditingLayer({
+  chart,
+  points,
+  geometryStore,
+}: {
+  chart: ChartChannel
+  points: readonly TrackDataPoint[]
+  geometryStore: GeometryStore
+}) {
+  const geometry = useGeometry(geometryStore)
+  const activeTool = useEditorStore((state) => state.activeTool)
+  const selectionStart = useEditorStore((state) => state.selectionStart)
+  const selectionEnd = useEditorStore((state) => state.selectionEnd)
+  const isPreviewActive = useEditorStore((state) => state.isPreviewActive)
+  const markedPoints = useEditorStore((state) => state.markedPoints)
+  const spikeCandidates = useEditorStore((state) => state.spikeCandidates)
+  const spikesExcluded = useEditorStore((state) => state.spikesExcluded)
+  const marks = useMemo(
+    () =>
+      editingMarks(
+        { activeTool, selectionStart, selectionEnd, isPreviewActive, markedPoints, spikeCandidates, spikesExcluded },
+        points,
+        chart,
+      ),
+    [activeTool, selectionStart, selectionEnd, isPreviewActive, markedPoints, spikeCandidates, spikesExcluded, points, chart],
+  )
+  if (geometry === null || (marks.band === null && marks.splitAt === null && marks.dots.length === 0)) return null
+  const bottom = geometry.top + geometry.height
+  return (
+    <svg data-slot="chart-editing-layer" className="pointer-events-none absolute inset-0 h-full w-full overflow-visible">
+      {marks.band && (
+        <rect
+          data-mark="band"
+          x={pixelX(geometry, marks.band.from)}
+          y={geometry.top}
+          width={pixelX(geometry, marks.band.to) - pixelX(geometry, marks.band.from)}
+          height={geometry.height}
+          fill={REMOVED}
+          fillOpacity={0.15}
+          stroke={REMOVED}
+          strokeOpacity={0.4}
+        />
+      )}
+      {marks.splitAt !== null && (
+        <line
+          data-mark="split"
+          x1={pixelX(geometry, marks.splitAt)}
+          x2={pixelX(geometry, marks.splitAt)}
+          y1={geometry.top}
+          y2={bottom}
+          stroke={SPLIT}
+          strokeWidth={2}
+          strokeDasharray="5 3"
+        />
+      )}
+      {marks.dots.map((dot) => (
+        <circle
+          key={dot.index}
+          data-mark={dot.kind}
+          data-index={dot.index}
+          cx={pixelX(geometry, dot.index)}
+          cy={pixelY(geometry, dot.value)}
+          r={4}
+          {...DOT_STYLES[dot.kind]}
+        />
+      ))}
+    </svg>
+  )
+}
+
+// The synchronised cursor and readout, the map's hover mark, and the pointer: moves go to the
+// shared hover handler, clicks to the active tool. It lies over the whole chart, so the chart
+// library never sees the pointer and has nothing to redraw for it.
+export function HoverLayer({
+  chart,
+  points,
+  geometryStore,
+  hover,
+}: {
+  chart: ChartChannel
+  points: readonly TrackDataPoint[]
+  geometryStore: GeometryStore
+  hover: ChartHoverHandler
+}) {
+  const geometry = useGeometry(geometryStore)
+  const index = useTrackHoverStore((state) => state.hoverPointIndex)
+  const source = useTrackHoverStore((state) => state.hoverSource)
+
+  const pointUnder = (event: MouseEvent<HTMLDivElement>) => {
+    const current = geometryStore.get()
+    if (current === null) return null
+    const box = event.currentTarget.getBoundingClientRect()
+    return indexUnderPointer(current, points.length, event.clientX - box.left, event.clientY - box.top)
+  }
+
+  return (
+    <div
+      data-slot="chart-hover-layer"
+      className="absolute inset-0"
+      onPointerMove={(event) => hover.move(pointUnder(event))}
+      onPointerLeave={() => hover.leave()}
+      onClick={(event) => {
+        if (useEditorStore.getState().activeTool === null) return
+        const picked = pointUnder(event)
+        if (picked !== null) pickPoint(picked)
+      }}
+    >
+      {geometry !== null && index !== null && index >= 0 && index < points.length && source !== null && (
+        <HoverMark
+          geometry={geometry}
+          chart={chart}
+          point={points[index]}
+          index={index}
+          fromMap={source === 'map'}
+        />
+      )}
+    </div>
+  )
+}
+
+function HoverMark({
+  geometry,
+  chart,
+  point,
+  index,
+  fromMap,
+}: {
+  geometry: PlotGeometry
+  chart: ChartChannel
+  point: TrackDataPoint
+  index: number
+  fromMap: boolean
+}) {
+  const x = pixelX(geometry, index)
+  const value = shownValue(point, chart)
+  const y = value === null ? null : pixelY(geometry, value)
+  return (
+    <>
+      <svg
+        data-slot="chart-hover-mark"
+        data-source={fromMap ? 'map' : 'chart'}
+        className="pointer-events-none absolute inset-0 h-full w-full overflow-visible"
+      >
+        {fromMap ? (
+          <line
+            x1={x}
+            x2={x}
+            y1={geometry.top}
+            y2={geometry.top + geometry.height}
+            stroke="#fff"
+            strokeOpacity={0.5}
+            strokeDasharray="3 3"
+          />
+        ) : (
+          <line x1={x} x2={x} y1={geometry.top} y2={geometry.top + geometry.height} stroke="#ccc" strokeWidth={1} />
+        )}
+        {y !== null &&
+          (fromMap ? (
+            <circle cx={x} cy={y} r={4} fill="#fff" stroke={chart.colour} />
+          ) : (
+            <circle cx={x} cy={y} r={4} fill={chart.colour} stroke="#fff" strokeWidth={2} />
+          ))}
+      </svg>
+      {!fromMap && value !== null && (
+        <Readout geometry={geometry} x={x}>
+          <p className="text-xs text-muted-foreground">{formatKilometres(point.distance)} km</p>
+          <p className="text-sm font-medium">
+            {formatChartValue(value, chart.decimals)} {chart.unit}
+          </p>
+        </Readout>
+      )}
+    </>
+  )
+}
+
+// Beside the cursor, on the side where it fits inside the chart.
+export function Readout({
+  geometry,
+  x,
+  className = 'bg-popover border rounded-md px-3 py-2 shadow-md',
+  style,
+  children,
+}: {
+  geometry: PlotGeometry
+  x: number
+  className?: string
+  style?: CSSProperties
+  children: ReactNode
+}) {
+  const ref = useRef<HTMLDivElement>(null)
+  useLayoutEffect(() => {
+    const box = ref.current
+    const parent = box?.parentElement
+    if (!box || !parent) return
+    const width = box.offsetWidth
+    const fitsRight = x + 10 + width <= parent.clientWidth
+    box.style.left = `${fitsRight ? x + 10 : Math.max(0, x - 10 - width)}px`
+  })
+  return (
+    <div
+      ref={ref}
+      data-slot="chart-readout"
+      className={`pointer-events-none absolute whitespace-nowrap ${className}`}
+      style={{ left: x + 10, top: geometry.top + 10, ...style }}
+    >
+      {children}
+    </div>
+  )
+}
