@@ -12,6 +12,17 @@ export interface AppBuildConfig {
     apiHost: string
     uiHost: string
   }
+  map: MapBuildConfig
+}
+
+export interface MapBuildConfig {
+  // Tile address templates with {z}, {x} and {y} (and {s} for a subdomain).
+  terrainTiles: string
+  streetTiles: string
+  // The addresses behind the attribution links.
+  openStreetMapCopyright: string
+  openTopoMap: string
+  ccBySaLicence: string
 }
 
 export const appConfigPath = fileURLToPath(new URL('../config/app.json', import.meta.url))
@@ -20,6 +31,14 @@ function requireText(json: Record<string, unknown>, key: string): string {
   const value = json[key]
   if (typeof value !== 'string') {
     throw new Error(`${appConfigPath}: "${key}" must be a text`)
+  }
+  return value
+}
+
+function requireTileTemplate(json: Record<string, unknown>, key: string): string {
+  const value = requireText(json, key)
+  if (!['{z}', '{x}', '{y}'].every((placeholder) => value.includes(placeholder))) {
+    throw new Error(`${appConfigPath}: "${key}" must hold {z}, {x} and {y}`)
   }
   return value
 }
@@ -34,6 +53,13 @@ export function readAppBuildConfig(): AppBuildConfig {
       projectKey: requireText(json, 'analyticsProjectKey'),
       apiHost: requireText(json, 'analyticsHost'),
       uiHost: requireText(json, 'analyticsUiHost'),
+    },
+    map: {
+      terrainTiles: requireTileTemplate(json, 'terrainTileUrl'),
+      streetTiles: requireTileTemplate(json, 'streetTileUrl'),
+      openStreetMapCopyright: requireText(json, 'openStreetMapCopyrightUrl'),
+      openTopoMap: requireText(json, 'openTopoMapUrl'),
+      ccBySaLicence: requireText(json, 'ccBySaLicenceUrl'),
     },
   }
 }

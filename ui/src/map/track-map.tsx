@@ -1,6 +1,52 @@
+import 'leaflet/dist/leaflet.css'
+import '@/map/map.css'
+import { useMemo } from 'react'
+import { MapContainer, ZoomControl } from 'react-leaflet'
+import { BaseLayerSwitcher } from '@/map/base-layer-switcher'
+import { GradientChannelPicker } from '@/map/gradient-channel-picker'
+import { GradientTrackLayer } from '@/map/gradient-track-layer'
+import { HoverMarker } from '@/map/hover-marker'
+import { MapAutoFit } from '@/map/map-auto-fit'
+import { MapSelectionLayer } from '@/map/map-selection-layer'
+import { mapKey } from '@/map/map-view'
+import { MergeLayerToggles, MergePreviewFit, MergePreviewLayers } from '@/map/merge-preview'
+import { ResetViewControl } from '@/map/reset-view-control'
+import { SpikeMarkerLayer } from '@/map/spike-marker-layer'
+import { TrackEndpointMarkers } from '@/map/track-endpoint-markers'
+import { TrackGeometry } from '@/map/track-geometry'
+import { useEditorStore } from '@/stores/editor-store'
 import type { TrackDataPoint } from '@/track-data/track-data-point'
 
 // The selected track on a tiled map. Loaded on demand: the empty workspace does not need it.
-export default function TrackMap(_: { points: readonly TrackDataPoint[] }) {
-  return <div data-slot="track-map" className="h-full w-full bg-muted/20" />
+export default function TrackMap({ points }: { points: readonly TrackDataPoint[] }) {
+  const geometry = useMemo(() => new TrackGeometry(points), [points])
+  const hasMergePreview = useEditorStore((state) => state.mergePreview !== null)
+  return (
+    <div data-slot="track-map" className="flex h-full min-h-0 w-full flex-col">
+      <div className="relative min-h-0 flex-1">
+        {/* Made anew when the track starts elsewhere: the view, the base layer and the hover go. */}
+        <MapContainer key={mapKey(points)} center={[0, 0]} zoom={2} zoomControl={false} className="h-full w-full">
+          <BaseLayerSwitcher />
+          <ZoomControl position="topleft" />
+          <ResetViewControl geometry={geometry} />
+          <MapAutoFit geometry={geometry} />
+          {points.length >= 2 && <GradientTrackLayer points={points} geometry={geometry} />}
+          <TrackEndpointMarkers points={points} />
+          <HoverMarker points={points} />
+          <MapSelectionLayer geometry={geometry} />
+          <SpikeMarkerLayer />
+          {hasMergePreview && (
+            <>
+              <MergePreviewLayers />
+              <MergePreviewFit />
+            </>
+          )}
+        </MapContainer>
+        {hasMergePreview && <MergeLayerToggles />}
+      </div>
+      <div className="shrink-0">
+        <GradientChannelPicker points={points} />
+      </div>
+    </div>
+  )
 }

@@ -5,22 +5,25 @@ import { build, mergeConfig } from 'vite'
 import type { TestProject } from 'vitest/node'
 import { appConfigDefine, readAppBuildConfig } from '../../build-config'
 import viteConfig from '../../vite.config'
-import { serveDirectory, serveFakeAnalytics } from './servers'
+import { serveDirectory, serveFakeAnalytics, serveTiles } from './servers'
 
 declare module 'vitest' {
   export interface ProvidedContext {
     pagesUrl: string
     distUrl: string
     analyticsUrl: string
+    tilesUrl: string
   }
 }
 
 const uiDir = join(import.meta.dirname, '..', '..')
 
-// Builds the front end once more with analytics pointed at a stand-in service on this machine,
-// together with the pages that only the tests open, and serves it beside the real build in ui/dist.
+// Builds the front end once more with analytics and the map's tiles pointed at stand-in services
+// on this machine, together with the pages that only the tests open, and serves it beside the real
+// build in ui/dist.
 export default async function setup(project: TestProject) {
   const analytics = await serveFakeAnalytics()
+  const tiles = await serveTiles()
   const outDir = mkdtempSync(join(tmpdir(), 'cobblestrand-browser-pages-'))
   const config = readAppBuildConfig()
   await build(
@@ -34,6 +37,11 @@ export default async function setup(project: TestProject) {
           apiHost: analytics.url,
           uiHost: analytics.url,
         },
+        map: {
+          ...config.map,
+          terrainTiles: `${tiles.url}/terrain/{s}/{z}/{x}/{y}.png`,
+          streetTiles: `${tiles.url}/street/{z}/{x}/{y}.png`,
+        },
       }),
       build: {
         outDir,
@@ -44,6 +52,7 @@ export default async function setup(project: TestProject) {
             kit: join(uiDir, 'tests/browser/pages/kit.html'),
             sidebar: join(uiDir, 'tests/browser/pages/sidebar.html'),
             analytics: join(uiDir, 'tests/browser/pages/analytics.html'),
+            map: join(uiDir, 'tests/browser/pages/map.html'),
           },
         },
       },
@@ -54,7 +63,9 @@ export default async function setup(project: TestProject) {
   project.provide('pagesUrl', pages.url)
   project.provide('distUrl', dist.url)
   project.provide('analyticsUrl', analytics.url)
+  project.provide('tilesUrl', tiles.url)
   return () => {
+    tiles.close()
     pages.close()
     dist.close()
     analytics.close()

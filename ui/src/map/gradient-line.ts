@@ -1,0 +1,286 @@
+import L from 'leaflet'
+import type { LineColouring } from '@/map/palette'
+import type { TrackGeometry } from '@/map/track-geometry'
+
+const LINE_WIDTH = 4
+// The band that takes the pointer: the line's width plus a tolerance of 3 px.
+export const POINTER_BAND_HALF_WIDTH = (LINE_WIDTH + 3) / 2
+// Segments shorter than this, or whose ends lie within one colour step, are drawn in one colour
+// with their neighbours of that colour; longer colour changes get a gradient of their own.
+const BLEND_LENGTH = 3
+const HIT_CELL = 32
+
+// What the line uses of the map library's canvas renderer.
+interface CanvasInternals {
+  _ctx: CanvasRenderingContext2D
+  _drawing: boolean
+  _bounds: L.Bounds
+}
+
+class Growable {
+  data: Float64Array
+  length = 0
+  constructor(capacity = 1024) {
+    this.data = new Float64Array(capacity)
+  }
+  push4(a: number, b: number, c: number, d: number) {
+    if (this.length + 4 > this.data.length) {
+      const next = new Float64Array(this.data.length * 2)
+      next.set(this.data)
+      this.data = next
+    }
+    const data = this.data
+    data[this.length] = a
+    data[this.length + 1] = b
+    data[this.length + 2] = c
+    data[this.length + 3] = d
+    this.length += 4
+  }
+}
+
+// The track as one path on a canvas renderer of its own: the positions are projected once per
+// track, thinned to about a pixel once per zoom level, clipped to the canvas on every move and
+// stroked once per colour. The pointer band is tested against the segments drawn, through a
+// coarse grid over the canvas, so that hovering costs the same on any length of track.
+export class GradientLine extends L.Path {
+  private readonly geometry: TrackGeometry
+  private colouring: LineColouring | null = null
+  private kept: Int32Array = new Int32Array(0)
+  // Drawn segments as x0, y0, x1, y1 in layer pixels, and the colour steps of their two ends.
+  private readonly segments = new Growable()
+  private readonly ends = new Growable()
+  private segmentCount = 0
+  private hitGrid: { minX: number; minY: number; columns: number; rows: number; start: Int32Array; items: Int32Array } | null =
+    null
+  declare _pxBounds: L.Bounds | undefined
+  declare _renderer: (L.Renderer & CanvasInternals) | undefined
+
+  constructor(geometry: TrackGeometry, options: L.PathOptions) {
+    super()
+    L.Util.setOptions(this, { ...options, weight: LINE_WIDTH, interactive: false })
+    this.geometry = geometry
+  }
+
+  setColouring(colouring: LineColouring): void {
+    this.colouring = colouring
+    if (this._map) this.redraw()
+  }
+
+  // Whether a position in layer pixels lies on the band along the drawn line.
+  isOnBand(x: number, y: number): boolean {
+    const grid = this.hitGrid
+    if (!grid) return false
+    const column = Math.floor((x - grid.minX) / HIT_CELL)
+    const row = Math.floor((y - grid.minY) / HIT_CELL)
+    if (column < 0 || row < 0 || column >= grid.columns || row >= grid.rows) return false
+    const cell = row * grid.columns + column
+    const data = this.segments.data
+    const limit = POINTER_BAND_HALF_WIDTH * POINTER_BAND_HALF_WIDTH
+    for (let k = grid.start[cell]; k < grid.start[cell + 1]; k++) {
+      const s = grid.items[k] * 4
+      if (distanceToSegmentSquared(x, y, data[s], data[s + 1], data[s + 2], data[s + 3]) <= limit) return true
+    }
+    return false
+  }
+
+  _project(): void {
+    const map = this._map
+    const zoom = map.getZoom()
+    this.kept = this.geometry.thinnedAt(zoom)
+    const scale = 2 ** zoom
+    const origin = map.getPixelOrigin()
+    let minX = Infinity
+    let minY = Infinity
+    let maxX = -Infinity
+    let maxY = -Infinity
+    const { x, y } = this.geometry
+    for (let k = 0; k < this.kept.length; k++) {
+      const i = this.kept[k]
+      if (x[i] < minX) minX = x[i]
+      if (x[i] > maxX) maxX = x[i]
+      if (y[i] < minY) minY = y[i]
+      if (y[i] > maxY) maxY = y[i]
+    }
+    const w = LINE_WIDTH
+    this._pxBounds = L.bounds(
+      [minX * scale - origin.x - w, minY * scale - origin.y - w],
+      [maxX * scale - origin.x + w, maxY * scale - origin.y + w],
+    )
+  }
+
+  _update(): void {
+    const map = this._map
+    const renderer = this._renderer
+    if (!map || !renderer?._bounds) return
+    const scale = 2 ** map.getZoom()
+    const origin = map.getPixelOrigin()
+    const margin = LINE_WIDTH + POINTER_BAND_HALF_WIDTH
+    const left = renderer._bounds.min!.x - margin
+    const top = renderer._bounds.min!.y - margin
+    const right = renderer._bounds.max!.x + margin
+    const bottom = renderer._bounds.max!.y + margin
+    const { x, y } = this.geometry
+    const steps = this.colouring?.steps
+    const kept = this.kept
+    this.segments.length = 0
+    this.ends.length = 0
+    this.segmentCount = 0
+    if (kept.length < 2) {
+      this.hitGrid = null
+      return
+    }
+    let count = 0
+    let previous = kept[0]
+    let px = x[previous] * scale - origin.x
+    let py = y[previous] * scale - origin.y
+    for (let k = 1; k < kept.length; k++) {
+      const i = kept[k]
+      const nx = x[i] * scale - origin.x
+      const ny = y[i] * scale - origin.y
+      if (
+        !(
+          (px < left && nx < left) ||
+          (px > right && nx > right) ||
+          (py < top && ny < top) ||
+          (py > bottom && ny > bottom)
+        )
+      ) {
+        this.segments.push4(px, py, nx, ny)
+        this.ends.push4(steps ? steps[previous] : 0, steps ? steps[i] : 0, 0, 0)
+        count++
+      }
+      previous = i
+      px = nx
+      py = ny
+    }
+    this.segmentCount = count
+    this.buildHitGrid(renderer._bounds)
+  }
+
+  private buildHitGrid(bounds: L.Bounds): void {
+    const minX = bounds.min!.x
+    const minY = bounds.min!.y
+    const columns = Math.max(1, Math.ceil((bounds.max!.x - minX) / HIT_CELL))
+    const rows = Math.max(1, Math.ceil((bounds.max!.y - minY) / HIT_CELL))
+    const start = new Int32Array(columns * rows + 1)
+    const data = this.segments.data
+    const band = POINTER_BAND_HALF_WIDTH
+    const visit = (s: number, each: (cell: number) => void) => {
+      const x0 = data[s * 4]
+      const y0 = data[s * 4 + 1]
+      const x1 = data[s * 4 + 2]
+      const y1 = data[s * 4 + 3]
+      const c0 = Math.max(0, Math.floor((Math.min(x0, x1) - band - minX) / HIT_CELL))
+      const c1 = Math.min(columns - 1, Math.floor((Math.max(x0, x1) + band - minX) / HIT_CELL))
+      const r0 = Math.max(0, Math.floor((Math.min(y0, y1) - band - minY) / HIT_CELL))
+      const r1 = Math.min(rows - 1, Math.floor((Math.max(y0, y1) + band - minY) / HIT_CELL))
+      const long = (c1 - c0 + 1) * (r1 - r0 + 1) > 4
+      for (let r = r0; r <= r1; r++) {
+        for (let c = c0; c <= c1; c++) {
+          // A long diagonal crosses only some of the cells of its box.
+          if (long && !segmentNearCell(x0, y0, x1, y1, minX + c * HIT_CELL, minY + r * HIT_CELL, band)) continue
+          each(r * columns + c)
+        }
+      }
+    }
+    for (let s = 0; s < this.segmentCount; s++) visit(s, (cell) => start[cell + 1]++)
+    for (let c = 0; c < columns * rows; c++) start[c + 1] += start[c]
+    const items = new Int32Array(start[columns * rows])
+    const fill = start.slice(0, -1)
+    for (let s = 0; s < this.segmentCount; s++) visit(s, (cell) => (items[fill[cell]++] = s))
+    this.hitGrid = { minX, minY, columns, rows, start, items }
+  }
+
+  _updatePath(): void {
+    const renderer = this._renderer
+    const colouring = this.colouring
+    if (!renderer?._drawing || !colouring) return
+    const ctx = renderer._ctx
+    const { colours } = colouring
+    const data = this.segments.data
+    const ends = this.ends.data
+    const count = this.segmentCount
+    ctx.save()
+    ctx.setLineDash([])
+    ctx.globalAlpha = 1
+    ctx.lineWidth = LINE_WIDTH
+    ctx.lineCap = 'round'
+    ctx.lineJoin = 'round'
+
+    // One stroke per colour for the segments of one colour; a counting sort keeps each colour's
+    // segments in track order, so that joined segments stay one path.
+    const stepCount = colours.length
+    const bucketOf = new Int32Array(count)
+    const starts = new Int32Array(stepCount + 1)
+    const blended: number[] = []
+    for (let s = 0; s < count; s++) {
+      const a = ends[s * 4]
+      const b = ends[s * 4 + 1]
+      const dx = data[s * 4 + 2] - data[s * 4]
+      const dy = data[s * 4 + 3] - data[s * 4 + 1]
+      if (Math.abs(a - b) > 1 && dx * dx + dy * dy > BLEND_LENGTH * BLEND_LENGTH) {
+        bucketOf[s] = -1
+        blended.push(s)
+      } else {
+        const bucket = Math.round((a + b) / 2)
+        bucketOf[s] = bucket
+        starts[bucket + 1]++
+      }
+    }
+    for (let b = 0; b < stepCount; b++) starts[b + 1] += starts[b]
+    const order = new Int32Array(starts[stepCount])
+    const fill = starts.slice(0, -1)
+    for (let s = 0; s < count; s++) if (bucketOf[s] >= 0) order[fill[bucketOf[s]]++] = s
+    for (let b = 0; b < stepCount; b++) {
+      if (starts[b] === starts[b + 1]) continue
+      ctx.beginPath()
+      let endX = NaN
+      let endY = NaN
+      for (let k = starts[b]; k < starts[b + 1]; k++) {
+        const s = order[k] * 4
+        if (data[s] !== endX || data[s + 1] !== endY) ctx.moveTo(data[s], data[s + 1])
+        ctx.lineTo(data[s + 2], data[s + 3])
+        endX = data[s + 2]
+        endY = data[s + 3]
+      }
+      ctx.strokeStyle = colours[b]
+      ctx.stroke()
+    }
+    for (const segment of blended) {
+      const s = segment * 4
+      const gradient = ctx.createLinearGradient(data[s], data[s + 1], data[s + 2], data[s + 3])
+      gradient.addColorStop(0, colours[ends[s]])
+      gradient.addColorStop(1, colours[ends[s + 1]])
+      ctx.strokeStyle = gradient
+      ctx.beginPath()
+      ctx.moveTo(data[s], data[s + 1])
+      ctx.lineTo(data[s + 2], data[s + 3])
+      ctx.stroke()
+    }
+    ctx.restore()
+  }
+
+  _containsPoint(): boolean {
+    return false
+  }
+}
+
+export function distanceToSegmentSquared(x: number, y: number, x0: number, y0: number, x1: number, y1: number): number {
+  const dx = x1 - x0
+  const dy = y1 - y0
+  const length = dx * dx + dy * dy
+  let t = length > 0 ? ((x - x0) * dx + (y - y0) * dy) / length : 0
+  t = Math.max(0, Math.min(1, t))
+  const ex = x0 + t * dx - x
+  const ey = y0 + t * dy - y
+  return ex * ex + ey * ey
+}
+
+// Whether the segment comes within `band` of the square cell whose top-left corner is given.
+function segmentNearCell(x0: number, y0: number, x1: number, y1: number, left: number, top: number, band: number): boolean {
+  const cx = left + HIT_CELL / 2
+  const cy = top + HIT_CELL / 2
+  // The distance from the cell's centre to the segment, against the cell's half diagonal.
+  const reach = (HIT_CELL / 2) * Math.SQRT2 + band
+  return distanceToSegmentSquared(cx, cy, x0, y0, x1, y1) <= reach * reach
+}

@@ -1,0 +1,97 @@
+import L from 'leaflet'
+import { useEffect } from 'react'
+import { useMap } from 'react-leaflet'
+import { droppedCropEnd, droppedCropStart } from '@/map/crop-drop'
+import type { TrackGeometry } from '@/map/track-geometry'
+import { useEditorStore } from '@/stores/editor-store'
+
+const RED = '#ef4444'
+const YELLOW = '#eab308'
+// Over the track line and under nothing: the pointer passes through to the line below.
+const SECTION = { color: RED, opacity: 0.5, weight: 5, dashArray: '8 4', interactive: false }
+
+function pickMarker(geometry: TrackGeometry, index: number, colour: string): L.CircleMarker {
+  return L.circleMarker([geometry.lat[index], geometry.lon[index]], {
+    radius: 8,
+    weight: 2,
+    fillOpacity: 0.8,
+    color: colour,
+    fillColor: colour,
+    interactive: false,
+  })
+}
+
+function cropHandle(geometry: TrackGeometry, index: number, end: 'start' | 'end'): L.Marker {
+  return L.marker([geometry.lat[index], geometry.lon[index]], {
+    draggable: true,
+    keyboard: false,
+    icon: L.divIcon({ className: `crop-handle crop-handle-${end}`, iconSize: [16, 16], iconAnchor: [8, 8], html: '' }),
+  })
+}
+
+// What the active tool has picked: marks, the picked points, the trimmed-off part and the
+// cropped section with its two handles. Drawn anew from the editor store on every change.
+export function MapSelectionLayer({ geometry }: { geometry: TrackGeometry }) {
+  const map = useMap()
+  const activeTool = useEditorStore((state) => state.activeTool)
+  const selectionStart = useEditorStore((state) => state.selectionStart)
+  const selectionEnd = useEditorStore((state) => state.selectionEnd)
+  const isPreviewActive = useEditorStore((state) => state.isPreviewActive)
+  const markedPoints = useEditorStore((state) => state.markedPoints)
+
+  useEffect(() => {
+    const group = L.layerGroup().addTo(map)
+    const count = geometry.count
+    const present = (index: number | null): index is number => index !== null && index >= 0 && index < count
+    if (activeTool === null) return () => void group.remove()
+
+    if (activeTool === 'remove-points' && markedPoints.size > 0) {
+      for (const index of markedPoints) {
+        if (!present(index)) continue
+        L.circleMarker([geometry.lat[index], geometry.lon[index]], {
+          radius: 6,
+          weight: 2,
+          color: RED,
+          fillColor: RED,
+          fillOpacity: 0.8,
+          interactive: false,
+        }).addTo(group)
+      }
+    } else if (isPreviewActive) {
+      if (activeTool === 'crop' && present(selectionStart) && present(selectionEnd)) {
+        L.polyline(geometry.latLngs(selectionStart, selectionEnd), SECTION).addTo(group)
+        const start = cropHandle(geometry, selectionStart, 'start')
+        const end = cropHandle(geometry, selectionEnd, 'end')
+        start.on('dragend', () => {
+          const { lat, lng } = start.getLatLng()
+          const index = droppedCropStart(geometry.nearest(lat, lng), useEditorStore.getState().selectionEnd, count)
+          // An unchanged selection draws nothing new: the handle goes back to its point itself.
+          start.setLatLng([geometry.lat[index], geometry.lon[index]])
+          useEditorStore.getState().setSelectionStart(index)
+        })
+        end.on('dragend', () => {
+          const { lat, lng } = end.getLatLng()
+          const index = droppedCropEnd(geometry.nearest(lat, lng), useEditorStore.getState().selectionStart, count)
+          end.setLatLng([geometry.lat[index], geometry.lon[index]])
+          useEditorStore.getState().setSelectionEnd(index)
+        })
+        start.addTo(group)
+        end.addTo(group)
+      } else if (activeTool !== 'crop') {
+        if (present(selectionStart)) pickMarker(geometry, selectionStart, activeTool === 'split' ? YELLOW : RED).addTo(group)
+        if (present(selectionEnd)) pickMarker(geometry, selectionEnd, RED).addTo(group)
+        if (activeTool === 'trim-start' && present(selectionStart)) {
+          L.polyline(geometry.latLngs(0, selectionStart), SECTION).addTo(group)
+        } else if (activeTool === 'trim-end' && present(selectionStart)) {
+          L.polyline(geometry.latLngs(selectionStart, count - 1), SECTION).addTo(group)
+        }
+      } else {
+        if (present(selectionStart)) pickMarker(geometry, selectionStart, RED).addTo(group)
+        if (present(selectionEnd)) pickMarker(geometry, selectionEnd, RED).addTo(group)
+      }
+    }
+    return () => void group.remove()
+  }, [map, geometry, activeTool, selectionStart, selectionEnd, isPreviewActive, markedPoints])
+
+  return null
+}

@@ -1,0 +1,112 @@
+import type { LatLngBoundsLiteral, LatLngTuple } from 'leaflet'
+import { NearestPointIndex } from '@/map/nearest-point'
+import type { TrackDataPoint } from '@/track-data/track-data-point'
+
+// Web Mercator as the map projects it, in pixels of the 256-pixel world at zoom 0; at zoom z a
+// position lies 2^z times further out.
+const MAX_LATITUDE = 85.0511287798
+const WORLD = 256
+
+export function worldX(lon: number): number {
+  return WORLD * (lon / 360 + 0.5)
+}
+
+export function worldY(lat: number): number {
+  const clamped = Math.max(Math.min(MAX_LATITUDE, lat), -MAX_LATITUDE)
+  const sin = Math.sin((clamped * Math.PI) / 180)
+  return WORLD * (0.5 - Math.log((1 + sin) / (1 - sin)) / (4 * Math.PI))
+}
+
+// The track's positions in the forms the map needs, made once per list of points: degrees for
+// the nearest-point search, projected once for drawing, thinned once per zoom level.
+export class TrackGeometry {
+  readonly count: number
+  readonly lat: Float64Array
+  readonly lon: Float64Array
+  readonly x: Float64Array
+  readonly y: Float64Array
+  private readonly thinned = new Map<number, Int32Array>()
+  private nearestIndex: NearestPointIndex | null = null
+
+  constructor(points: readonly TrackDataPoint[]) {
+    const count = points.length
+    this.count = count
+    this.lat = new Float64Array(count)
+    this.lon = new Float64Array(count)
+    this.x = new Float64Array(count)
+    this.y = new Float64Array(count)
+    for (let i = 0; i < count; i++) {
+      const { lat, lon } = points[i]
+      this.lat[i] = lat
+      this.lon[i] = lon
+      this.x[i] = worldX(lon)
+      this.y[i] = worldY(lat)
+    }
+  }
+
+  // Built on the first question: the track draws without waiting for it.
+  nearest(lat: number, lon: number): number {
+    this.nearestIndex ??= new NearestPointIndex(this.lat, this.lon)
+    return this.nearestIndex.nearest(lat, lon)
+  }
+
+  // The indices of the points that stay when no two kept neighbours lie within a pixel of each
+  // other at `zoom`; the first and the last point always stay.
+  thinnedAt(zoom: number): Int32Array {
+    let kept = this.thinned.get(zoom)
+    if (kept) return kept
+    kept = thinToPixel(this.x, this.y, 1 / 2 ** zoom)
+    this.thinned.set(zoom, kept)
+    return kept
+  }
+
+  bounds(): LatLngBoundsLiteral | null {
+    return boundsOf(this.lat, this.lon, 0, this.count - 1)
+  }
+
+  latLngs(from: number, to: number): LatLngTuple[] {
+    const result: LatLngTuple[] = []
+    for (let i = Math.max(0, from); i <= Math.min(to, this.count - 1); i++) result.push([this.lat[i], this.lon[i]])
+    return result
+  }
+}
+
+export function thinToPixel(x: Float64Array, y: Float64Array, pixel: number): Int32Array {
+  const count = x.length
+  if (count <= 2) return Int32Array.from({ length: count }, (_, i) => i)
+  const kept = new Int32Array(count)
+  const limit = pixel * pixel
+  let length = 0
+  let lastX = x[0]
+  let lastY = y[0]
+  kept[length++] = 0
+  for (let i = 1; i < count - 1; i++) {
+    const dx = x[i] - lastX
+    const dy = y[i] - lastY
+    if (dx * dx + dy * dy >= limit) {
+      kept[length++] = i
+      lastX = x[i]
+      lastY = y[i]
+    }
+  }
+  kept[length++] = count - 1
+  return kept.slice(0, length)
+}
+
+export function boundsOf(lat: ArrayLike<number>, lon: ArrayLike<number>, from: number, to: number): LatLngBoundsLiteral | null {
+  if (to < from) return null
+  let south = Infinity
+  let north = -Infinity
+  let west = Infinity
+  let east = -Infinity
+  for (let i = from; i <= to; i++) {
+    if (lat[i] < south) south = lat[i]
+    if (lat[i] > north) north = lat[i]
+    if (lon[i] < west) west = lon[i]
+    if (lon[i] > east) east = lon[i]
+  }
+  return [
+    [south, west],
+    [north, east],
+  ]
+}

@@ -1,0 +1,91 @@
+// The map row as the workspace lays it out, with the tests driving its stores and its track, and
+// reaching the map itself to turn track positions into places on the screen.
+import '@/styles/index.css'
+import L from 'leaflet'
+import { lazy, Suspense, useState } from 'react'
+import { createRoot } from 'react-dom/client'
+import { I18nextProvider } from 'react-i18next'
+import type { TrackPointData } from '@/commands/types'
+import { i18n } from '@/i18n/i18n'
+import { useEditorStore } from '@/stores/editor-store'
+import { useTrackHoverStore } from '@/stores/track-hover-store'
+import { toTrackDataPoints, type TrackDataPoint } from '@/track-data/track-data-point'
+
+const TrackMap = lazy(() => import('@/map/track-map'))
+
+const maps: L.Map[] = []
+L.Map.addInitHook(function (this: L.Map) {
+  maps.push(this)
+})
+
+function currentMap(): L.Map {
+  const map = maps.filter((candidate) => document.body.contains(candidate.getContainer())).at(-1)
+  if (!map) throw new Error('no map on the page')
+  return map
+}
+
+let show: (points: TrackDataPoint[]) => void = () => undefined
+
+function Harness() {
+  const [points, setPoints] = useState<TrackDataPoint[] | null>(null)
+  show = setPoints
+  return (
+    <div className="flex h-svh flex-col">
+      <div data-tour="map-area" className="relative isolate flex min-h-0 flex-[3]">
+        <div className="min-w-0 flex-1">
+          {points && (
+            <Suspense fallback={null}>
+              <TrackMap points={points} />
+            </Suspense>
+          )}
+        </div>
+      </div>
+      <div data-testid="below-map" className="flex-[1] border-t" />
+    </div>
+  )
+}
+
+const harness = {
+  setTrack(list: TrackPointData[]) {
+    show(toTrackDataPoints(list))
+  },
+  editor: useEditorStore,
+  hover: useTrackHoverStore,
+  // The page position of a track position on the current map.
+  pagePoint(lat: number, lon: number): [number, number] {
+    const map = currentMap()
+    const point = map.latLngToContainerPoint([lat, lon])
+    const box = map.getContainer().getBoundingClientRect()
+    return [box.left + point.x, box.top + point.y]
+  },
+  view() {
+    const map = currentMap()
+    const bounds = map.getBounds()
+    return {
+      zoom: map.getZoom(),
+      center: map.getCenter(),
+      bounds: [bounds.getSouth(), bounds.getWest(), bounds.getNorth(), bounds.getEast()],
+      mapCount: maps.length,
+    }
+  },
+  setView(lat: number, lon: number, zoom: number) {
+    currentMap().setView([lat, lon], zoom, { animate: false })
+  },
+  // Resolves once the map has settled (no animation, every pending frame drawn).
+  settled(): Promise<void> {
+    return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())))
+  },
+}
+
+declare global {
+  interface Window {
+    mapHarness: typeof harness
+  }
+}
+window.mapHarness = harness
+
+createRoot(document.getElementById('root')!).render(
+  <I18nextProvider i18n={i18n}>
+    <Harness />
+  </I18nextProvider>,
+)
