@@ -64,41 +64,59 @@ export class NearestPointIndex {
     return Math.min(this.columns - 1, Math.max(0, Math.floor((lon - this.minLon) / this.cell)))
   }
 
+  // The best point so far of the query under way.
+  private best = -1
+  private bestDistance = Infinity
+
+  private searchCell(cell: number, lat: number, lon: number): void {
+    let { best, bestDistance } = this
+    for (let k = this.start[cell]; k < this.start[cell + 1]; k++) {
+      const i = this.order[k]
+      const dLat = this.lat[i] - lat
+      const dLon = this.lon[i] - lon
+      const distance = dLat * dLat + dLon * dLon
+      if (distance < bestDistance || (distance === bestDistance && i < best)) {
+        bestDistance = distance
+        best = i
+      }
+    }
+    this.best = best
+    this.bestDistance = bestDistance
+  }
+
   // -1 without points.
   nearest(lat: number, lon: number): number {
     if (this.order.length === 0) return -1
     const row = this.rowOf(lat)
     const column = this.columnOf(lon)
-    let best = -1
-    let bestDistance = Infinity
+    this.best = -1
+    this.bestDistance = Infinity
     const rings = Math.max(this.rows, this.columns)
     for (let ring = 0; ring <= rings; ring++) {
       // Every cell not yet searched lies at least `ring` cells from the position's cell, which
       // puts its points at least (ring − 1) cells away; half a cell more covers the rounding of
       // the cell boundaries.
       const reach = (ring - 1.5) * this.cell
-      if (best >= 0 && reach > 0 && bestDistance < reach * reach) break
+      if (this.best >= 0 && reach > 0 && this.bestDistance < reach * reach) break
       const top = row - ring
       const bottom = row + ring
+      const left = column - ring
+      const right = column + ring
+      // Past every edge of the grid: nothing is left to search.
+      if (top < 0 && bottom >= this.rows && left < 0 && right >= this.columns) break
       for (let r = Math.max(0, top); r <= Math.min(this.rows - 1, bottom); r++) {
-        const edgeRow = r === top || r === bottom
-        const step = edgeRow ? 1 : 2 * ring
-        for (let c = column - ring; c <= column + ring; c += step || 1) {
-          if (c < 0 || c >= this.columns) continue
-          const cellIndex = r * this.columns + c
-          for (let k = this.start[cellIndex]; k < this.start[cellIndex + 1]; k++) {
-            const i = this.order[k]
-            const dLat = this.lat[i] - lat
-            const dLon = this.lon[i] - lon
-            const distance = dLat * dLat + dLon * dLon
-            if (distance < bestDistance || (distance === bestDistance && i < best)) {
-              bestDistance = distance
-              best = i
-            }
+        if (r === top || r === bottom) {
+          for (let c = Math.max(0, left); c <= Math.min(this.columns - 1, right); c++) {
+            this.searchCell(r * this.columns + c, lat, lon)
+          }
+        } else {
+          if (left >= 0) this.searchCell(r * this.columns + left, lat, lon)
+          if (right < this.columns && ring > 0) {
+            this.searchCell(r * this.columns + right, lat, lon)
           }
         }
       }
     }
-    return best
+    return this.best
   }
 }
