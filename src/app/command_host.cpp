@@ -10,8 +10,8 @@
 // exits with status 1.
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -148,7 +148,8 @@ int main() {
         outstanding.wait();
     }
     if (writer.failed()) {
-        const std::string text = "cobblestrand-host: replies could not be written: " + writer.failure_text() + "\n";
+        const std::string text =
+            "cobblestrand-host: replies could not be written: " + writer.failure_text() + "\n";
         std::fputs(text.c_str(), stderr);
         return 1;
     }

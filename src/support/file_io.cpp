@@ -124,7 +124,8 @@ Result<void, std::string> write_in_place(const std::string& target, std::string_
                                          std::string_view bytes) {
     // Non-blocking open and a look before writing: the target may have been swapped for a pipe
     // since it was checked.
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
+    FileDescriptor fd(
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.valid()) {
         return fail(system_error_text(errno));
     }
@@ -250,8 +251,8 @@ Result<void, std::string> replace_file_content(std::string_view path_text, std::
     // Only a regular file is written: a pipe, socket or device is refused before it is even
     // opened, since writing to one may wait on another process for ever (and opening a device
     // may act on it). A folder is left to the open below, which names it.
-    if (struct stat info {}; ::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-                             !S_ISDIR(info.st_mode)) {
+    if (struct stat info{};
+        ::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         return fail(not_regular_file_text(path_text));
     }
 

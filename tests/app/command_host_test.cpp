@@ -123,7 +123,8 @@ public:
                 received_.erase(0, end + 1);
                 return nlohmann::json::parse(line);
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             pollfd watched{output_, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
                 return std::nullopt;
@@ -171,7 +172,8 @@ private:
     std::optional<int> status_;
 };
 
-nlohmann::json request(int id, const std::string& command, nlohmann::json arguments = nlohmann::json::object()) {
+nlohmann::json request(int id, const std::string& command,
+                       nlohmann::json arguments = nlohmann::json::object()) {
     return {{"id", id}, {"cmd", command}, {"args", std::move(arguments)}};
 }
 
@@ -189,14 +191,16 @@ TEST(CommandHost, EndsOnItsOwnWithoutASignalOnceItsRepliesHaveNoReader) {
     ASSERT_TRUE(status.has_value()) << "the host is still running";
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_EQ(host.error_output(), "cobblestrand-host: replies could not be written: Broken pipe (os error 32)\n");
+    EXPECT_EQ(host.error_output(),
+              "cobblestrand-host: replies could not be written: Broken pipe (os error 32)\n");
 }
 
 // A track whose GPX text is far larger than what a pipe holds.
 std::string long_track_gpx() {
-    std::string out = R"(<gpx version="1.1" xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>)";
+    std::string out =
+        R"(<gpx version="1.1" xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>)";
     for (int i = 0; i < 3000; ++i) {
-        out += R"(<trkpt lat="46.)" + std::to_string(1000 + i) + R"(" lon="14.5"/>)" "\n";
+        out += "<trkpt lat=\"46." + std::to_string(1000 + i) + "\" lon=\"14.5\"/>\n";
     }
     out += "</trkseg></trk></gpx>";
     return out;
@@ -283,9 +287,10 @@ TEST(CommandHost, ExportToAPipeIsRefusedAtOnceAndTheNextCommandIsAnswered) {
         }
         EXPECT_LT(Clock::now() - started, 1s);
         ASSERT_TRUE(exported.has_value() && listed.has_value());
-        EXPECT_EQ(*exported, nlohmann::json::parse(
-                                 R"j({"id":2,"ok":false,"error":{"IoError":)j"
-                                 R"j("out.gpx is not a regular file (a pipe, socket or device)"}})j"));
+        EXPECT_EQ(*exported,
+                  nlohmann::json::parse(
+                      R"j({"id":2,"ok":false,"error":{"IoError":)j"
+                      R"j("out.gpx is not a regular file (a pipe, socket or device)"}})j"));
         EXPECT_EQ((*listed)["ok"], true);
         EXPECT_EQ((*listed)["data"].size(), 1u);
         EXPECT_FALSE(reader.received_bytes());
