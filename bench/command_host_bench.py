@@ -48,7 +48,7 @@ def main():
         small = os.path.join(folder, "small.gpx")
         with open(small, "w") as out:
             out.write(SMALL_GPX)
-        subprocess.run([os.path.join(build, "bench", "gpx_bench"), "--benchmark_filter=Read", "--benchmark_min_time=0.01"],
+        subprocess.run([os.path.join(build, "bench", "gpx_bench"), "--benchmark_filter=^BM_ReadGpx$", "--benchmark_min_time=0.01"],
                        env=dict(os.environ, COBBLESTRAND_GPX_SAMPLE=big), check=True, stdout=subprocess.DEVNULL)
         size = os.path.getsize(big)
         host = Host(build)

@@ -1,6 +1,8 @@
 // Reading and writing a generated GPX file of 1,000,000 points with elevation, time, heart rate,
 // cadence, power and temperature, one element a line as cycling computers write it. Reports MB/s
-// and the peak resident memory while reading, as a multiple of the file size.
+// and the peak resident memory while reading, as a multiple of the file size. The same points are
+// also read split into segments of 1,100 points, as a recorder that starts a new segment at every
+// pause writes them.
 //
 // COBBLESTRAND_GPX_SAMPLE=path also saves the generated file there (bench/compare_gpx_readers.py
 // reads the same file with other tools).
@@ -21,6 +23,7 @@ namespace {
 using namespace cobblestrand;
 
 constexpr std::size_t kPoints = 1'000'000;
+constexpr std::size_t kPointsPerShortSegment = 1'100;
 
 void append_line(std::string& out, std::string_view open, std::string_view close, auto&& value) {
     out.append(open);
@@ -29,7 +32,8 @@ void append_line(std::string& out, std::string_view open, std::string_view close
     out.push_back('\n');
 }
 
-std::string sample_document() {
+// All points in one segment when `points_per_segment` is kPoints.
+std::string sample_document(std::size_t points_per_segment) {
     std::string out;
     out.reserve(kPoints * 300);
     out.append(
@@ -42,6 +46,9 @@ std::string sample_document() {
         "<trk>\n<name>Long ride</name>\n<type>cycling</type>\n<trkseg>\n");
     const support::UtcTime start = *support::parse_rfc3339("2024-05-01T06:00:00Z");
     for (std::size_t i = 0; i < kPoints; ++i) {
+        if (i > 0 && i % points_per_segment == 0) {
+            out.append("</trkseg>\n<trkseg>\n");
+        }
         const double step = static_cast<double>(i);
         out.append("<trkpt lat=\"");
         support::append_fixed_decimal(out, 46.0 + step * 1.3e-6, 7);
@@ -75,12 +82,17 @@ std::string sample_document() {
 
 const std::string& sample() {
     static const std::string document = [] {
-        std::string generated = sample_document();
+        std::string generated = sample_document(kPoints);
         if (const char* path = std::getenv("COBBLESTRAND_GPX_SAMPLE")) {
             std::ofstream(path, std::ios::binary) << generated;
         }
         return generated;
     }();
+    return document;
+}
+
+const std::string& short_segments_sample() {
+    static const std::string document = sample_document(kPointsPerShortSegment);
     return document;
 }
 
@@ -104,8 +116,7 @@ double peak_memory_bytes() {
     return 0.0;
 }
 
-void BM_ReadGpx(benchmark::State& state) {
-    const std::string& document = sample();
+void read_gpx(benchmark::State& state, const std::string& document) {
     reset_peak_memory();
     for (auto _ : state) {
         auto track = parser::gpx_reader::parse_gpx(document);
@@ -121,7 +132,16 @@ void BM_ReadGpx(benchmark::State& state) {
     state.counters["peak_MB"] = peak_memory_bytes() / 1e6;
     state.counters["peak_per_file"] = peak_memory_bytes() / size;
 }
+
+void BM_ReadGpx(benchmark::State& state) {
+    read_gpx(state, sample());
+}
 BENCHMARK(BM_ReadGpx)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadGpxShortSegments(benchmark::State& state) {
+    read_gpx(state, short_segments_sample());
+}
+BENCHMARK(BM_ReadGpxShortSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteGpx(benchmark::State& state) {
     const auto track = parser::gpx_reader::parse_gpx(sample());

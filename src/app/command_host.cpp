@@ -5,8 +5,13 @@
 // and writes one line per reply on standard output, in the order the replies complete:
 //     {"id":N,"ok":true,"data":...}   or   {"id":N,"ok":false,"error":...}
 // where the error is the AppError object of a failed command or the plain text of a refusal.
-// At the end of input it waits for every outstanding reply, then exits.
+// At the end of input it waits for every outstanding reply, then exits. When a reply cannot be
+// written (its reader has gone), it takes no further requests, waits for those under way and
+// exits with status 1.
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -15,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/dispatcher.h"
+#include "support/file_io.h"
 #include "support/json_nesting.h"
 #include "support/json_writer.h"
 
@@ -36,11 +42,20 @@ public:
         head += "\":";
         // The value may be hundreds of megabytes: written as it is, not copied into the line.
         std::lock_guard lock(mutex_);
-        std::fwrite(head.data(), 1, head.size(), stdout);
-        std::fwrite(json_value.data(), 1, json_value.size(), stdout);
-        std::fwrite("}\n", 1, 2, stdout);
-        std::fflush(stdout);
+        if (failed()) {
+            return;
+        }
+        errno = 0;
+        if (std::fwrite(head.data(), 1, head.size(), stdout) != head.size() ||
+            std::fwrite(json_value.data(), 1, json_value.size(), stdout) != json_value.size() ||
+            std::fwrite("}\n", 1, 2, stdout) != 2 || std::fflush(stdout) != 0) {
+            failure_.store(errno != 0 ? errno : EIO);
+        }
     }
+
+    // Whether a reply could not be written; the system's text of why, once it has failed.
+    bool failed() const { return failure_.load() != 0; }
+    std::string failure_text() const { return support::system_error_text(failure_.load()); }
 
     void write_reply(const std::string& id_json, const commands::Reply& reply) {
         switch (reply.kind) {
@@ -64,6 +79,7 @@ public:
 
 private:
     std::mutex mutex_;
+    std::atomic<int> failure_{0};
 };
 
 class Outstanding {
@@ -92,13 +108,16 @@ private:
 }  // namespace
 
 int main() {
+    // A reader that has gone makes a write fail with EPIPE, answered below, instead of ending
+    // the process with the commands under way.
+    std::signal(SIGPIPE, SIG_IGN);
     std::ios::sync_with_stdio(false);
     ReplyWriter writer;
     Outstanding outstanding;
     {
         auto dispatcher = commands::create_builder({});
         std::string line;
-        while (std::getline(std::cin, line)) {
+        while (!writer.failed() && std::getline(std::cin, line)) {
             if (line.empty()) {
                 continue;
             }
@@ -127,6 +146,12 @@ int main() {
             }
         }
         outstanding.wait();
+    }
+    if (writer.failed()) {
+        const std::string text =
+            "cobblestrand-host: replies could not be written: " + writer.failure_text() + "\n";
+        std::fputs(text.c_str(), stderr);
+        return 1;
     }
     return 0;
 }

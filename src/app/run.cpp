@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -49,6 +50,10 @@ class DesktopMigration final : public storage::MigrationPlatform {
 }  // namespace
 
 int run(int argc, char** argv) {
+    // A write to a pipe or socket whose reader has gone fails with EPIPE, answered as an error,
+    // instead of ending the program with every open track.
+    std::signal(SIGPIPE, SIG_IGN);
+
     // Everything a command may still touch is made before the command handler, so that it is
     // still there while the handler's last commands finish.
     desktop::GlibMainThread main_thread;

@@ -48,6 +48,7 @@ class GpxReader {
     void start_gpx_element(const Event& event);
     void end_gpx_element(std::string_view local_name);
     void reserve_for_rest_of_segment(std::vector<model::TrackPoint>& points);
+    void store_segment(model::TrackSegment&& segment);
     void open_point(std::string_view attributes);
     Result<void> take_text(std::string_view raw, bool literal);
     Failure<AppError> text_error(std::string_view raw, const xml::DecodeError& error) const;
@@ -58,6 +59,7 @@ class GpxReader {
     xml::PullTokenizer tokenizer_;
     std::string decode_scratch_;
     std::size_t segment_start_offset_ = 0;
+    bool segments_run_to_the_end_ = true;
     std::string_view last_namespace_;
     std::optional<ExtensionSchema> last_schema_;
 
@@ -269,12 +271,17 @@ void GpxReader::end_element(const Event& event) {
     }
 }
 
+constexpr std::size_t kPointsBeforeEstimate = 1024;
+
 // Doubling a vector of a million points moves every point again and touches twice the memory.
 // Once a segment has some points, its density in the bytes read so far tells roughly how many are
-// still to come; capacity that is never filled is never touched either.
+// still to come, as long as it runs to the end of the file, as most recordings' one segment does;
+// capacity that is never filled is never touched either. Once a segment of this file has ended
+// well before that room was filled, the rest of the file is no guide to the segments still to
+// come, and they grow as vectors do.
 void GpxReader::reserve_for_rest_of_segment(std::vector<model::TrackPoint>& points) {
-    constexpr std::size_t kPointsBeforeEstimate = 1024;
-    if (points.size() < points.capacity() || points.size() < kPointsBeforeEstimate) {
+    if (points.size() < points.capacity() || points.size() < kPointsBeforeEstimate ||
+        !segments_run_to_the_end_) {
         if (points.size() == 0) {
             segment_start_offset_ = tokenizer_.offset();
         }
@@ -291,6 +298,18 @@ void GpxReader::reserve_for_rest_of_segment(std::vector<model::TrackPoint>& poin
     support::prefer_huge_pages(points.data(), points.capacity() * sizeof(model::TrackPoint));
 }
 
+// A stored segment gives back room it has not filled, beyond a quarter of its points.
+void GpxReader::store_segment(model::TrackSegment&& segment) {
+    std::vector<model::TrackPoint>& points = segment.points;
+    if (points.capacity() - points.size() > points.size() / 4) {
+        if (points.size() >= kPointsBeforeEstimate) {
+            segments_run_to_the_end_ = false;
+        }
+        points.shrink_to_fit();
+    }
+    segments_.push_back(std::move(segment));
+}
+
 void GpxReader::end_gpx_element(std::string_view name) {
     if (name == "trkpt") {
         if (current_point_.has_value() && current_segment_.has_value()) {
@@ -301,7 +320,7 @@ void GpxReader::end_gpx_element(std::string_view name) {
         in_trkpt_ = false;
     } else if (name == "trkseg") {
         if (current_segment_.has_value()) {
-            segments_.push_back(std::move(*current_segment_));
+            store_segment(std::move(*current_segment_));
             current_segment_.reset();
         }
     } else if (name == "trk") {

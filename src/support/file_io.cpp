@@ -119,10 +119,22 @@ void sync_folder_of(const std::string& target) {
     }
 }
 
-Result<void, std::string> write_in_place(const std::string& target, std::string_view bytes) {
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+// `name` is the path as the caller gave it, for the refusal of what is not a regular file.
+Result<void, std::string> write_in_place(const std::string& target, std::string_view name,
+                                         std::string_view bytes) {
+    // Non-blocking open and a look before writing: the target may have been swapped for a pipe
+    // since it was checked.
+    FileDescriptor fd(
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!fd.valid()) {
         return fail(system_error_text(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        return fail(system_error_text(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fail(not_regular_file_text(name));
     }
     if (auto written = write_all(fd.get(), bytes); !written.ok()) {
         return written;
@@ -236,6 +248,14 @@ Result<void, std::string> replace_file_content(std::string_view path_text, std::
     }
     const std::string target = resolve_links(std::string(path_text));
 
+    // Only a regular file is written: a pipe, socket or device is refused before it is even
+    // opened, since writing to one may wait on another process for ever (and opening a device
+    // may act on it). A folder is left to the open below, which names it.
+    if (struct stat info{};
+        ::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        return fail(not_regular_file_text(path_text));
+    }
+
     // An existing target must accept writing before anything is replaced: a read-only file is
     // refused as it would be by writing it directly.
     bool exists = false;
@@ -252,13 +272,7 @@ Result<void, std::string> replace_file_content(std::string_view path_text, std::
                 return fail(system_error_text(errno));
             }
             if (!S_ISREG(info.st_mode)) {
-                // A device or pipe: nothing to replace, write to it as it is.
-                const int flags = ::fcntl(probe.get(), F_GETFL);
-                ::fcntl(probe.get(), F_SETFL, flags & ~O_NONBLOCK);
-                if (auto written = write_all(probe.get(), bytes); !written.ok()) {
-                    return written;
-                }
-                return {};
+                return fail(not_regular_file_text(path_text));
             }
             exists = true;
             mode = info.st_mode & 07777;
@@ -271,7 +285,7 @@ Result<void, std::string> replace_file_content(std::string_view path_text, std::
         if (!exists && (errno == ENOENT || errno == ENOTDIR)) {
             return fail(system_error_text(errno));  // the folder is missing
         }
-        return write_in_place(target, bytes);
+        return write_in_place(target, path_text, bytes);
     }
     if (exists) {
         ::fchmod(fd.get(), mode);
@@ -288,7 +302,7 @@ Result<void, std::string> replace_file_content(std::string_view path_text, std::
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         discard();
-        return write_in_place(target, bytes);
+        return write_in_place(target, path_text, bytes);
     }
     sync_folder_of(target);
     return {};

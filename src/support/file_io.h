@@ -31,8 +31,9 @@ Result<std::optional<std::string>, std::string> read_whole_file_if_present(std::
 // half-written file behind: the bytes go to a temporary file in the same folder, which is flushed
 // and then renamed over the target (keeping the target's permissions; a symbolic link is followed
 // so that the link survives). A target that exists but cannot be opened for writing is refused
-// untouched. Where no temporary file can be made there, or the rename fails, the file is written
-// in place.
+// untouched, and so is one that is not a regular file (a pipe, socket or device, which could
+// block or take the bytes away), without opening it. Where no temporary file can be made there,
+// or the rename fails, the file is written in place.
 Result<void, std::string> replace_file_content(std::string_view path, std::string_view bytes);
 
 }  // namespace cobblestrand::support

@@ -249,6 +249,40 @@ TEST(GpxReader, BuildsSegmentsFromClosedElementsOnly) {
     EXPECT_FALSE(empty.metadata.creator.has_value());
 }
 
+// Room for points is reserved ahead from the rest of the file, which only the last segment runs
+// to: whatever the layout, the segments read keep little more room than their points take.
+TEST(GpxReader, KeepsRoomForAboutThePointsReadWhateverTheSegments) {
+    const struct {
+        std::size_t segments;
+        std::size_t points_per_segment;
+    } cases[] = {{300, 1100}, {3, 20000}, {400, 600}, {1, 40000}};
+    for (const auto& c : cases) {
+        std::string body = "<trk>";
+        for (std::size_t s = 0; s < c.segments; ++s) {
+            body += "<trkseg>";
+            for (std::size_t p = 0; p < c.points_per_segment; ++p) {
+                body += "<trkpt lat=\"";
+                support::append_integer(body, static_cast<std::uint64_t>(p % 90));
+                body += "\" lon=\"2\"/>\n";
+            }
+            body += "</trkseg>";
+        }
+        body += "</trk>";
+        const model::UnifiedTrack track = read(gpx_document(body));
+        ASSERT_EQ(track.segments.size(), c.segments);
+        std::size_t capacity = 0;
+        for (const model::TrackSegment& segment : track.segments) {
+            ASSERT_EQ(segment.points.size(), c.points_per_segment);
+            capacity += segment.points.capacity();
+        }
+        EXPECT_EQ(track.segments.back().points.back().lat,
+                  static_cast<double>((c.points_per_segment - 1) % 90));
+        const std::size_t points = c.segments * c.points_per_segment;
+        EXPECT_LE(capacity, points + points / 2)
+            << c.segments << " segments of " << c.points_per_segment << " points";
+    }
+}
+
 TEST(GpxReader, TakesTrackMetadataFromTracksAndStartTimeFromMetadata) {
     const model::UnifiedTrack track = read(gpx_document(
         "<metadata><name>Meta name</name><desc>Meta desc</desc>"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,47 @@ TEST_F(FileIo, ReplaceRefusesWithTheSystemTextsAndLeavesTheTargetAlone) {
               "file name contained an unexpected NUL byte");
     EXPECT_EQ(get(path("keep.gpx")), "precious");
     EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(FileIo, ReplaceRefusesWhatIsNotARegularFileAtOnceWithoutWritingToIt) {
+    ASSERT_EQ(::mkfifo(path("read.gpx").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(path("unread.gpx").c_str(), 0600), 0);
+    fs::create_symlink(path("read.gpx"), path("link.gpx"));
+    const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = path("socket.gpx");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(::bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(socket_fd, 1), 0);
+    // A reader that holds the pipe open and never reads; the other pipe's reader is gone.
+    const int reader = ::open(path("read.gpx").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::size_t entries_before = entries();
+
+    const struct {
+        std::string target;
+        std::string refusal;
+    } cases[] = {
+        {path("read.gpx"), "read.gpx is not a regular file (a pipe, socket or device)"},
+        {path("unread.gpx"), "unread.gpx is not a regular file (a pipe, socket or device)"},
+        {path("link.gpx"), "link.gpx is not a regular file (a pipe, socket or device)"},
+        {socket_path, "socket.gpx is not a regular file (a pipe, socket or device)"},
+        {"/dev/null", "null is not a regular file (a pipe, socket or device)"},
+    };
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto result = replace_file_content(c.target, "<gpx/>");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << c.target;
+        ASSERT_FALSE(result.ok()) << c.target;
+        EXPECT_EQ(result.error(), c.refusal);
+    }
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "bytes reached the pipe";
+    EXPECT_EQ(entries(), entries_before);
+    ::close(reader);
+    ::close(socket_fd);
 }
 
 TEST_F(FileIo, ReplaceRefusesAReadOnlyTargetAndLeavesIt) {
