@@ -67,6 +67,8 @@ void DroppedTrackShowsItsStatistics(benchmark::State& state) {
     double longest = 0;
     for (auto _ : state) {
         auto session = harness.start_program();
+        // The page listens to drops once it has started; a drop before that goes unseen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         session->execute(kWatchFrames);
         session->execute_async(R"JS(
             const [path, done] = arguments;
