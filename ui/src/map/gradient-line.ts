@@ -203,9 +203,26 @@ export class GradientLine extends L.Path {
     ctx.save()
     ctx.setLineDash([])
     ctx.globalAlpha = 1
-    ctx.lineWidth = LINE_WIDTH
     ctx.lineCap = 'round'
     ctx.lineJoin = 'round'
+
+    // The line's shape as one path first, so that its edges are smoothed once; the colours are
+    // then painted onto that shape only, slightly wider than it, so that the ends of the pieces
+    // of each colour leave no seams where they overlap.
+    ctx.lineWidth = LINE_WIDTH
+    ctx.strokeStyle = '#000'
+    ctx.beginPath()
+    let lastX = NaN
+    let lastY = NaN
+    for (let s = 0; s < count * 4; s += 4) {
+      if (data[s] !== lastX || data[s + 1] !== lastY) ctx.moveTo(data[s], data[s + 1])
+      ctx.lineTo(data[s + 2], data[s + 3])
+      lastX = data[s + 2]
+      lastY = data[s + 3]
+    }
+    ctx.stroke()
+    ctx.globalCompositeOperation = 'source-atop'
+    ctx.lineWidth = LINE_WIDTH + 2
 
     // One stroke per colour for the segments of one colour; a counting sort keeps each colour's
     // segments in track order, so that joined segments stay one path.

@@ -1,0 +1,278 @@
+import type { Page } from 'playwright-core'
+import { afterEach, describe, expect, inject, it } from 'vitest'
+import type { TrackPointData } from '@/commands/types'
+import { FakeBackend } from '@/testing/fake-backend'
+import { openChromium, type BrowserSession } from './chromium'
+
+let session: BrowserSession | undefined
+
+afterEach(async () => {
+  await session?.close()
+  session = undefined
+})
+
+function point(lat: number, lon: number, values: Partial<TrackPointData> = {}): TrackPointData {
+  return {
+    lat,
+    lon,
+    elevation: null,
+    heart_rate: null,
+    cadence: null,
+    power: null,
+    speed: null,
+    temperature: null,
+    timestamp: null,
+    ...values,
+  }
+}
+
+// West to east, climbing from 100 to 200 m, with a heart rate that rises from 100 to 180 bpm.
+function eastward(count: number, values: (n: number) => Partial<TrackPointData> = () => ({})): TrackPointData[] {
+  return Array.from({ length: count }, (_, n) =>
+    point(46.5, 7 + n * 0.001, {
+      elevation: 100 + (100 * n) / (count - 1),
+      heart_rate: Math.round(100 + (80 * n) / (count - 1)),
+      ...values(n),
+    }),
+  )
+}
+
+async function openMap(track: TrackPointData[], backend?: FakeBackend) {
+  session = await openChromium({ width: 900, height: 700, backend })
+  const page = session.page
+  await page.goto(`${inject('pagesUrl')}/tests/browser/pages/map.html`)
+  await page.waitForFunction(() => 'mapHarness' in window)
+  await page.evaluate((list) => window.mapHarness.setTrack(list), track)
+  await page.locator('.leaflet-container').waitFor()
+  await settled(page)
+  return page
+}
+
+// Every pending frame drawn, the line included.
+async function settled(page: Page) {
+  await page.evaluate(() => window.mapHarness.settled())
+}
+
+async function pagePoint(page: Page, lat: number, lon: number): Promise<[number, number]> {
+  return page.evaluate(([a, b]) => window.mapHarness.pagePoint(a, b), [lat, lon] as const)
+}
+
+// The colour of the track line's canvas at a place on the page, as #rrggbb, or null where the
+// line leaves the canvas clear.
+async function lineColourAt(page: Page, [x, y]: [number, number]): Promise<string | null> {
+  return page.evaluate(
+    ([px, py]) => {
+      const canvas = document.querySelector<HTMLCanvasElement>('.leaflet-cobblestrand-track-line-pane canvas')!
+      const box = canvas.getBoundingClientRect()
+      const scale = canvas.width / box.width
+      const [r, g, b, a] = canvas
+        .getContext('2d')!
+        .getImageData(Math.floor((px - box.left) * scale), Math.floor((py - box.top) * scale), 1, 1).data
+      return a === 0 ? null : `#${[r, g, b].map((c) => c.toString(16).padStart(2, '0')).join('')}`
+    },
+    [x, y] as const,
+  )
+}
+
+// Colours as drawn: the line blends between neighbouring points, so a pixel on a point may be a
+// step or two of the colour table away from the point's own colour.
+function closeColour(expected: string, tolerance = 6) {
+  const channels = (hex: string) => [1, 3, 5].map((i) => Number.parseInt(hex.slice(i, i + 2), 16))
+  return {
+    asymmetricMatch: (actual: unknown) =>
+      typeof actual === 'string' &&
+      channels(actual).every((value, i) => Math.abs(value - channels(expected)[i]) <= tolerance),
+    toString: () => `a colour within ${tolerance} of ${expected}`,
+    toAsymmetricMatcher: () => `closeColour(${expected})`,
+  }
+}
+
+async function hoverState(page: Page) {
+  return page.evaluate(() => {
+    const { hoverPointIndex, hoverSource } = window.mapHarness.hover.getState()
+    return { index: hoverPointIndex, source: hoverSource }
+  })
+}
+
+async function editorState(page: Page) {
+  return page.evaluate(() => {
+    const { selectionStart, selectionEnd, isPreviewActive, markedPoints } = window.mapHarness.editor.getState()
+    return { start: selectionStart, end: selectionEnd, preview: isPreviewActive, marked: [...markedPoints] }
+  })
+}
+
+async function setTool(page: Page, tool: string | null) {
+  await page.evaluate((id) => window.mapHarness.editor.getState().setActiveTool(id as never), tool)
+  await settled(page)
+}
+
+async function clickTrackPoint(page: Page, track: TrackPointData[], index: number, offsetY = 0) {
+  const [x, y] = await pagePoint(page, track[index].lat, track[index].lon)
+  await page.mouse.click(x, y + offsetY)
+  await settled(page)
+}
+
+describe('the track line in Chromium', () => {
+  it('is coloured by the active channel, counting missing values as 0, and recolours from the chips', async () => {
+    // Point 60 has no elevation: the range runs from 0 to 200 m.
+    const track = eastward(101, (n) => (n === 60 ? { elevation: null } : {}))
+    const page = await openMap(track)
+    const colourOf = async (index: number) => lineColourAt(page, await pagePoint(page, track[index].lat, track[index].lon))
+    // 150 m of 0..200 m, the missing point itself, 200 m.
+    expect([await colourOf(50), await colourOf(60), await colourOf(99)]).toEqual([
+      closeColour('#f27128'),
+      closeColour('#2563eb'),
+      closeColour('#ef4544'),
+    ])
+    expect(await colourOf(0)).not.toBeNull()
+    await session!.screenshot('map-line-elevation')
+
+    const chips = page.locator('[data-slot=gradient-channel-picker] button')
+    expect(await chips.allInnerTexts()).toEqual(['Elev', 'HR'])
+    expect(await chips.nth(1).getAttribute('title')).toBe('Color track by HR')
+    await chips.nth(1).click()
+    await settled(page)
+    // 100 bpm is the low end, 140 the middle.
+    expect([await colourOf(1), await colourOf(50)]).toEqual([closeColour('#27c45c'), closeColour('#f59e0b')])
+    expect(await chips.nth(1).getAttribute('style')).toContain('background-color: rgb(239, 68, 68)')
+    expect(await chips.nth(0).getAttribute('style')).not.toContain('background-color')
+    await session!.screenshot('map-line-heart-rate')
+  })
+
+  it('draws a flat track in the palette’s middle colour and one without the chosen channel in its palette’s middle', async () => {
+    const flat = eastward(50, () => ({ elevation: 300, heart_rate: null }))
+    const page = await openMap(flat)
+    expect(await page.locator('[data-slot=gradient-channel-picker]').count()).toBe(0)
+    expect(await lineColourAt(page, await pagePoint(page, flat[25].lat, flat[25].lon))).toBe('#f59e0b')
+
+    await page.evaluate(() => window.mapHarness.hover.getState().setActiveGradientChannel('heart_rate'))
+    await settled(page)
+    expect(await lineColourAt(page, await pagePoint(page, flat[10].lat, flat[10].lon))).toBe('#f59e0b')
+  })
+
+  it('hovers the nearest point on the band along the line and lets go off it', async () => {
+    const track = eastward(101)
+    const page = await openMap(track)
+    const [x, y] = await pagePoint(page, track[40].lat, track[40].lon)
+    await page.mouse.move(x, y + 3)
+    expect(await hoverState(page)).toEqual({ index: 40, source: 'map' })
+    const tooltip = page.locator('.track-hover-tooltip')
+    await tooltip.waitFor()
+    expect((await tooltip.innerText()).split('\n')).toEqual([
+      expect.stringMatching(/^3\.0\d km$/),
+      'Elev: 140 m',
+      'HR: 132 bpm',
+    ])
+    expect(await page.locator('.leaflet-container').evaluate((map) => getComputedStyle(map).cursor)).toBe('pointer')
+    await session!.screenshot('map-hover')
+
+    const [nextX] = await pagePoint(page, track[41].lat, track[41].lon)
+    await page.mouse.move(nextX, y - 2)
+    expect(await hoverState(page)).toEqual({ index: 41, source: 'map' })
+    // Outside the 7 px band: the hover ends.
+    await page.mouse.move(nextX, y + 5)
+    expect(await hoverState(page)).toEqual({ index: null, source: null })
+    // The library fades the tooltip out.
+    await expect.poll(() => tooltip.count()).toBe(0)
+  })
+
+  it('gives a spot recorded twice to the earlier point, by hover and by click', async () => {
+    // Out and back along the same road: points 3 and 7 are the same spot.
+    const road = [0, 1, 2, 3, 4, 5, 4, 3, 2].map((n) => point(46.5, 7 + n * 0.01, { elevation: 500 }))
+    const page = await openMap(road)
+    const [x, y] = await pagePoint(page, road[7].lat, road[7].lon)
+    await page.mouse.move(x, y)
+    expect(await hoverState(page)).toEqual({ index: 3, source: 'map' })
+    await setTool(page, 'split')
+    await page.mouse.click(x, y)
+    expect((await editorState(page)).start).toBe(3)
+  })
+
+  it('shows the point hovered in a chart, without taking the hover', async () => {
+    const track = eastward(30)
+    const page = await openMap(track)
+    await page.evaluate(() => window.mapHarness.hover.getState().setHoverPoint(12, 0, 'chart'))
+    await expect.poll(() => page.locator('.track-hover-tooltip').innerText()).toContain('Elev: 141 m')
+    const marker = page.locator('.leaflet-overlay-pane path[fill="#3b82f6"]')
+    const box = (await marker.boundingBox())!
+    const [x, y] = await pagePoint(page, track[12].lat, track[12].lon)
+    expect([box.x + box.width / 2, box.y + box.height / 2]).toEqual([expect.closeTo(x, 0), expect.closeTo(y, 0)])
+    // Hovering elsewhere on the map does not clear the chart's hover.
+    await page.mouse.move(100, 100)
+    expect(await hoverState(page)).toEqual({ index: 12, source: 'chart' })
+    await page.evaluate(() => window.mapHarness.hover.getState().setHoverPoint(99, 0, 'chart'))
+    await expect.poll(() => page.locator('.track-hover-tooltip').count()).toBe(0)
+  })
+})
+
+describe('picking points on the map in Chromium', () => {
+  it('picks for each tool through the line, never off it or without a tool', async () => {
+    const track = eastward(101)
+    const page = await openMap(track)
+    await clickTrackPoint(page, track, 30)
+    expect(await editorState(page)).toEqual({ start: null, end: null, preview: false, marked: [] })
+
+    await setTool(page, 'trim-start')
+    await clickTrackPoint(page, track, 30, 20)
+    expect(await editorState(page)).toEqual({ start: null, end: null, preview: false, marked: [] })
+    await clickTrackPoint(page, track, 30)
+    expect(await editorState(page)).toEqual({ start: 30, end: null, preview: true, marked: [] })
+    // The dashed part and the marker lie over the line and let the next pick through.
+    await clickTrackPoint(page, track, 20)
+    expect((await editorState(page)).start).toBe(20)
+    await clickTrackPoint(page, track, 10)
+    expect((await editorState(page)).start).toBe(10)
+    await session!.screenshot('map-trim-start')
+    const dashed = page.locator('.leaflet-overlay-pane path[stroke-dasharray="8 4"]')
+    expect(await dashed.count()).toBe(1)
+
+    await setTool(page, 'remove-points')
+    await clickTrackPoint(page, track, 50)
+    await clickTrackPoint(page, track, 60)
+    await clickTrackPoint(page, track, 50)
+    expect((await editorState(page)).marked).toEqual([60])
+
+    await setTool(page, 'crop')
+    await clickTrackPoint(page, track, 70)
+    expect(await page.locator('.crop-handle').count()).toBe(0)
+    await clickTrackPoint(page, track, 20)
+    expect(await editorState(page)).toEqual({ start: 20, end: 70, preview: true, marked: [] })
+    expect(await page.locator('.crop-handle-start').count()).toBe(1)
+    expect(await page.locator('.crop-handle-end').count()).toBe(1)
+    await session!.screenshot('map-crop')
+    // A third pick starts over: nothing of the crop is drawn until the next.
+    await clickTrackPoint(page, track, 40)
+    expect(await editorState(page)).toEqual({ start: 40, end: null, preview: false, marked: [] })
+    expect(await page.locator('.crop-handle').count()).toBe(0)
+    expect(await dashed.count()).toBe(0)
+  })
+
+  it('moves the crop ends by dragging their handles, keeping start before end on the track', async () => {
+    const track = eastward(101)
+    const page = await openMap(track)
+    await setTool(page, 'crop')
+    await clickTrackPoint(page, track, 20)
+    await clickTrackPoint(page, track, 60)
+    const drag = async (handle: string, to: number, offsetY = 0) => {
+      const box = (await page.locator(handle).boundingBox())!
+      const [x, y] = await pagePoint(page, track[to].lat, track[to].lon)
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
+      await page.mouse.down()
+      await page.mouse.move(x, y + offsetY, { steps: 8 })
+      await page.mouse.up()
+      await settled(page)
+    }
+    await drag('.crop-handle-start', 35, 40)
+    expect(await editorState(page)).toMatchObject({ start: 35, end: 60 })
+    await drag('.crop-handle-start', 80)
+    expect(await editorState(page)).toMatchObject({ start: 59, end: 60 })
+    await drag('.crop-handle-end', 10)
+    expect(await editorState(page)).toMatchObject({ start: 59, end: 60 })
+    await drag('.crop-handle-end', 100, -30)
+    expect(await editorState(page)).toMatchObject({ start: 59, end: 100 })
+    // Past the last point the handle lands on it, not beyond.
+    const [lastX, lastY] = await pagePoint(page, track[100].lat, track[100].lon)
+    const end = (await page.locator('.crop-handle-end').boundingBox())!
+    expect([end.x + 8, end.y + 8]).toEqual([expect.closeTo(lastX, 0), expect.closeTo(lastY, 0)])
+  })
+})
