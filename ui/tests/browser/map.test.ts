@@ -276,3 +276,141 @@ describe('picking points on the map in Chromium', () => {
     expect([end.x + 8, end.y + 8]).toEqual([expect.closeTo(lastX, 0), expect.closeTo(lastY, 0)])
   })
 })
+
+function previewPoints(lat: number, count: number): TrackPointData[] {
+  return Array.from({ length: count }, (_, n) => point(lat, 8 + n * 0.002))
+}
+
+describe('the map around the track in Chromium', () => {
+  it('shows the merge preview’s lines over the track, with toggles that refit the view', async () => {
+    const track = eastward(50)
+    const page = await openMap(track)
+    const preview = {
+      primary_points: previewPoints(46.6, 20),
+      secondary_points: previewPoints(46.7, 20),
+      merged_points: previewPoints(46.65, 30),
+      merge_type: 'Overlay',
+      overlap_ratio: 0.5,
+      primary_channels: [],
+      secondary_channels: [],
+      merged_channels: [],
+    }
+    await setTool(page, 'merge')
+    await page.evaluate((value) => window.mapHarness.editor.getState().setMergePreview(value as never), preview)
+    await settled(page)
+    const lines = page.locator('.leaflet-overlay-pane path:not([fill="#3b82f6"])[stroke-linejoin]')
+    const strokes = () =>
+      page.$$eval('.leaflet-overlay-pane path', (paths) =>
+        paths.filter((path) => path.getAttribute('fill') === 'none').map((path) => path.getAttribute('stroke')),
+      )
+    await expect.poll(strokes).toEqual(['#3b82f6', '#f97316', '#22c55e'])
+    expect(await lines.first().evaluate((path) => getComputedStyle(path).pointerEvents)).toBe('none')
+    const view = () => page.evaluate(() => window.mapHarness.view())
+    // The view shows all three lines, which lie east and north of the track.
+    const shown = (await view()).bounds
+    expect(shown[2]).toBeGreaterThan(46.7)
+    expect(shown[3]).toBeGreaterThan(8.058)
+    const toggles = page.locator('[data-slot=merge-layer-toggles]')
+    expect(await toggles.innerText()).toBe('Primary\nSecondary\nMerged')
+    await session!.screenshot('map-merge-preview')
+
+    await toggles.getByText('Primary').click()
+    await toggles.getByText('Secondary').click()
+    await settled(page)
+    expect(await strokes()).toEqual(['#22c55e'])
+    const mergedOnly = (await view()).bounds
+    await toggles.getByText('Merged').click()
+    await settled(page)
+    expect(await strokes()).toEqual([])
+    expect((await view()).bounds).toEqual(mergedOnly)
+
+    await toggles.getByText('Secondary').click()
+    await settled(page)
+    expect(await strokes()).toEqual(['#f97316'])
+    const [south, west, north, east] = (await view()).bounds
+    expect([south < 46.7, north > 46.7, west < 8, east > 8.038]).toEqual([true, true, true, true])
+    // Fitted to the one line: much closer than before.
+    expect(north - south).toBeLessThan((shown[2] - shown[0]) / 2)
+  })
+
+  it('resets the view to the same fit as the first one, and is disabled without points', async () => {
+    const track = eastward(80)
+    const page = await openMap(track)
+    const view = () => page.evaluate(() => window.mapHarness.view())
+    const fitted = await view()
+    await page.evaluate(() => window.mapHarness.setView(40, 2, 9))
+    const reset = page.getByRole('button', { name: 'Reset view' })
+    expect(await reset.getAttribute('title')).toBe('Reset view')
+    await reset.click()
+    await expect.poll(async () => (await view()).zoom).toBe(fitted.zoom)
+    // The same fit, to the pixel that the library rounds a pan to.
+    await expect
+      .poll(async () => (await view()).center)
+      .toEqual({ lat: expect.closeTo(fitted.center.lat, 4), lng: expect.closeTo(fitted.center.lng, 4) })
+    // Its clicks neither zoom nor pan the map, and it sits under the zoom control.
+    await reset.dblclick()
+    expect((await view()).zoom).toBe(fitted.zoom)
+    const zoomBox = (await page.locator('.leaflet-control-zoom').boundingBox())!
+    const resetBox = (await reset.boundingBox())!
+    expect(resetBox.x).toBe(zoomBox.x + 2)
+    expect(resetBox.y).toBeGreaterThanOrEqual(zoomBox.y + zoomBox.height)
+    expect(resetBox.y).toBeLessThan(zoomBox.y + zoomBox.height + 6)
+    expect([resetBox.width, resetBox.height]).toEqual([30, 30])
+
+    await page.evaluate(() => window.mapHarness.setTrack([]))
+    await settled(page)
+    const disabled = page.getByRole('button', { name: 'Reset view' })
+    expect(await disabled.getAttribute('aria-disabled')).toBe('true')
+    expect(await disabled.getAttribute('class')).toContain('leaflet-disabled')
+    expect(await disabled.evaluate((button) => getComputedStyle(button).cursor)).toBe('default')
+  })
+
+  it('switches to the street map and opens attribution links in the desktop’s browser', async () => {
+    const backend = new FakeBackend({ commands: {} })
+    const tiles = inject('tilesUrl')
+    await fetch(`${tiles}/__reset`, { method: 'POST' })
+    const page = await openMap(eastward(30), backend)
+    const received = async () => (await (await fetch(`${tiles}/__received`)).json()) as string[]
+    expect((await received()).every((path) => /^\/terrain\/[abc]\/\d+\/\d+\/\d+\.png$/.test(path))).toBe(true)
+    const attribution = page.locator('.leaflet-control-attribution')
+    expect(await attribution.innerText()).toContain('Map data: © OpenStreetMap contributors, SRTM | Map style: © OpenTopoMap (CC-BY-SA)')
+
+    await attribution.getByText('OpenTopoMap').click()
+    await attribution.getByText('CC-BY-SA').click()
+    await expect.poll(() => backend.calls.filter((call) => call.command === 'plugin:opener|open_url').map((call) => call.args.url)).toEqual([
+      'https://opentopomap.org/',
+      'https://creativecommons.org/licenses/by-sa/3.0/',
+    ])
+    expect(page.url()).toContain('/tests/browser/pages/map.html')
+
+    await page.locator('.leaflet-control-layers').hover()
+    await page.getByLabel('Street').check()
+    await expect.poll(async () => (await received()).some((path) => /^\/street\/\d+\/\d+\/\d+\.png$/.test(path))).toBe(true)
+    await expect.poll(() => attribution.innerText()).toContain('© OpenStreetMap contributors')
+    expect(await attribution.innerText()).not.toContain('OpenTopoMap')
+    await session!.screenshot('map-street')
+  })
+
+  it('makes a new map when the track starts elsewhere, and only refits when the start stays', async () => {
+    const track = eastward(60)
+    const page = await openMap(track)
+    const view = () => page.evaluate(() => window.mapHarness.view())
+    await page.locator('.leaflet-control-layers').hover()
+    await page.getByLabel('Street').check()
+    const before = await view()
+
+    // Trimmed at the end: the same map, fitted to the shorter track.
+    await page.evaluate((list) => window.mapHarness.setTrack(list), track.slice(0, 20))
+    await settled(page)
+    const trimmedEnd = await view()
+    expect(trimmedEnd.mapCount).toBe(before.mapCount)
+    expect(trimmedEnd.zoom).toBeGreaterThan(before.zoom)
+    expect(await page.getByLabel('Street').isChecked()).toBe(true)
+
+    // Trimmed at the start: a new map on Terrain.
+    await page.evaluate((list) => window.mapHarness.setTrack(list), track.slice(5, 20))
+    await settled(page)
+    expect((await view()).mapCount).toBe(before.mapCount + 1)
+    expect(await page.getByLabel('Terrain').isChecked()).toBe(true)
+  })
+})
