@@ -42,10 +42,13 @@ export async function chooseStartLanguage(
   i18n: I18n,
   sources: LanguageSources = defaultSources,
 ): Promise<LanguageCode> {
-  const chosen =
-    (await storedLanguage(sources.openStore)) ??
-    (await systemLanguage(sources.locale)) ??
-    FALLBACK_LANGUAGE
+  // Both are asked at once: the first screen waits for this, and each answer takes a round trip
+  // through the shell.
+  const [stored, system] = await Promise.all([
+    storedLanguage(sources.openStore),
+    systemLanguage(sources.locale),
+  ])
+  const chosen = stored ?? system ?? FALLBACK_LANGUAGE
   try {
     await i18n.changeLanguage(chosen)
     return chosen
