@@ -11,8 +11,9 @@ foreach(tests IN ITEMS core_tests core_tests_sanitized)
     endif()
 endforeach()
 
-# The front end's built files as a compressed table. The front end's own build (ui/ into ui/dist,
-# target cobblestrand_frontend) may or may not be part of the build; without it a small placeholder
+# The front end's built files as a compressed table, one for the shipped program and one for the
+# end-to-end build. The front end's own builds (ui/ into ui/dist, target cobblestrand_frontend, and
+# its end-to-end twin) may or may not be part of the build; without them a small placeholder
 # page with a lazily loaded module is embedded. Which one is decided once the whole project is read, so
 # that the order in which the two cmake files are included does not matter.
 add_executable(embed_files tools/embed_files.cpp)
@@ -24,23 +25,40 @@ set(COBBLESTRAND_EMBEDDED_LIST "${CMAKE_BINARY_DIR}/generated/embedded-files.txt
 set_source_files_properties("${COBBLESTRAND_EMBEDDED_SOURCE}" PROPERTIES GENERATED TRUE)
 add_library(cobblestrand_front_end STATIC "${COBBLESTRAND_EMBEDDED_SOURCE}")
 target_link_libraries(cobblestrand_front_end PUBLIC cobblestrand_core)
+# The end-to-end build's own table: the front end built with the test seam's map tiles.
+set(COBBLESTRAND_E2E_EMBEDDED_SOURCE "${CMAKE_BINARY_DIR}/generated/embedded_front_end_e2e.cpp")
+set(COBBLESTRAND_E2E_EMBEDDED_LIST "${CMAKE_BINARY_DIR}/generated/embedded-files-e2e.txt")
+set_source_files_properties("${COBBLESTRAND_E2E_EMBEDDED_SOURCE}" PROPERTIES GENERATED TRUE)
+add_library(cobblestrand_front_end_e2e STATIC "${COBBLESTRAND_E2E_EMBEDDED_SOURCE}")
+target_link_libraries(cobblestrand_front_end_e2e PUBLIC cobblestrand_core)
 
-function(cobblestrand_embed_front_end)
-    if(TARGET cobblestrand_frontend)
-        set(folder "${COBBLESTRAND_FRONTEND_DIST}")
-    else()
-        set(folder "${PROJECT_SOURCE_DIR}/resources/placeholder-page")
-    endif()
-    add_custom_target(embedded_front_end_files
-        COMMAND embed_files "${folder}" "${COBBLESTRAND_EMBEDDED_SOURCE}" "${COBBLESTRAND_EMBEDDED_LIST}"
-        BYPRODUCTS "${COBBLESTRAND_EMBEDDED_SOURCE}" "${COBBLESTRAND_EMBEDDED_LIST}"
+function(cobblestrand_embed target library folder source list front_end)
+    add_custom_target(${target}
+        COMMAND embed_files "${folder}" "${source}" "${list}"
+        BYPRODUCTS "${source}" "${list}"
         DEPENDS embed_files
         COMMENT "Embedding the front end from ${folder}"
         VERBATIM)
-    if(TARGET cobblestrand_frontend)
-        add_dependencies(embedded_front_end_files cobblestrand_frontend)
+    if(front_end)
+        add_dependencies(${target} ${front_end})
     endif()
-    add_dependencies(cobblestrand_front_end embedded_front_end_files)
+    add_dependencies(${library} ${target})
+endfunction()
+
+function(cobblestrand_embed_front_end)
+    if(TARGET cobblestrand_frontend)
+        cobblestrand_embed(embedded_front_end_files cobblestrand_front_end "${COBBLESTRAND_FRONTEND_DIST}"
+            "${COBBLESTRAND_EMBEDDED_SOURCE}" "${COBBLESTRAND_EMBEDDED_LIST}" cobblestrand_frontend)
+        cobblestrand_embed(embedded_front_end_files_e2e cobblestrand_front_end_e2e
+            "${COBBLESTRAND_E2E_FRONTEND_DIST}" "${COBBLESTRAND_E2E_EMBEDDED_SOURCE}"
+            "${COBBLESTRAND_E2E_EMBEDDED_LIST}" cobblestrand_frontend_e2e)
+    else()
+        set(placeholder "${PROJECT_SOURCE_DIR}/resources/placeholder-page")
+        cobblestrand_embed(embedded_front_end_files cobblestrand_front_end "${placeholder}"
+            "${COBBLESTRAND_EMBEDDED_SOURCE}" "${COBBLESTRAND_EMBEDDED_LIST}" "")
+        cobblestrand_embed(embedded_front_end_files_e2e cobblestrand_front_end_e2e "${placeholder}"
+            "${COBBLESTRAND_E2E_EMBEDDED_SOURCE}" "${COBBLESTRAND_E2E_EMBEDDED_LIST}" "")
+    endif()
 endfunction()
 cmake_language(DEFER CALL cobblestrand_embed_front_end)
 
@@ -54,11 +72,13 @@ list(REMOVE_ITEM app_sources "${PROJECT_SOURCE_DIR}/src/app/command_host.cpp")
 
 function(cobblestrand_add_program name with_test_seam)
     set(sources ${desktop_sources} ${app_sources})
+    set(front_end cobblestrand_front_end)
     if(with_test_seam)
         list(APPEND sources "${PROJECT_SOURCE_DIR}/src/desktop/test_seam.cpp")
+        set(front_end cobblestrand_front_end_e2e)
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE cobblestrand_front_end cobblestrand_core
+    target_link_libraries(${name} PRIVATE ${front_end} cobblestrand_core
         PkgConfig::COBBLESTRAND_GTK PkgConfig::COBBLESTRAND_WEBKIT)
     target_compile_definitions(${name} PRIVATE COBBLESTRAND_TEST_SEAMS=$<BOOL:${with_test_seam}>)
     cobblestrand_warnings(${name})

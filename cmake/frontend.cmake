@@ -29,6 +29,20 @@ add_custom_command(
 # Whatever embeds the front end depends on this target.
 add_custom_target(cobblestrand_frontend ALL DEPENDS "${COBBLESTRAND_FRONTEND_DIST}/index.html")
 
+# The same front end for the end-to-end build of the program, whose map tiles come from its test
+# seam (ui/vite.e2e.config.ts); the shipped program never embeds it. Type-checked by the build above.
+set(COBBLESTRAND_E2E_FRONTEND_DIST "${CMAKE_BINARY_DIR}/e2e-front-end" CACHE INTERNAL
+    "The front end built for the end-to-end tests")
+add_custom_command(
+    OUTPUT "${COBBLESTRAND_E2E_FRONTEND_DIST}/index.html"
+    COMMAND "${COBBLESTRAND_NPM}" run --silent build:e2e --
+        --outDir "${COBBLESTRAND_E2E_FRONTEND_DIST}" --emptyOutDir --logLevel warn
+    WORKING_DIRECTORY "${COBBLESTRAND_UI_DIR}"
+    DEPENDS ${frontend_inputs} "${COBBLESTRAND_UI_DIR}/vite.e2e.config.ts"
+    COMMENT "Building the front end for the end-to-end tests"
+    VERBATIM)
+add_custom_target(cobblestrand_frontend_e2e DEPENDS "${COBBLESTRAND_E2E_FRONTEND_DIST}/index.html")
+
 add_test(NAME ui.vitest
     COMMAND "${COBBLESTRAND_NPM}" run --silent test
     WORKING_DIRECTORY "${COBBLESTRAND_UI_DIR}")

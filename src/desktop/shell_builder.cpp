@@ -316,6 +316,15 @@ void Shell::serve(WebKitURISchemeRequest* request, gpointer self) {
     auto served = is_our_origin(uri)
                       ? config::resolve_request(shell->context_.embedded_files, path ? path : "")
                       : std::nullopt;
+#if COBBLESTRAND_TEST_SEAMS
+    if (is_our_origin(uri) && path != nullptr &&
+        std::string_view(path).starts_with(TestSeam::kTilePath)) {
+        auto tile = shell->seam_.tile(path);
+        served = tile ? std::optional<config::ServedFile>(
+                            config::ServedFile{std::string(path), std::move(*tile), "image/png"})
+                      : std::nullopt;
+    }
+#endif
     if (!served) {
         GError* error =
             g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No such file in the program");

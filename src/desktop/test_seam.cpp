@@ -1,6 +1,9 @@
 #include "desktop/test_seam.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
+
+#include <regex>
 
 namespace cobblestrand::desktop {
 namespace {
@@ -28,7 +31,51 @@ std::optional<std::vector<std::string>> paths_of(const shell::Json& answer) {
     return paths;
 }
 
+// A 256-pixel tile of one colour with a darker edge on the right and at the bottom, so that the
+// map's tiles show as a grid.
+std::string tile_png(guint8 red, guint8 green, guint8 blue) {
+    constexpr int kSize = 256;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, kSize, kSize);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const bool edge = x == kSize - 1 || y == kSize - 1;
+            guchar* pixel = pixels + y * stride + x * 3;
+            pixel[0] = edge ? static_cast<guchar>(red * 85 / 100) : red;
+            pixel[1] = edge ? static_cast<guchar>(green * 85 / 100) : green;
+            pixel[2] = edge ? static_cast<guchar>(blue * 85 / 100) : blue;
+        }
+    }
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    const bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr);
+    g_object_unref(pixbuf);
+    std::string png = saved ? std::string(buffer, size) : std::string();
+    g_free(buffer);
+    return png;
+}
+
 }  // namespace
+
+std::optional<std::string> TestSeam::tile(std::string_view path) {
+    static const std::regex terrain(R"(terrain/[abc]/\d+/\d+/\d+\.png)");
+    static const std::regex street(R"(street/\d+/\d+/\d+\.png)");
+    if (!path.starts_with(kTilePath)) {
+        return std::nullopt;
+    }
+    tile_requests_.push_back(std::string(path));
+    const std::string layer(path.substr(kTilePath.size()));
+    if (std::regex_match(layer, terrain)) {
+        static const std::string png = tile_png(214, 226, 200);
+        return png;
+    }
+    if (std::regex_match(layer, street)) {
+        static const std::string png = tile_png(236, 234, 230);
+        return png;
+    }
+    return std::nullopt;
+}
 
 void TestSeam::show(const shell::FileDialogRequest& request,
                     std::function<void(std::optional<std::vector<std::string>>)> done) {
@@ -93,6 +140,9 @@ bool TestSeam::handle(std::string_view command, const shell::Json& arguments, Fi
         return true;
     } else if (command == "test_seam:opened") {
         reply(shell::value_reply(opened_));
+        return true;
+    } else if (command == "test_seam:tile_requests") {
+        reply(shell::value_reply(tile_requests_));
         return true;
     } else if (command == "test_seam:drop_files") {
         std::vector<std::string> paths;

@@ -1,6 +1,7 @@
 // Only in the build for the end-to-end tests: native dialogs answer from a queue that the test
-// fills, drops are started by the test, and addresses handed to the opener are recorded instead of
-// opened. The test reaches it through the page's bridge with the commands "test_seam:...".
+// fills, drops are started by the test, addresses handed to the opener are recorded instead of
+// opened, and the map's tiles are served on the program's own scheme (the end-to-end front end asks
+// for them there). The test reaches it through the page's bridge with the commands "test_seam:...".
 #pragma once
 
 #if !COBBLESTRAND_TEST_SEAMS
@@ -33,14 +34,21 @@ class TestSeam final : public shell::DialogBackend, public shell::OpenerBackend 
     // test_seam:dialog_requests -> every dialog asked for so far.
     // test_seam:drop_files {paths} -> the window receives enter, over and drop.
     // test_seam:opened -> the addresses and paths handed to the opener so far.
+    // test_seam:tile_requests -> the tile paths asked for so far.
     bool handle(std::string_view command, const shell::Json& arguments, FileDrop& drop,
                 commands::ReplyHandle& reply);
+
+    static constexpr std::string_view kTilePath = "/test-seam/tiles/";
+    // A PNG for a path under kTilePath of a layer the map knows ("terrain/{s}/{z}/{x}/{y}.png",
+    // "street/{z}/{x}/{y}.png"), a tile of that layer's own colour; nothing for any other path.
+    std::optional<std::string> tile(std::string_view path);
 
   private:
     shell::DialogBackend& real_dialogs_;
     std::deque<shell::Json> answers_;
     shell::Json requests_ = shell::Json::array();
     shell::Json opened_ = shell::Json::array();
+    shell::Json tile_requests_ = shell::Json::array();
     std::function<void(std::optional<std::vector<std::string>>)> held_;
 };
 

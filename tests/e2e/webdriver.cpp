@@ -161,6 +161,15 @@ void Session::type_into(std::string_view selector, std::string_view text) const 
     call("POST", "/element/" + id + "/value", {{"text", text}});
 }
 
+void Session::pointer_actions(const Json& actions) const {
+    call("POST", "/actions",
+         {{"actions", Json::array({{{"type", "pointer"},
+                                    {"id", "mouse"},
+                                    {"parameters", {{"pointerType", "mouse"}}},
+                                    {"actions", actions}}})}});
+    call("DELETE", "/actions");
+}
+
 void Session::switch_to_parent_frame() const {
     call("POST", "/frame/parent", Json::object());
 }

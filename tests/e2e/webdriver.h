@@ -65,6 +65,9 @@ class Session {
     void press_keys(const std::vector<std::string>& keys) const;
     // Types the text into the first element matching the CSS selector.
     void type_into(std::string_view selector, std::string_view text) const;
+    // Moves, presses and releases the mouse as a user would: WebDriver pointer actions such as
+    // {"type": "pointerMove", "x": 10, "y": 20} (viewport coordinates), "pointerDown", "pointerUp".
+    void pointer_actions(const Json& actions) const;
 
   private:
     Json call(std::string_view method, std::string_view path, const Json& body = nullptr) const;

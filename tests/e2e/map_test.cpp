@@ -1,0 +1,105 @@
+// The track map as a user meets it in the real window: a real ride drawn on tiles that the test
+// seam serves, coloured by the chosen channel, followed by the pointer, and attribution links
+// handed to the desktop's browser.
+#include <regex>
+
+#include "workspace_fixture.h"
+
+namespace cobblestrand::e2e {
+namespace {
+
+const std::string kFitRide = real_file("fit/garmin-edge-500-activity.fit");
+
+// Places on the page where the track line is drawn, read from its canvas: the leftmost and the
+// rightmost opaque pixel within the middle of the map (clear of its controls), and the colour there.
+constexpr std::string_view kLinePixels = R"JS(
+    const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
+    const map = document.querySelector('.leaflet-container').getBoundingClientRect();
+    if (!canvas || canvas.width === 0) return null;
+    const box = canvas.getBoundingClientRect();
+    const scale = canvas.width / box.width;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let left = null, right = null;
+    for (let y = 0; y < canvas.height; y++) {
+      for (let x = 0; x < canvas.width; x++) {
+        const at = (y * canvas.width + x) * 4;
+        if (data[at + 3] !== 255) continue;
+        const px = box.left + (x + 0.5) / scale, py = box.top + (y + 0.5) / scale;
+        if (px < map.left + map.width * 0.2 || px > map.right - map.width * 0.2) continue;
+        if (py < map.top + map.height * 0.2 || py > map.bottom - map.height * 0.2) continue;
+        const found = { x: Math.round(px), y: Math.round(py),
+                        colour: [data[at], data[at + 1], data[at + 2]] };
+        if (!left || px < left.x) left = found;
+        if (!right || px > right.x) right = found;
+      }
+    }
+    return left && right && right.x - left.x > 40 ? { left, right } : null;
+)JS";
+
+class MapFlow : public Workspace {
+  protected:
+    void open_ride() {
+        queue_dialog_answers(Json::array({Json::array({kFitRide})}));
+        click_button("Import GPX or FIT Files");
+        wait_for("document.querySelector('.leaflet-cobblestrand-track-line-pane canvas')", "the track line");
+        wait_for("document.querySelectorAll('.leaflet-tile-loaded').length > 0", "the map's tiles");
+    }
+    Json line_pixels() const {
+        return wait_for("(() => {" + std::string(kLinePixels) + "})()", "the drawn track line");
+    }
+    void move_to(int x, int y) const {
+        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}}}));
+    }
+    std::string tooltip() const {
+        return wait_for("document.querySelector('.track-hover-tooltip')?.innerText", "the hover tooltip");
+    }
+};
+
+TEST_F(MapFlow, ShowsARealRideColouredByItsChannelsFollowsThePointerAndOpensLinksOutside) {
+    open_ride();
+    const Json requests = invoke("test_seam:tile_requests")["value"];
+    ASSERT_FALSE(requests.empty());
+    for (const Json& path : requests) {
+        EXPECT_TRUE(std::regex_match(path.get<std::string>(),
+                                     std::regex(R"(/test-seam/tiles/terrain/[abc]/\d+/\d+/\d+\.png)")))
+            << path;
+    }
+    const Json chips =
+        session->execute("return [...document.querySelectorAll('[data-slot=gradient-channel-picker] button')]"
+                         ".map((b) => b.innerText);");
+    EXPECT_EQ(chips, Json::array({"Elev", "HR", "Cad", "Speed", "Temp"}));
+    EXPECT_EQ(session->execute("return document.querySelectorAll('.leaflet-overlay-pane path').length;"), 2)
+        << "the start and end markers";
+
+    const Json line = line_pixels();
+    save_screenshot("map-real-ride");
+    move_to(line["left"]["x"], line["left"]["y"]);
+    const std::string readout = tooltip();
+    EXPECT_TRUE(std::regex_search(readout, std::regex(R"(^\d+\.\d\d km\nElev: -?\d+ m\nHR: \d+ bpm\nCad: \d+ rpm\nSpeed: \d+\.\d km/h$)")))
+        << readout;
+    save_screenshot("map-real-ride-hover");
+    // Off the line the hover ends.
+    move_to(line["left"]["x"].get<int>(), line["left"]["y"].get<int>() + 40);
+    wait_for("!document.querySelector('.track-hover-tooltip') || "
+             "getComputedStyle(document.querySelector('.track-hover-tooltip')).opacity === '0'",
+             "the hover's end");
+
+    click_button("HR");
+    wait_for("(() => {" + std::string(kLinePixels) + "})()?.left.colour.join() !== " +
+                 quoted(line["left"]["colour"].dump().substr(1, line["left"]["colour"].dump().size() - 2)),
+             "the line coloured by heart rate");
+    save_screenshot("map-real-ride-heart-rate");
+
+    // An attribution link goes to the desktop's browser; the window stays on the program's page.
+    session->execute(
+        "[...document.querySelectorAll('.leaflet-control-attribution a')].find((a) => a.innerText === "
+        "'OpenStreetMap').click();");
+    Json opened;
+    for (int attempt = 0; attempt < 100 && (opened = invoke("test_seam:opened")["value"]).empty(); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(opened, Json::array({{{"url", "https://www.openstreetmap.org/copyright"}}}));
+    EXPECT_EQ(session->execute("return location.pathname;"), "/index.html");
+}
+
+}  // namespace
+}  // namespace cobblestrand::e2e
