@@ -9,6 +9,8 @@ export const POINTER_BAND_HALF_WIDTH = (LINE_WIDTH + 3) / 2
 // with their neighbours of that colour; longer colour changes get a gradient of their own.
 const BLEND_LENGTH = 3
 const HIT_CELL = 32
+// Beyond this many segments on the canvas the line is not shaped first (see _updatePath).
+const SHAPED_SEGMENTS = 20_000
 
 // What the line uses of the map library's canvas renderer.
 interface CanvasInternals {
@@ -50,6 +52,7 @@ export class GradientLine extends L.Path {
   private readonly segments = new Growable()
   private readonly ends = new Growable()
   private segmentCount = 0
+  private drawnFor: { kept: Int32Array; colouring: LineColouring | null; view: number[] } | null = null
   private hitGrid: { minX: number; minY: number; columns: number; rows: number; start: Int32Array; items: Int32Array } | null =
     null
   declare _pxBounds: L.Bounds | undefined
@@ -89,18 +92,8 @@ export class GradientLine extends L.Path {
     this.kept = this.geometry.thinnedAt(zoom)
     const scale = 2 ** zoom
     const origin = map.getPixelOrigin()
-    let minX = Infinity
-    let minY = Infinity
-    let maxX = -Infinity
-    let maxY = -Infinity
-    const { x, y } = this.geometry
-    for (let k = 0; k < this.kept.length; k++) {
-      const i = this.kept[k]
-      if (x[i] < minX) minX = x[i]
-      if (x[i] > maxX) maxX = x[i]
-      if (y[i] < minY) minY = y[i]
-      if (y[i] > maxY) maxY = y[i]
-    }
+    // The whole track's box: thinning drops points within a pixel but moves none.
+    const { minX, minY, maxX, maxY } = this.geometry.worldBounds
     const w = LINE_WIDTH
     this._pxBounds = L.bounds(
       [minX * scale - origin.x - w, minY * scale - origin.y - w],
@@ -114,6 +107,10 @@ export class GradientLine extends L.Path {
     if (!map || !renderer?._bounds) return
     const scale = 2 ** map.getZoom()
     const origin = map.getPixelOrigin()
+    // The library asks twice after a jump of the view; the second time nothing has changed.
+    const view = [scale, origin.x, origin.y, renderer._bounds.min!.x, renderer._bounds.min!.y, renderer._bounds.max!.x, renderer._bounds.max!.y]
+    if (this.drawnFor && this.drawnFor.kept === this.kept && this.drawnFor.colouring === this.colouring && view.every((value, i) => value === this.drawnFor!.view[i])) return
+    this.drawnFor = { kept: this.kept, colouring: this.colouring, view }
     const margin = LINE_WIDTH + POINTER_BAND_HALF_WIDTH
     const left = renderer._bounds.min!.x - margin
     const top = renderer._bounds.min!.y - margin
@@ -208,21 +205,24 @@ export class GradientLine extends L.Path {
 
     // The line's shape as one path first, so that its edges are smoothed once; the colours are
     // then painted onto that shape only, slightly wider than it, so that the ends of the pieces
-    // of each colour leave no seams where they overlap.
+    // of each colour leave no seams where they overlap. Where the line crosses itself so often
+    // that it covers its own seams, the shape costs more than it shows and is left out.
     ctx.lineWidth = LINE_WIDTH
-    ctx.strokeStyle = '#000'
-    ctx.beginPath()
-    let lastX = NaN
-    let lastY = NaN
-    for (let s = 0; s < count * 4; s += 4) {
-      if (data[s] !== lastX || data[s + 1] !== lastY) ctx.moveTo(data[s], data[s + 1])
-      ctx.lineTo(data[s + 2], data[s + 3])
-      lastX = data[s + 2]
-      lastY = data[s + 3]
+    if (count <= SHAPED_SEGMENTS) {
+      ctx.strokeStyle = '#000'
+      ctx.beginPath()
+      let lastX = NaN
+      let lastY = NaN
+      for (let s = 0; s < count * 4; s += 4) {
+        if (data[s] !== lastX || data[s + 1] !== lastY) ctx.moveTo(data[s], data[s + 1])
+        ctx.lineTo(data[s + 2], data[s + 3])
+        lastX = data[s + 2]
+        lastY = data[s + 3]
+      }
+      ctx.stroke()
+      ctx.globalCompositeOperation = 'source-atop'
+      ctx.lineWidth = LINE_WIDTH + 2
     }
-    ctx.stroke()
-    ctx.globalCompositeOperation = 'source-atop'
-    ctx.lineWidth = LINE_WIDTH + 2
 
     // One stroke per colour for the segments of one colour; a counting sort keeps each colour's
     // segments in track order, so that joined segments stay one path.

@@ -25,6 +25,7 @@ export class TrackGeometry {
   readonly lon: Float64Array
   readonly x: Float64Array
   readonly y: Float64Array
+  readonly worldBounds = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity }
   private readonly thinned = new Map<number, Int32Array>()
   private nearestIndex: NearestPointIndex | null = null
 
@@ -39,8 +40,13 @@ export class TrackGeometry {
       const { lat, lon } = points[i]
       this.lat[i] = lat
       this.lon[i] = lon
-      this.x[i] = worldX(lon)
-      this.y[i] = worldY(lat)
+      const x = (this.x[i] = worldX(lon))
+      const y = (this.y[i] = worldY(lat))
+      const box = this.worldBounds
+      if (x < box.minX) box.minX = x
+      if (x > box.maxX) box.maxX = x
+      if (y < box.minY) box.minY = y
+      if (y > box.maxY) box.maxY = y
     }
   }
 
