@@ -1,6 +1,6 @@
 import L from 'leaflet'
 import type { LineColouring } from '@/map/palette'
-import type { TrackGeometry } from '@/map/track-geometry'
+import { CHUNK, type ThinnedLine, type TrackGeometry } from '@/map/track-geometry'
 
 const LINE_WIDTH = 4
 // The band that takes the pointer: the line's width plus a tolerance of 3 px.
@@ -47,12 +47,14 @@ class Growable {
 export class GradientLine extends L.Path {
   private readonly geometry: TrackGeometry
   private colouring: LineColouring | null = null
-  private kept: Int32Array = new Int32Array(0)
+  private thinned: ThinnedLine = { kept: new Int32Array(0), boxes: new Float64Array(0) }
   // Drawn segments as x0, y0, x1, y1 in layer pixels, and the colour steps of their two ends.
   private readonly segments = new Growable()
   private readonly ends = new Growable()
   private segmentCount = 0
-  private drawnFor: { kept: Int32Array; colouring: LineColouring | null; view: number[] } | null = null
+  private drawnFor: { thinned: ThinnedLine; colouring: LineColouring | null; view: number[] } | null = null
+  // The pointer band's grid is made on the first question after a draw, not while drawing.
+  private hitBounds: L.Bounds | null = null
   private hitGrid: { minX: number; minY: number; columns: number; rows: number; start: Int32Array; items: Int32Array } | null =
     null
   declare _pxBounds: L.Bounds | undefined
@@ -71,6 +73,7 @@ export class GradientLine extends L.Path {
 
   // Whether a position in layer pixels lies on the band along the drawn line.
   isOnBand(x: number, y: number): boolean {
+    if (!this.hitGrid && this.hitBounds) this.buildHitGrid(this.hitBounds)
     const grid = this.hitGrid
     if (!grid) return false
     const column = Math.floor((x - grid.minX) / HIT_CELL)
@@ -89,7 +92,7 @@ export class GradientLine extends L.Path {
   _project(): void {
     const map = this._map
     const zoom = map.getZoom()
-    this.kept = this.geometry.thinnedAt(zoom)
+    this.thinned = this.geometry.thinnedAt(zoom)
     const scale = 2 ** zoom
     const origin = map.getPixelOrigin()
     // The whole track's box: thinning drops points within a pixel but moves none.
@@ -109,8 +112,14 @@ export class GradientLine extends L.Path {
     const origin = map.getPixelOrigin()
     // The library asks twice after a jump of the view; the second time nothing has changed.
     const view = [scale, origin.x, origin.y, renderer._bounds.min!.x, renderer._bounds.min!.y, renderer._bounds.max!.x, renderer._bounds.max!.y]
-    if (this.drawnFor && this.drawnFor.kept === this.kept && this.drawnFor.colouring === this.colouring && view.every((value, i) => value === this.drawnFor!.view[i])) return
-    this.drawnFor = { kept: this.kept, colouring: this.colouring, view }
+    const drawn = this.drawnFor
+    if (
+      drawn?.thinned === this.thinned &&
+      drawn.colouring === this.colouring &&
+      view.every((value, i) => value === drawn.view[i])
+    )
+      return
+    this.drawnFor = { thinned: this.thinned, colouring: this.colouring, view }
     const margin = LINE_WIDTH + POINTER_BAND_HALF_WIDTH
     const left = renderer._bounds.min!.x - margin
     const top = renderer._bounds.min!.y - margin
@@ -118,40 +127,47 @@ export class GradientLine extends L.Path {
     const bottom = renderer._bounds.max!.y + margin
     const { x, y } = this.geometry
     const steps = this.colouring?.steps
-    const kept = this.kept
+    const { kept, boxes } = this.thinned
     this.segments.length = 0
     this.ends.length = 0
     this.segmentCount = 0
-    if (kept.length < 2) {
-      this.hitGrid = null
-      return
-    }
+    this.hitGrid = null
+    this.hitBounds = renderer._bounds
     let count = 0
-    let previous = kept[0]
-    let px = x[previous] * scale - origin.x
-    let py = y[previous] * scale - origin.y
-    for (let k = 1; k < kept.length; k++) {
-      const i = kept[k]
-      const nx = x[i] * scale - origin.x
-      const ny = y[i] * scale - origin.y
+    for (let c = 0; c * 4 < boxes.length; c++) {
       if (
-        !(
-          (px < left && nx < left) ||
-          (px > right && nx > right) ||
-          (py < top && ny < top) ||
-          (py > bottom && ny > bottom)
-        )
-      ) {
-        this.segments.push4(px, py, nx, ny)
-        this.ends.push4(steps ? steps[previous] : 0, steps ? steps[i] : 0, 0, 0)
-        count++
+        boxes[c * 4 + 2] * scale - origin.x < left ||
+        boxes[c * 4] * scale - origin.x > right ||
+        boxes[c * 4 + 3] * scale - origin.y < top ||
+        boxes[c * 4 + 1] * scale - origin.y > bottom
+      )
+        continue
+      let previous = kept[c * CHUNK]
+      let px = x[previous] * scale - origin.x
+      let py = y[previous] * scale - origin.y
+      const last = Math.min(kept.length - 1, (c + 1) * CHUNK)
+      for (let k = c * CHUNK + 1; k <= last; k++) {
+        const i = kept[k]
+        const nx = x[i] * scale - origin.x
+        const ny = y[i] * scale - origin.y
+        if (
+          !(
+            (px < left && nx < left) ||
+            (px > right && nx > right) ||
+            (py < top && ny < top) ||
+            (py > bottom && ny > bottom)
+          )
+        ) {
+          this.segments.push4(px, py, nx, ny)
+          this.ends.push4(steps ? steps[previous] : 0, steps ? steps[i] : 0, 0, 0)
+          count++
+        }
+        previous = i
+        px = nx
+        py = ny
       }
-      previous = i
-      px = nx
-      py = ny
     }
     this.segmentCount = count
-    this.buildHitGrid(renderer._bounds)
   }
 
   private buildHitGrid(bounds: L.Bounds): void {
@@ -222,6 +238,10 @@ export class GradientLine extends L.Path {
       ctx.stroke()
       ctx.globalCompositeOperation = 'source-atop'
       ctx.lineWidth = LINE_WIDTH + 2
+    } else {
+      // Round ends and corners on so many pieces cost most of the drawing, and show nowhere.
+      ctx.lineCap = 'butt'
+      ctx.lineJoin = 'bevel'
     }
 
     // One stroke per colour for the segments of one colour; a counting sort keeps each colour's

@@ -34,6 +34,9 @@ export function GradientTrackLayer({ points, geometry }: { points: readonly Trac
 
   useEffect(() => {
     line.addTo(map)
+    // The nearest-point search of a long track takes a while to build: after the first drawing,
+    // not on the first hover.
+    const prepare = window.setTimeout(() => geometry.prepareNearest(), 250)
     let onBand = false
     const container = map.getContainer()
     const leave = () => {
@@ -65,6 +68,7 @@ export function GradientTrackLayer({ points, geometry }: { points: readonly Trac
     map.on('mouseout', leave)
     map.on('click', click)
     return () => {
+      window.clearTimeout(prepare)
       map.off('mousemove', move)
       map.off('mouseout', leave)
       map.off('click', click)

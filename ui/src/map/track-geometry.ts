@@ -26,7 +26,7 @@ export class TrackGeometry {
   readonly x: Float64Array
   readonly y: Float64Array
   readonly worldBounds = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity }
-  private readonly thinned = new Map<number, Int32Array>()
+  private readonly thinned = new Map<number, ThinnedLine>()
   private nearestIndex: NearestPointIndex | null = null
 
   constructor(points: readonly TrackDataPoint[]) {
@@ -50,20 +50,26 @@ export class TrackGeometry {
     }
   }
 
-  // Built on the first question: the track draws without waiting for it.
+  // Built apart from the drawing (see prepareNearest), or else on the first question.
   nearest(lat: number, lon: number): number {
+    this.prepareNearest()
+    return this.nearestIndex!.nearest(lat, lon)
+  }
+
+  prepareNearest(): void {
     this.nearestIndex ??= new NearestPointIndex(this.lat, this.lon)
-    return this.nearestIndex.nearest(lat, lon)
   }
 
   // The indices of the points that stay when no two kept neighbours lie within a pixel of each
-  // other at `zoom`; the first and the last point always stay.
-  thinnedAt(zoom: number): Int32Array {
-    let kept = this.thinned.get(zoom)
-    if (kept) return kept
-    kept = thinToPixel(this.x, this.y, 1 / 2 ** zoom)
-    this.thinned.set(zoom, kept)
-    return kept
+  // other at `zoom`; the first and the last point always stay. With them, the box of every run of
+  // CHUNK segments, so that a view skips the runs it does not touch.
+  thinnedAt(zoom: number): ThinnedLine {
+    let line = this.thinned.get(zoom)
+    if (line) return line
+    const kept = thinToPixel(this.x, this.y, 1 / 2 ** zoom)
+    line = { kept, boxes: chunkBoxes(kept, this.x, this.y) }
+    this.thinned.set(zoom, line)
+    return line
   }
 
   bounds(): LatLngBoundsLiteral | null {
@@ -75,6 +81,35 @@ export class TrackGeometry {
     for (let i = Math.max(0, from); i <= Math.min(to, this.count - 1); i++) result.push([this.lat[i], this.lon[i]])
     return result
   }
+}
+
+export interface ThinnedLine {
+  kept: Int32Array
+  // minX, minY, maxX, maxY in world pixels of segments c·CHUNK to (c + 1)·CHUNK − 1.
+  boxes: Float64Array
+}
+
+export const CHUNK = 256
+
+function chunkBoxes(kept: Int32Array, x: Float64Array, y: Float64Array): Float64Array {
+  const segments = Math.max(0, kept.length - 1)
+  const boxes = new Float64Array(Math.ceil(segments / CHUNK) * 4)
+  for (let c = 0; c * CHUNK < segments; c++) {
+    let minX = Infinity
+    let minY = Infinity
+    let maxX = -Infinity
+    let maxY = -Infinity
+    const last = Math.min(kept.length - 1, (c + 1) * CHUNK)
+    for (let k = c * CHUNK; k <= last; k++) {
+      const i = kept[k]
+      if (x[i] < minX) minX = x[i]
+      if (x[i] > maxX) maxX = x[i]
+      if (y[i] < minY) minY = y[i]
+      if (y[i] > maxY) maxY = y[i]
+    }
+    boxes.set([minX, minY, maxX, maxY], c * 4)
+  }
+  return boxes
 }
 
 export function thinToPixel(x: Float64Array, y: Float64Array, pixel: number): Int32Array {
