@@ -1,0 +1,336 @@
+// The track map of a long ride in the real window: a GPX track dropped on the window, timed until
+// its line is drawn (and until the charts beside it are), then pointer moves over the line, a zoom
+// and a pan, each timed to the end of the frame that shows its outcome.
+//   drop_to_data_ms:   from the drop to the frame after the track's points reached the page
+//   data_to_line_ms:   from there to the end of the first frame with the map's line drawn
+//   data_to_all_ms:    from there until the line and every chart are drawn
+//   longest_frame_ms:  the longest gap between two animation frames from the drop to all drawn
+//   first_hover_ms:    the first pointer move over the line (it builds the nearest-point search)
+//   hover_median_ms, hover_p95_ms, hover_max_ms: later moves, from the event to the end of the
+//                      frame showing the hover marker, its readout and the charts' marks
+//   hover_handler_ms:  the longest time spent in the event's handlers alone
+//   zoom_ms, pan_ms:   from a click on zoom-in, or the release of a drag, to the end of the frame
+//                      with the line drawn anew; zoom_frame_ms, pan_frame_ms: the longest frame
+//                      gap meanwhile (and during the drag)
+//   recolour_ms:       from a click on the heart-rate chip to the end of the frame after the line
+//                      is drawn in its colours
+//   web_rss_mb, web_peak_mb: resident memory of the web process after all that, and its peak
+// The benchmark's time is from the points' arrival to the line drawn.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using cobblestrand::e2e::Harness;
+using cobblestrand::e2e::Json;
+
+std::string decimal(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A winding ride, one point a second about 5 m apart, with elevation and heart rate.
+std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
+    const std::filesystem::path path = folder / ("winding-" + std::to_string(points) + ".gpx");
+    if (std::filesystem::exists(path)) return path;
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+           "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
+           "<trk><name>Winding ride</name><trkseg>\n";
+    double lat = 46.0, lon = 7.0;
+    for (int n = 0; n < points; ++n) {
+        const int seconds = n % 60, minutes = (n / 60) % 60, hours = n / 3600;
+        char time[64];
+        std::snprintf(time, sizeof time, "2024-05-%02dT%02d:%02d:%02dZ", 1 + hours / 24 % 28, hours % 24, minutes,
+                      seconds);
+        const double heading = 2.5 * std::sin(n / 2000.0) + n / 9000.0;
+        lat += 4.5e-5 * std::cos(heading);
+        lon += 6.5e-5 * std::sin(heading);
+        out << "<trkpt lat=\"" << decimal(std::round(lat * 1e7) / 1e7) << "\" lon=\""
+            << decimal(std::round(lon * 1e7) / 1e7) << "\"><ele>"
+            << decimal(std::round((500.0 + 300.0 * std::sin(n / 5000.0) + 5.0 * std::sin(n / 13.0)) * 10) / 10)
+            << "</ele><time>" << time << "</time><extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>"
+            << 130 + static_cast<int>(25 * std::sin(n / 700.0))
+            << "</gpxtpx:hr></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
+    }
+    out << "</trkseg></trk></gpx>\n";
+    return path;
+}
+
+// Frames from the drop on: when the points are there, when the line has been drawn (the frame
+// after the one in which its canvas holds paint) and when every chart has its curve too.
+constexpr std::string_view kWatchFrames = R"JS(
+    window.benchFrames = { last: performance.now(), longest: 0, dropped: null, data: null, line: null, all: null };
+    const drawn = () => {
+      const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
+      if (!canvas || canvas.width === 0) return false;
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      for (let i = 3; i < data.length; i += 4 * 7) if (data[i] !== 0) return true;
+      return false;
+    };
+    const frame = () => {
+      const now = performance.now();
+      const frames = window.benchFrames;
+      if (frames.dropped !== null) frames.longest = Math.max(frames.longest, now - frames.last);
+      frames.last = now;
+      if (frames.dropped !== null && frames.data === null && document.querySelector('[data-tour=stats-bar]') &&
+          !document.querySelector('[data-slot=workspace-loading]')) frames.data = now;
+      if (frames.data !== null && frames.line === null && drawn()) frames.line = now;
+      const cards = document.querySelectorAll('[data-chart-channel]').length;
+      const curves = document.querySelectorAll('[data-chart-channel] .recharts-area-curve[d]').length;
+      if (frames.line !== null && cards > 0 && curves === cards) {
+        frames.all = now;
+        return;
+      }
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+)JS";
+
+// Places on the line spread along it, from its canvas.
+constexpr std::string_view kLinePlaces = R"JS(
+    const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
+    const map = document.querySelector('.leaflet-container').getBoundingClientRect();
+    const box = canvas.getBoundingClientRect();
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const places = [];
+    for (let y = 0; y < canvas.height; y += 3) {
+      for (let x = 0; x < canvas.width; x += 3) {
+        if (data[(y * canvas.width + x) * 4 + 3] !== 255) continue;
+        const px = box.left + x + 0.5, py = box.top + y + 0.5;
+        if (px > map.left + 60 && px < map.right - 60 && py > map.top + 60 && py < map.bottom - 30) places.push([px, py]);
+      }
+    }
+    const step = Math.max(1, Math.floor(places.length / 41));
+    return places.filter((_, i) => i % step === 0).slice(0, 41);
+)JS";
+
+// Each move timed to the end of the frame that shows it: a task posted from the frame's animation
+// callback runs after the frame's style, layout and paint.
+constexpr std::string_view kTimeHovers = R"JS(
+    const [places, done] = arguments;
+    const map = document.querySelector('.leaflet-container');
+    const results = [];
+    let move = 0;
+    const next = () => {
+      if (move === places.length) { done(results); return; }
+      const [x, y] = places[move];
+      const started = performance.now();
+      map.dispatchEvent(new MouseEvent('mousemove', { clientX: x, clientY: y, bubbles: true }));
+      const handler = performance.now() - started;
+      requestAnimationFrame(() => setTimeout(() => {
+        const shown = document.querySelector('.track-hover-tooltip') !== null;
+        results.push({ handler, total: performance.now() - started, shown });
+        move++;
+        setTimeout(next, 50);
+      }, 0));
+    };
+    next();
+)JS";
+
+// Watches the line's canvas after an action: the renderer resizes and moves it when it draws the
+// line anew. Resolves with the time from the start to the end of the frame after the last such
+// change, and the longest frame gap meanwhile.
+constexpr std::string_view kAfterRedraw = R"JS(
+    window.benchRedraw = (started, done) => {
+      const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
+      let changed = null, last = performance.now(), longest = 0;
+      const observer = new MutationObserver(() => { changed = performance.now(); });
+      observer.observe(canvas, { attributes: true });
+      const frame = () => {
+        const now = performance.now();
+        longest = Math.max(longest, now - last);
+        last = now;
+        if (now - started > 1500 || (changed !== null && now - changed > 400)) {
+          observer.disconnect();
+          done({ time: changed === null ? -1 : changed - started, longest });
+          return;
+        }
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+      // The frame that shows the change ends after the change itself.
+      const original = done;
+      done = (result) => requestAnimationFrame(() => setTimeout(() => original(result), 0));
+    };
+)JS";
+
+constexpr std::string_view kZoom = R"JS(
+    const done = arguments[0];
+    const started = performance.now();
+    window.benchRedraw(started, done);
+    document.querySelector('.leaflet-control-zoom-in').click();
+)JS";
+
+// Readies the timing of a drag that the driver makes: frames are watched from now on, and the
+// release starts the wait for the line drawn anew.
+constexpr std::string_view kWatchPan = R"JS(
+    window.benchPan = null;
+    let last = performance.now(), longest = 0, watching = true;
+    const frame = () => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (watching) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    document.addEventListener('mouseup', () => {
+      window.benchRedraw(performance.now(), (result) => {
+        watching = false;
+        window.benchPan = { ...result, longest: Math.max(longest, result.longest) };
+      });
+    }, { capture: true, once: true });
+)JS";
+
+constexpr std::string_view kRecolour = R"JS(
+    const done = arguments[0];
+    const chip = [...document.querySelectorAll('[data-slot=gradient-channel-picker] button')]
+      .find((button) => button.innerText === 'HR');
+    const started = performance.now();
+    chip.click();
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done(performance.now() - started), 0)));
+)JS";
+
+// VmRSS and VmHWM of the web process that the program started, in MB.
+std::pair<double, double> web_process_memory(pid_t program) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) continue;
+        pid_t parent = -1;
+        const std::string rest = line.substr(close + 4);
+        std::from_chars(rest.data(), rest.data() + rest.size(), parent);
+        if (parent != program || line.substr(open + 1, close - open - 1).rfind("WebKitWebProces", 0) != 0) continue;
+        std::ifstream status(entry.path() / "status");
+        double rss = 0, peak = 0;
+        for (std::string key; status >> key;) {
+            double kb = 0;
+            if (key == "VmRSS:") status >> kb, rss = kb / 1024;
+            if (key == "VmHWM:") status >> kb, peak = kb / 1024;
+        }
+        return {rss, peak};
+    }
+    return {0, 0};
+}
+
+void MapOfADroppedTrack(benchmark::State& state) {
+    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    harness.seed_setting("onboarding.json", R"({"completed": true})");
+    const auto track = write_track(harness.scratch(), static_cast<int>(state.range(0)));
+    double to_data = 0, to_line = 0, to_all = 0, longest = 0, first_hover = 0, handler = 0;
+    double zoom = 0, zoom_frame = 0, pan = 0, pan_frame = 0, recolour = 0, rss = 0, peak = 0;
+    std::vector<double> hovers;
+    for (auto _ : state) {
+        auto session = harness.start_program();
+        // The page listens to drops once it has started; a drop before that goes unseen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        session->execute(kWatchFrames);
+        session->execute_async(R"JS(
+            const [path, done] = arguments;
+            window.benchFrames.dropped = performance.now();
+            window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths: [path] }).then(() => done(true));
+        )JS",
+                               Json::array({track.string()}));
+        Json frames;
+        for (int i = 0; i < 4800; ++i) {
+            frames = session->execute("return window.benchFrames.all === null ? null : window.benchFrames;");
+            if (!frames.is_null()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        if (frames.is_null()) {
+            state.SkipWithError("the map and the charts never showed");
+            return;
+        }
+        const double data = frames["data"].get<double>();
+        state.SetIterationTime((frames["line"].get<double>() - data) / 1000.0);
+        to_data += data - frames["dropped"].get<double>();
+        to_line += frames["line"].get<double>() - data;
+        to_all += frames["all"].get<double>() - data;
+        longest = std::max(longest, frames["longest"].get<double>());
+
+        const Json places = session->execute(kLinePlaces);
+        const Json moves = session->execute_async(kTimeHovers, Json::array({places}));
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            if (!moves[i]["shown"].get<bool>()) {
+                state.SkipWithError("a move over the line showed no hover");
+                return;
+            }
+            handler = std::max(handler, moves[i]["handler"].get<double>());
+            if (i == 0)
+                first_hover += moves[i]["total"].get<double>();
+            else
+                hovers.push_back(moves[i]["total"].get<double>());
+        }
+        session->execute(kAfterRedraw);
+        const Json zoomed = session->execute_async(kZoom);
+        zoom += zoomed["time"].get<double>();
+        zoom_frame = std::max(zoom_frame, zoomed["longest"].get<double>());
+        session->execute(kWatchPan);
+        // A drag of 300 px to the left and 120 px up over 300 ms, as a hand makes it.
+        const Json middle = session->execute(
+            "const r = document.querySelector('.leaflet-container').getBoundingClientRect();"
+            "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
+        const int x = middle[0], y = middle[1];
+        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}},
+                                              {{"type", "pointerDown"}, {"button", 0}},
+                                              {{"type", "pointerMove"}, {"x", x - 300}, {"y", y - 120}, {"duration", 300}},
+                                              {{"type", "pointerUp"}, {"button", 0}}}));
+        Json panned;
+        for (int i = 0; i < 200 && (panned = session->execute("return window.benchPan;")).is_null(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (panned.is_null()) {
+            state.SkipWithError("the pan never ended");
+            return;
+        }
+        pan += panned["time"].get<double>();
+        pan_frame = std::max(pan_frame, panned["longest"].get<double>());
+        recolour += session->execute_async(kRecolour).get<double>();
+        const auto [now_rss, now_peak] = web_process_memory(harness.program_pid());
+        rss += now_rss;
+        peak = std::max(peak, now_peak);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    std::sort(hovers.begin(), hovers.end());
+    state.counters["drop_to_data_ms"] = to_data / iterations;
+    state.counters["data_to_line_ms"] = to_line / iterations;
+    state.counters["data_to_all_ms"] = to_all / iterations;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["first_hover_ms"] = first_hover / iterations;
+    state.counters["hover_median_ms"] = hovers.empty() ? 0 : hovers[hovers.size() / 2];
+    state.counters["hover_p95_ms"] = hovers.empty() ? 0 : hovers[hovers.size() * 95 / 100];
+    state.counters["hover_max_ms"] = hovers.empty() ? 0 : hovers.back();
+    state.counters["hover_handler_ms"] = handler;
+    state.counters["zoom_ms"] = zoom / iterations;
+    state.counters["zoom_frame_ms"] = zoom_frame;
+    state.counters["pan_ms"] = pan / iterations;
+    state.counters["pan_frame_ms"] = pan_frame;
+    state.counters["recolour_ms"] = recolour / iterations;
+    state.counters["web_rss_mb"] = rss / iterations;
+    state.counters["web_peak_mb"] = peak;
+}
+
+BENCHMARK(MapOfADroppedTrack)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
