@@ -1,18 +1,56 @@
-import { useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react'
-import { usePlotArea, useXAxisScale, useYAxisScale } from 'recharts'
-import { sameGeometry, type PlotGeometry } from '@/charts/plot-geometry'
+import { memo, useLayoutEffect, useRef, useState } from 'react'
+import { CartesianAxis, type CartesianTickItem, type ImplicitLabelType } from 'recharts'
+import type { PlotGeometry } from '@/charts/plot-geometry'
 
-// Chart margins and the vertical axis width, as every chart of the charts area has them.
+// The charts are put together from the chart library's own axes and shapes, laid out as its
+// cartesian charts lay them out by default, without its chart container: that container's state
+// machinery costs about as much as all the rest of a track's first drawing together.
+
 export const CHART_MARGIN = { top: 5, right: 10, left: 0, bottom: 0 }
 export const Y_AXIS_WIDTH = 45
+// The library's default height of a horizontal axis.
+export const X_AXIS_HEIGHT = 30
 export const AXIS_COLOUR = '#666'
 export const CAPTION_COLOUR = '#888'
 export const AXIS_TICK = { fontSize: 11, fill: AXIS_COLOUR }
 
-// The width of the plot area of a chart box this wide, before the library has laid it out: the
-// envelope of the rows is cut to it.
-export function plotWidthOf(boxWidth: number): number {
-  return Math.max(1, Math.floor(boxWidth - CHART_MARGIN.left - CHART_MARGIN.right - Y_AXIS_WIDTH))
+export interface PlotBox {
+  left: number
+  top: number
+  width: number
+  height: number
+}
+
+// The plot area of a chart box, below a legend of the given height.
+export function plotBox(width: number, height: number, legendHeight = 0): PlotBox {
+  const left = CHART_MARGIN.left + Y_AXIS_WIDTH
+  const top = CHART_MARGIN.top + legendHeight
+  return {
+    left,
+    top,
+    width: Math.max(1, width - left - CHART_MARGIN.right),
+    height: Math.max(1, height - top - CHART_MARGIN.bottom - X_AXIS_HEIGHT),
+  }
+}
+
+// Both axes linear over the given domains; a vertical domain of null (a chart without values)
+// leaves the vertical scale undefined (NaN).
+export function plotGeometry(
+  box: PlotBox,
+  xDomain: readonly [number, number],
+  yDomain: readonly [number, number] | null,
+): PlotGeometry {
+  const xSpan = xDomain[1] - xDomain[0] || 1
+  const xPerUnit = box.width / xSpan
+  let yOrigin = Number.NaN
+  let yPerUnit = Number.NaN
+  if (yDomain !== null) {
+    const ySpan = yDomain[1] - yDomain[0]
+    // A flat range puts its one value in the middle, as a linear scale over an empty span does.
+    yPerUnit = ySpan === 0 ? 0 : -box.height / ySpan
+    yOrigin = ySpan === 0 ? box.top + box.height / 2 : box.top + box.height - yPerUnit * yDomain[0]
+  }
+  return { ...box, xOrigin: box.left - xPerUnit * xDomain[0], xPerUnit, yOrigin, yPerUnit }
 }
 
 // The width of an element in whole pixels, measured before the first paint and again whenever it
@@ -34,57 +72,65 @@ export function useElementWidth<E extends HTMLElement>() {
   return [ref, width] as const
 }
 
-// A chart's geometry, handed from inside the chart library to the layers over it without
-// drawing the chart again.
-export interface GeometryStore {
-  get(): PlotGeometry | null
-  set(next: PlotGeometry): void
-  subscribe(listener: () => void): () => void
+export interface AxesProps {
+  width: number
+  height: number
+  geometry: PlotGeometry
+  xTicks: readonly number[]
+  formatXTick: (value: number) => string
+  xInterval: 'preserveStartEnd'
+  xLabel?: ImplicitLabelType
+  yTicks: readonly number[]
+  yLabel: ImplicitLabelType
 }
 
-export function createGeometryStore(): GeometryStore {
-  let value: PlotGeometry | null = null
-  const listeners = new Set<() => void>()
-  return {
-    get: () => value,
-    set(next) {
-      if (sameGeometry(value, next)) return
-      value = next
-      for (const listener of listeners) listener()
-    },
-    subscribe(listener) {
-      listeners.add(listener)
-      return () => listeners.delete(listener)
-    },
-  }
-}
+const tickItems = (values: readonly number[], coordinate: (value: number) => number): CartesianTickItem[] =>
+  values.map((value, index) => ({ value, coordinate: coordinate(value), offset: 0, index }))
 
-export function useGeometry(store: GeometryStore): PlotGeometry | null {
-  return useSyncExternalStore(store.subscribe, store.get, store.get)
-}
-
-// Rendered inside a chart: passes the plot area and the axes' scales as the library laid them out.
-export function GeometryProbe({ store }: { store: GeometryStore }) {
-  const plot = usePlotArea()
-  const x = useXAxisScale()
-  const y = useYAxisScale()
-  useLayoutEffect(() => {
-    if (plot === undefined || x === undefined || y === undefined) return
-    const x0 = x(0)
-    const x1 = x(1)
-    const y0 = y(0)
-    const y1 = y(1)
-    if (x0 === undefined || x1 === undefined || y0 === undefined || y1 === undefined) return
-    store.set({
-      left: plot.x,
-      top: plot.y,
-      width: plot.width,
-      height: plot.height,
-      xOrigin: x0,
-      xPerUnit: x1 - x0,
-      yOrigin: y0,
-      yPerUnit: y1 - y0,
-    })
-  }, [plot, x, y, store])
-  return null
-}
+// The horizontal axis under the plot and the vertical axis left of it, with their captions.
+export const ChartAxes = memo(function ChartAxes({
+  width,
+  height,
+  geometry,
+  xTicks,
+  formatXTick,
+  xInterval,
+  xLabel,
+  yTicks,
+  yLabel,
+}: AxesProps) {
+  const viewBox = { x: 0, y: 0, width, height }
+  const bottom = geometry.top + geometry.height
+  return (
+    <>
+      <CartesianAxis
+        className="recharts-xAxis xAxis"
+        orientation="bottom"
+        x={geometry.left}
+        y={bottom}
+        width={geometry.width}
+        height={X_AXIS_HEIGHT}
+        viewBox={viewBox}
+        ticks={tickItems(xTicks, (value) => geometry.xOrigin + geometry.xPerUnit * value)}
+        interval={xInterval}
+        tickFormatter={formatXTick}
+        stroke={AXIS_COLOUR}
+        tick={AXIS_TICK}
+        label={xLabel}
+      />
+      <CartesianAxis
+        className="recharts-yAxis yAxis"
+        orientation="left"
+        x={CHART_MARGIN.left}
+        y={geometry.top}
+        width={Y_AXIS_WIDTH}
+        height={geometry.height}
+        viewBox={viewBox}
+        ticks={tickItems(yTicks, (value) => geometry.yOrigin + geometry.yPerUnit * value)}
+        stroke={AXIS_COLOUR}
+        tick={AXIS_TICK}
+        label={yLabel}
+      />
+    </>
+  )
+})

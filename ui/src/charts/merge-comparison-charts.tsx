@@ -1,19 +1,7 @@
 import { memo, useMemo, useState } from 'react'
 import { useTranslation } from 'react-i18next'
-import { Label, Legend, Line, LineChart, XAxis, YAxis } from 'recharts'
-import {
-  AXIS_COLOUR,
-  AXIS_TICK,
-  CAPTION_COLOUR,
-  CHART_MARGIN,
-  createGeometryStore,
-  GeometryProbe,
-  type GeometryStore,
-  plotWidthOf,
-  useElementWidth,
-  useGeometry,
-  Y_AXIS_WIDTH,
-} from '@/charts/chart-frame'
+import { Curve, DefaultLegendContent, getNiceTickValues, Label, Surface, type LegendPayload } from 'recharts'
+import { CAPTION_COLOUR, CHART_MARGIN, ChartAxes, plotBox, plotGeometry, useElementWidth } from '@/charts/chart-frame'
 import {
   comparisonChannels,
   comparisonSide,
@@ -22,8 +10,9 @@ import {
   type ComparisonSide,
 } from '@/charts/comparison-series'
 import { envelopeRows } from '@/charts/envelope'
-import { pixelX, pixelY, valueUnderPointer } from '@/charts/plot-geometry'
+import { pixelX, pixelY, valueUnderPointer, type PlotGeometry } from '@/charts/plot-geometry'
 import { Readout } from '@/charts/track-chart-layers'
+import { automaticValueAxis, type ValueAxis } from '@/charts/value-axis'
 import { useEditorStore } from '@/stores/editor-store'
 import { MERGE_COLOURS } from '@/track-data/channels'
 
@@ -58,6 +47,15 @@ export function comparisonRows(side: ComparisonSide, channel: ComparisonChannel,
 
 const formatDistanceTick = (metres: number) => (metres / 1000).toFixed(1)
 
+const LEGEND_HEIGHT = 24
+
+// The distance axis as the library's numeric axis chooses it by default: from 0 out to nice ticks
+// beyond the longer side's end.
+export function distanceAxis(length: number): { domain: [number, number]; ticks: number[] } {
+  const ticks = getNiceTickValues([0, length], 5, true, 'adaptive')
+  return { domain: [Math.min(0, ticks[0] ?? 0), Math.max(length, ticks[ticks.length - 1] ?? length)], ticks }
+}
+
 const ComparisonLineChart = memo(function ComparisonLineChart({
   channel,
   primary,
@@ -65,7 +63,9 @@ const ComparisonLineChart = memo(function ComparisonLineChart({
   primaryLabel,
   secondaryLabel,
   width,
-  geometryStore,
+  geometry,
+  xTicks,
+  valueAxis,
 }: {
   channel: ComparisonChannel
   primary: Row[]
@@ -73,55 +73,78 @@ const ComparisonLineChart = memo(function ComparisonLineChart({
   primaryLabel: string
   secondaryLabel: string
   width: number
-  geometryStore: GeometryStore
+  geometry: PlotGeometry
+  xTicks: number[]
+  valueAxis: ValueAxis | null
 }) {
+  const toPixels = (rows: Row[]) => rows.map((row) => ({ x: pixelX(geometry, row.x), y: pixelY(geometry, row.y) }))
+  const legend: LegendPayload[] = [
+    { value: primaryLabel, type: 'line', color: MERGE_COLOURS.primary },
+    { value: secondaryLabel, type: 'line', color: MERGE_COLOURS.secondary },
+  ]
   return (
-    <LineChart width={width} height={HEIGHT} margin={CHART_MARGIN} accessibilityLayer={false}>
-      <XAxis
-        dataKey="x"
-        type="number"
-        interval="preserveStartEnd"
-        tickFormatter={formatDistanceTick}
-        stroke={AXIS_COLOUR}
-        tick={AXIS_TICK}
-      />
-      <YAxis width={Y_AXIS_WIDTH} stroke={AXIS_COLOUR} tick={AXIS_TICK}>
-        <Label
-          value={channel.unit}
-          angle={-90}
-          position="insideLeft"
-          offset={10}
-          fontSize={11}
-          fill={CAPTION_COLOUR}
-          style={{ textAnchor: 'middle' }}
+    <>
+      <div
+        className="recharts-legend-wrapper"
+        style={{
+          position: 'absolute',
+          left: CHART_MARGIN.left,
+          top: CHART_MARGIN.top,
+          width: width - CHART_MARGIN.left - CHART_MARGIN.right,
+          height: LEGEND_HEIGHT,
+          fontSize: 11,
+        }}
+      >
+        <DefaultLegendContent payload={legend} iconType="line" layout="horizontal" align="center" verticalAlign="top" />
+      </div>
+      <Surface width={width} height={HEIGHT} className="overflow-visible">
+        {valueAxis !== null && (
+          <>
+            <Curve
+              type="linear"
+              layout="horizontal"
+              points={toPixels(primary)}
+              stroke={MERGE_COLOURS.primary}
+              strokeWidth={2}
+              fill="none"
+              className="recharts-line-curve"
+              data-side="primary"
+            />
+            <Curve
+              type="linear"
+              layout="horizontal"
+              points={toPixels(secondary)}
+              stroke={MERGE_COLOURS.secondary}
+              strokeWidth={2}
+              strokeDasharray="5 5"
+              fill="none"
+              className="recharts-line-curve"
+              data-side="secondary"
+            />
+          </>
+        )}
+        <ChartAxes
+          width={width}
+          height={HEIGHT}
+          geometry={geometry}
+          xTicks={xTicks}
+          formatXTick={formatDistanceTick}
+          xInterval="preserveStartEnd"
+          yTicks={valueAxis?.ticks ?? []}
+          yLabel={
+            <Label
+              value={channel.unit}
+              angle={-90}
+              position="insideLeft"
+              offset={10}
+              fontSize={11}
+              fill={CAPTION_COLOUR}
+              style={{ textAnchor: 'middle' }}
+            />
+          }
         />
-      </YAxis>
-      <Legend verticalAlign="top" height={24} iconType="line" wrapperStyle={{ fontSize: 11 }} />
-      <Line
-        data={primary}
-        dataKey="y"
-        name={primaryLabel}
-        stroke={MERGE_COLOURS.primary}
-        strokeWidth={2}
-        dot={false}
-        activeDot={false}
-        connectNulls
-        isAnimationActive={false}
-      />
-      <Line
-        data={secondary}
-        dataKey="y"
-        name={secondaryLabel}
-        stroke={MERGE_COLOURS.secondary}
-        strokeWidth={2}
-        strokeDasharray="5 5"
-        dot={false}
-        activeDot={false}
-        connectNulls
-        isAnimationActive={false}
-      />
-      <GeometryProbe store={geometryStore} />
-    </LineChart>
+      </Surface>
+    </>
   )
 })
 
@@ -135,13 +158,12 @@ const SIDES = [
 function ComparisonHoverLayer({
   channel,
   sides,
-  geometryStore,
+  geometry,
 }: {
   channel: ComparisonChannel
   sides: Sides
-  geometryStore: GeometryStore
+  geometry: PlotGeometry
 }) {
-  const geometry = useGeometry(geometryStore)
   const [distance, setDistance] = useState<number | null>(null)
   const readings =
     distance === null
@@ -151,21 +173,19 @@ function ComparisonHoverLayer({
           const value = row === null ? Number.NaN : sides[side].values[channel.field][row]
           return { side, colour, row, value: Number.isFinite(value) ? value : null }
         })
-  const x = geometry === null || distance === null ? 0 : pixelX(geometry, distance)
+  const x = distance === null ? 0 : pixelX(geometry, distance)
   return (
     <div
       data-slot="chart-hover-layer"
       className="absolute inset-0"
       onPointerMove={(event) => {
-        const current = geometryStore.get()
-        if (current === null) return
         const box = event.currentTarget.getBoundingClientRect()
-        const under = valueUnderPointer(current, event.clientX - box.left, event.clientY - box.top)
+        const under = valueUnderPointer(geometry, event.clientX - box.left, event.clientY - box.top)
         if (under !== null) setDistance(Math.max(0, under))
       }}
       onPointerLeave={() => setDistance(null)}
     >
-      {geometry !== null && distance !== null && (
+      {distance !== null && (
         <>
           <svg className="pointer-events-none absolute inset-0 h-full w-full overflow-visible">
             <line x1={x} x2={x} y1={geometry.top} y2={geometry.top + geometry.height} stroke="#ccc" strokeWidth={1} />
@@ -224,7 +244,8 @@ const ComparisonCard = memo(function ComparisonCard({
   secondaryLabel: string
 }) {
   const [boxRef, width] = useElementWidth<HTMLDivElement>()
-  const columns = width === 0 ? 0 : plotWidthOf(width)
+  const box = useMemo(() => plotBox(width, HEIGHT, LEGEND_HEIGHT), [width])
+  const columns = width === 0 ? 0 : Math.floor(box.width)
   const rows = useMemo(
     () =>
       columns === 0
@@ -235,7 +256,12 @@ const ComparisonCard = memo(function ComparisonCard({
           },
     [sides, channel, columns],
   )
-  const [geometryStore] = useState(createGeometryStore)
+  const xAxis = useMemo(() => distanceAxis(sides.length), [sides.length])
+  const valueAxis = useMemo(
+    () => (rows === null ? null : automaticValueAxis([...rows.primary, ...rows.secondary].map((row) => row.y))),
+    [rows],
+  )
+  const geometry = useMemo(() => plotGeometry(box, xAxis.domain, valueAxis?.domain ?? null), [box, xAxis, valueAxis])
   return (
     <div className="p-4 rounded-lg border bg-card" data-comparison-channel={channel.field}>
       <p className="text-xs font-medium text-muted-foreground mb-2">{`${title} (${channel.unit})`}</p>
@@ -249,9 +275,11 @@ const ComparisonCard = memo(function ComparisonCard({
               primaryLabel={primaryLabel}
               secondaryLabel={secondaryLabel}
               width={width}
-              geometryStore={geometryStore}
+              geometry={geometry}
+              xTicks={xAxis.ticks}
+              valueAxis={valueAxis}
             />
-            <ComparisonHoverLayer channel={channel} sides={sides} geometryStore={geometryStore} />
+            <ComparisonHoverLayer channel={channel} sides={sides} geometry={geometry} />
           </>
         )}
       </div>

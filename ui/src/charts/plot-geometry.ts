@@ -17,16 +17,8 @@ export interface PlotGeometry {
 
 export function sameGeometry(a: PlotGeometry | null, b: PlotGeometry | null): boolean {
   if (a === null || b === null) return a === b
-  return (
-    a.left === b.left &&
-    a.top === b.top &&
-    a.width === b.width &&
-    a.height === b.height &&
-    a.xOrigin === b.xOrigin &&
-    a.xPerUnit === b.xPerUnit &&
-    a.yOrigin === b.yOrigin &&
-    a.yPerUnit === b.yPerUnit
-  )
+  // Object.is: a chart without values has NaN for its vertical scale.
+  return (Object.keys(a) as Array<keyof PlotGeometry>).every((key) => Object.is(a[key], b[key]))
 }
 
 export const pixelX = (geometry: PlotGeometry, value: number) => geometry.xOrigin + geometry.xPerUnit * value

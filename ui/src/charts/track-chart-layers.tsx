@@ -1,5 +1,4 @@
 import { useLayoutEffect, useMemo, useRef, type CSSProperties, type MouseEvent, type ReactNode } from 'react'
-import { type GeometryStore, useGeometry } from '@/charts/chart-frame'
 import { shownValue, type ChartChannel } from '@/charts/chart-channels'
 import type { ChartHoverHandler } from '@/charts/chart-hover'
 import { editingMarks, type DotKind } from '@/charts/editing-marks'
@@ -26,13 +25,12 @@ const SPLIT = '#eab308'
 export function EditingLayer({
   chart,
   points,
-  geometryStore,
+  geometry,
 }: {
   chart: ChartChannel
   points: readonly TrackDataPoint[]
-  geometryStore: GeometryStore
+  geometry: PlotGeometry
 }) {
-  const geometry = useGeometry(geometryStore)
   const activeTool = useEditorStore((state) => state.activeTool)
   const selectionStart = useEditorStore((state) => state.selectionStart)
   const selectionEnd = useEditorStore((state) => state.selectionEnd)
@@ -49,7 +47,7 @@ export function EditingLayer({
       ),
     [activeTool, selectionStart, selectionEnd, isPreviewActive, markedPoints, spikeCandidates, spikesExcluded, points, chart],
   )
-  if (geometry === null || (marks.band === null && marks.splitAt === null && marks.dots.length === 0)) return null
+  if (marks.band === null && marks.splitAt === null && marks.dots.length === 0) return null
   const bottom = geometry.top + geometry.height
   return (
     <svg data-slot="chart-editing-layer" className="pointer-events-none absolute inset-0 h-full w-full overflow-visible">
@@ -99,29 +97,26 @@ export function EditingLayer({
 export function HoverLayer({
   chart,
   points,
-  geometryStore,
+  geometry,
   hover,
 }: {
   chart: ChartChannel
   points: readonly TrackDataPoint[]
-  geometryStore: GeometryStore
+  geometry: PlotGeometry
   hover: ChartHoverHandler
 }) {
-  const geometry = useGeometry(geometryStore)
   const index = useTrackHoverStore((state) => state.hoverPointIndex)
   const source = useTrackHoverStore((state) => state.hoverSource)
 
   const pointUnder = (event: MouseEvent<HTMLDivElement>) => {
-    const current = geometryStore.get()
-    if (current === null) return null
     const box = event.currentTarget.getBoundingClientRect()
-    return indexUnderPointer(current, points.length, event.clientX - box.left, event.clientY - box.top)
+    return indexUnderPointer(geometry, points.length, event.clientX - box.left, event.clientY - box.top)
   }
 
   return (
     <div
       data-slot="chart-hover-layer"
-      className="absolute inset-0"
+      className="absolute inset-0 will-change-transform"
       onPointerMove={(event) => hover.move(pointUnder(event))}
       onPointerLeave={() => hover.leave()}
       onClick={(event) => {
@@ -130,7 +125,7 @@ export function HoverLayer({
         if (picked !== null) pickPoint(picked)
       }}
     >
-      {geometry !== null && index !== null && index >= 0 && index < points.length && source !== null && (
+      {index !== null && index >= 0 && index < points.length && source !== null && (
         <HoverMark
           geometry={geometry}
           chart={chart}

@@ -1,23 +1,13 @@
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type RefObject } from 'react'
+import { memo, useCallback, useEffect, useMemo, useRef, type RefObject } from 'react'
 import { useTranslation } from 'react-i18next'
-import { Area, AreaChart, Label, XAxis, YAxis } from 'recharts'
-import {
-  AXIS_COLOUR,
-  AXIS_TICK,
-  CAPTION_COLOUR,
-  CHART_MARGIN,
-  createGeometryStore,
-  GeometryProbe,
-  type GeometryStore,
-  plotWidthOf,
-  useElementWidth,
-  Y_AXIS_WIDTH,
-} from '@/charts/chart-frame'
+import { Curve, Label, Surface } from 'recharts'
+import { CAPTION_COLOUR, ChartAxes, plotBox, plotGeometry, useElementWidth } from '@/charts/chart-frame'
 import { chartKeyOfGradientChannel, chooseCharts, type ChartChannel } from '@/charts/chart-channels'
 import { createChartHoverHandler, type ChartHoverHandler } from '@/charts/chart-hover'
 import { envelopeRows, indexColumns } from '@/charts/envelope'
-import { indexTicks } from '@/charts/plot-geometry'
+import { indexTicks, pixelX, pixelY, type PlotGeometry } from '@/charts/plot-geometry'
 import { channelStatistics, formatChartValue, formatKilometres } from '@/charts/statistics'
+import { automaticValueAxis, type ValueAxis } from '@/charts/value-axis'
 import { EditingLayer, HoverLayer } from '@/charts/track-chart-layers'
 import type { TrackSummary } from '@/commands/types'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
@@ -38,73 +28,115 @@ export function chartRows(points: readonly TrackDataPoint[], chart: ChartChannel
   return picked.map((row) => ({ x: row, y: points[row][key]! * scale }))
 }
 
-// The chart itself; drawn again only when its rows, ticks or size change.
+// The curve through the envelope's rows, filled down to the base of the range, as the library's
+// area draws it. Where rows stand closer than half a pixel, the monotone curve between two of them
+// never leaves the box they span (it has no overshoot), so straight segments draw the same pixels
+// at a fraction of the cost.
+function AreaCurve({
+  chart,
+  rows,
+  dense,
+  geometry,
+  base,
+}: {
+  chart: ChartChannel
+  rows: ChartRow[]
+  dense: boolean
+  geometry: PlotGeometry
+  base: number
+}) {
+  const points = useMemo(() => rows.map((row) => ({ x: pixelX(geometry, row.x), y: pixelY(geometry, row.y) })), [rows, geometry])
+  const type = dense ? 'linear' : 'monotone'
+  return (
+    <g className="recharts-layer recharts-area">
+      <Curve
+        type={type}
+        layout="horizontal"
+        points={points}
+        baseLine={pixelY(geometry, base)}
+        stroke="none"
+        fill={`url(#${chart.gradientId})`}
+        fillOpacity={0.6}
+        className="recharts-area-area"
+      />
+      <Curve
+        type={type}
+        layout="horizontal"
+        points={points}
+        stroke={chart.colour}
+        strokeWidth={2}
+        fill="none"
+        className="recharts-area-curve"
+      />
+    </g>
+  )
+}
+
+// The chart itself; drawn again only when its rows or size change.
 const TrackAreaChart = memo(function TrackAreaChart({
   chart,
   points,
   rows,
-  ticks,
+  valueAxis,
   width,
-  geometryStore,
+  geometry,
 }: {
   chart: ChartChannel
   points: readonly TrackDataPoint[]
   rows: ChartRow[]
-  ticks: number[]
+  valueAxis: ValueAxis | null
   width: number
-  geometryStore: GeometryStore
+  geometry: PlotGeometry
 }) {
   const formatTick = useCallback((index: number) => formatKilometres(points[index]?.distance), [points])
-  const domain = useMemo(() => [0, Math.max(1, points.length - 1)], [points.length])
+  const ticks = useMemo(() => indexTicks(points.length, geometry.width), [points.length, geometry.width])
   return (
-    <AreaChart width={width} height={chart.height} data={rows} margin={CHART_MARGIN} accessibilityLayer={false}>
+    <Surface width={width} height={chart.height} className="overflow-visible">
       <defs>
         <linearGradient id={chart.gradientId} x1="0" y1="0" x2="0" y2="1">
           <stop offset="5%" stopColor={chart.colour} stopOpacity={0.8} />
           <stop offset="95%" stopColor={chart.colour} stopOpacity={0.1} />
         </linearGradient>
       </defs>
-      <XAxis
-        dataKey="x"
-        type="number"
-        domain={domain}
-        allowDataOverflow
-        ticks={ticks}
-        interval="preserveStartEnd"
-        tickFormatter={formatTick}
-        stroke={AXIS_COLOUR}
-        tick={AXIS_TICK}
-      >
-        {chart.key === 'elevation' && (
-          <Label value="km" position="insideBottomRight" offset={-5} fontSize={11} fill={CAPTION_COLOUR} />
-        )}
-      </XAxis>
-      <YAxis width={Y_AXIS_WIDTH} stroke={AXIS_COLOUR} tick={AXIS_TICK}>
-        <Label
-          value={chart.unit}
-          angle={-90}
-          position="insideLeft"
-          offset={10}
-          fontSize={11}
-          fill={CAPTION_COLOUR}
-          style={{ textAnchor: 'middle' }}
+      {valueAxis !== null && (
+        <AreaCurve
+          chart={chart}
+          rows={rows}
+          dense={points.length > 2 * geometry.width}
+          geometry={geometry}
+          base={valueAxis.base}
         />
-      </YAxis>
-      <Area
-        type="monotone"
-        dataKey="y"
-        stroke={chart.colour}
-        strokeWidth={2}
-        fill={`url(#${chart.gradientId})`}
-        dot={false}
-        activeDot={false}
-        connectNulls
-        isAnimationActive={false}
+      )}
+      <ChartAxes
+        width={width}
+        height={chart.height}
+        geometry={geometry}
+        xTicks={ticks}
+        formatXTick={formatTick}
+        xInterval="preserveStartEnd"
+        xLabel={
+          chart.key === 'elevation' ? (
+            <Label value="km" position="insideBottomRight" offset={-5} fontSize={11} fill={CAPTION_COLOUR} />
+          ) : undefined
+        }
+        yTicks={valueAxis?.ticks ?? NO_TICKS}
+        yLabel={
+          <Label
+            value={chart.unit}
+            angle={-90}
+            position="insideLeft"
+            offset={10}
+            fontSize={11}
+            fill={CAPTION_COLOUR}
+            style={{ textAnchor: 'middle' }}
+          />
+        }
       />
-      <GeometryProbe store={geometryStore} />
-    </AreaChart>
+    </Surface>
   )
 })
+
+const NO_TICKS: number[] = []
 
 const TrackChartCard = memo(function TrackChartCard({
   chart,
@@ -120,10 +152,14 @@ const TrackChartCard = memo(function TrackChartCard({
   const { t } = useTranslation()
   const statistics = useMemo(() => channelStatistics(points, chart), [points, chart])
   const [boxRef, width] = useElementWidth<HTMLDivElement>()
-  const columns = width === 0 ? 0 : plotWidthOf(width)
+  const box = useMemo(() => plotBox(width, chart.height), [width, chart.height])
+  const columns = width === 0 ? 0 : Math.floor(box.width)
   const rows = useMemo(() => (columns === 0 ? [] : chartRows(points, chart, columns)), [points, chart, columns])
-  const ticks = useMemo(() => indexTicks(points.length, columns), [points.length, columns])
-  const [geometryStore] = useState(createGeometryStore)
+  const valueAxis = useMemo(() => automaticValueAxis(rows.map((row) => row.y)), [rows])
+  const geometry = useMemo(
+    () => plotGeometry(box, [0, Math.max(1, points.length - 1)], valueAxis?.domain ?? null),
+    [box, points.length, valueAxis],
+  )
   const shown = (value: number | null) => `${formatChartValue(value, chart.decimals)} ${chart.unit}`
   return (
     <div className="p-4 rounded-lg border bg-card" data-chart-channel={chart.key}>
@@ -143,12 +179,12 @@ const TrackChartCard = memo(function TrackChartCard({
               chart={chart}
               points={points}
               rows={rows}
-              ticks={ticks}
+              valueAxis={valueAxis}
               width={width}
-              geometryStore={geometryStore}
+              geometry={geometry}
             />
-            <EditingLayer chart={chart} points={points} geometryStore={geometryStore} />
-            <HoverLayer chart={chart} points={points} geometryStore={geometryStore} hover={hover} />
+            <EditingLayer chart={chart} points={points} geometry={geometry} />
+            <HoverLayer chart={chart} points={points} geometry={geometry} hover={hover} />
           </>
         )}
       </div>
