@@ -1,0 +1,72 @@
+// How long a big answer takes through the page's bridge: the real program under Xvfb imports a
+// generated GPX ride, then the page calls get_track_data through invoke and times, in the page,
+// from the call to the resolved value. Beside it the page's own JSON.parse of the same point list
+// (the text of JSON.stringify of the value).
+//   parse_ms: JSON.parse of that text in the same page
+//   MB:       the size of that text
+//   ratio:    invoke time / parse time
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "harness.h"
+#include "track_files.h"
+
+namespace {
+
+using cobblestrand::e2e::Harness;
+using cobblestrand::e2e::Json;
+
+constexpr std::string_view kTimeOneCall = R"JS(
+    const [trackId, done] = arguments;
+    const bridge = window.__COBBLESTRAND_BRIDGE__;
+    const started = performance.now();
+    bridge.invoke('get_track_data', { trackId }).then((points) => {
+      const invoke_ms = performance.now() - started;
+      const text = JSON.stringify(points);
+      const parse_started = performance.now();
+      const parsed = JSON.parse(text);
+      const parse_ms = performance.now() - parse_started;
+      done({ invoke_ms, parse_ms, bytes: text.length, points: parsed.length });
+    }, (failure) => done({ failed: String(failure && failure.message || failure) }));
+)JS";
+
+void TrackDataThroughTheBridge(benchmark::State& state) {
+    const auto points = static_cast<std::size_t>(state.range(0));
+    Harness harness(COBBLESTRAND_PROGRAM);
+    const auto gpx = harness.scratch() / "ride.gpx";
+    cobblestrand::e2e::write_long_ride(gpx, points);
+    auto session = harness.start_program();
+    const Json imported = harness.invoke(*session, "import_file", {{"path", gpx.string()}});
+    if (!imported.contains("value")) {
+        state.SkipWithError(("import_file failed: " + imported.dump()).c_str());
+        return;
+    }
+    const Json track_id = imported["value"]["id"];
+    double parse_total = 0;
+    double bytes = 0;
+    for (auto _ : state) {
+        const Json timing = session->execute_async(kTimeOneCall, Json::array({track_id}));
+        if (!timing.contains("invoke_ms") || timing["points"] != points) {
+            state.SkipWithError(("get_track_data failed: " + timing.dump()).c_str());
+            return;
+        }
+        state.SetIterationTime(timing["invoke_ms"].get<double>() / 1000.0);
+        parse_total += timing["parse_ms"].get<double>();
+        bytes = timing["bytes"].get<double>();
+    }
+    const double parse_ms = parse_total / static_cast<double>(state.iterations());
+    state.counters["parse_ms"] = parse_ms;
+    state.counters["MB"] = bytes / 1e6;
+}
+
+BENCHMARK(TrackDataThroughTheBridge)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
