@@ -1,10 +1,15 @@
 #include "desktop/shell_builder.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include <gio/gunixfdlist.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -18,6 +23,7 @@
 #include "shell/bridge_protocol.h"
 #include "shell/event_plugin.h"
 #include "shell/page_scripts.h"
+#include "shell/parked_answers.h"
 #include "shell/path_plugin.h"
 #include "storage/store.h"
 #if COBBLESTRAND_TEST_SEAMS
@@ -28,7 +34,11 @@ namespace cobblestrand::desktop {
 namespace {
 
 constexpr const char* kScheme = "cobblestrand";
-constexpr std::string_view kOrigin = "cobblestrand://localhost";
+constexpr std::string_view kOrigin = shell::kPageOrigin;
+// The web process extension that hands big answers to the page, in the folder that the web view
+// loads its extensions from, beside the program.
+constexpr std::string_view kWebExtensionFolder = "web-extensions";
+constexpr std::string_view kWebExtensionFile = "libcobblestrand_web_extension.so";
 
 bool shows_our_origin(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
@@ -100,8 +110,9 @@ struct PendingReply {
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
 
-    void answer(const commands::Reply& answer) const {
-        const std::string text = shell::encode_reply(answer);
+    void answer(const commands::Reply& answer) const { answer_text(shell::encode_reply(answer)); }
+
+    void answer_text(const std::string& text) const {
         JSCValue* value = jsc_value_new_string(context, text.c_str());
         webkit_script_message_reply_return_value(reply, value);
         g_object_unref(value);
@@ -109,6 +120,32 @@ struct PendingReply {
 
     WebKitScriptMessageReply* reply;
     JSCContext* context;
+};
+
+// A file in memory that holds `text`, or -1.
+int memory_file_with(const std::string& text) {
+    const int fd = ::memfd_create("cobblestrand-answer", MFD_CLOEXEC);
+    std::size_t written = 0;
+    while (fd >= 0 && written < text.size()) {
+        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    return fd;
+}
+
+// A big value on its way to the web process extension: kept until the extension has answered, so
+// that the value can still go in the reply should the extension not take it.
+struct AnswerHandOver {
+    std::string id;
+    std::string body;
+    commands::ReplyHandle answer;
 };
 
 }  // namespace
@@ -143,6 +180,11 @@ class Shell {
     void install_plugins();
     void open_outside(const std::string& uri);
 
+    void answer(const PendingReply& pending, const commands::Reply& reply);
+    void hand_over(std::string_view arguments_json, WebKitScriptMessageReply* reply,
+                   commands::ReplyHandle answer);
+    void send_to_extension(std::unique_ptr<AnswerHandOver> hand_over);
+
     static void serve(WebKitURISchemeRequest* request, gpointer self);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self);
@@ -157,6 +199,9 @@ class Shell {
     std::vector<std::string> arguments_;
     const std::string token_ = shell::new_bridge_token();
     shell::PageSession session_;
+    shell::ParkedAnswers parked_answers_{session_};
+    // Whether big values go through the web process extension (it lies beside the program).
+    bool answers_by_extension_ = false;
     shell::ResourceTable resources_;
     GtkDialogs gtk_dialogs_;
     DesktopOpener desktop_opener_;
@@ -200,6 +245,13 @@ void Shell::create_web_view(bool automation) {
 #endif
     web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
     g_object_unref(data_manager);
+    if (const auto folder = resource_directory(); folder.ok()) {
+        const std::filesystem::path extensions = folder.value() / kWebExtensionFolder;
+        answers_by_extension_ = std::filesystem::is_regular_file(extensions / kWebExtensionFile);
+        if (answers_by_extension_) {
+            webkit_web_context_set_web_extensions_directory(web_context_, extensions.c_str());
+        }
+    }
     webkit_web_context_register_uri_scheme(web_context_, kScheme, &Shell::serve, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
     // Secure and CORS-enabled, so that module scripts and their lazily loaded chunks load.
@@ -361,8 +413,14 @@ gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value,
         return TRUE;
     }
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-    commands::ReplyHandle answer =
-        shell->session_.reply_to_current_page([pending](commands::Reply r) { pending->answer(r); });
+    if (message.value().command == shell::kTakeAnswerCommand) {
+        commands::ReplyHandle answer = shell->session_.reply_to_current_page(
+            [pending](commands::Reply r) { pending->answer(r); });
+        shell->hand_over(message.value().arguments_json, reply, std::move(answer));
+        return TRUE;
+    }
+    commands::ReplyHandle answer = shell->session_.reply_to_current_page(
+        [shell, pending](commands::Reply r) { shell->answer(*pending, r); });
 #if COBBLESTRAND_TEST_SEAMS
     if (message.value().command.starts_with("test_seam:")) {
         const shell::Json arguments =
@@ -378,6 +436,63 @@ gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value,
     shell->bridge_->invoke(message.value().command, std::move(message.value().arguments_json),
                            origin, std::move(answer));
     return TRUE;
+}
+
+void Shell::answer(const PendingReply& pending, const commands::Reply& reply) {
+    if (answers_by_extension_ && reply.kind == commands::ReplyKind::Value &&
+        reply.body.size() >= shell::kParkedAnswerBytes) {
+        pending.answer_text("b" + parked_answers_.park(reply.body));
+        return;
+    }
+    pending.answer(reply);
+}
+
+void Shell::hand_over(std::string_view arguments_json, WebKitScriptMessageReply* reply,
+                      commands::ReplyHandle answer) {
+    const shell::Json arguments = shell::Json::parse(arguments_json, nullptr, false);
+    const auto id = arguments.find("id");
+    std::optional<std::string> body;
+    if (id != arguments.end() && id->is_string()) {
+        body = parked_answers_.take(id->get_ref<const std::string&>());
+    }
+    if (!body) {
+        // The bridge script asks only for ids it was given, once: the bridge is broken.
+        webkit_script_message_reply_return_error_message(reply, "No answer waits under this id");
+        return;
+    }
+    send_to_extension(std::make_unique<AnswerHandOver>(
+        AnswerHandOver{id->get<std::string>(), std::move(*body), std::move(answer)}));
+}
+
+void Shell::send_to_extension(std::unique_ptr<AnswerHandOver> hand_over) {
+    const int fd = memory_file_with(hand_over->body);
+    if (fd < 0) {
+        hand_over->answer(commands::Reply::value(std::move(hand_over->body)));
+        return;
+    }
+    GUnixFDList* files = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
+    const std::string name(shell::kAnswerMessageName);
+    WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
+        name.c_str(), g_variant_new("(s)", hand_over->id.c_str()), files);
+    g_object_unref(files);
+    webkit_web_view_send_message_to_page(
+        view_, message, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<AnswerHandOver> hand_over(static_cast<AnswerHandOver*>(data));
+            WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(
+                WEBKIT_WEB_VIEW(view), result, nullptr);
+            GVariant* taken = reply != nullptr ? webkit_user_message_get_parameters(reply) : nullptr;
+            const bool delivered = taken != nullptr &&
+                                   g_variant_is_of_type(taken, G_VARIANT_TYPE_BOOLEAN) &&
+                                   g_variant_get_boolean(taken);
+            if (reply != nullptr) {
+                g_object_unref(reply);
+            }
+            // The page has the value already; else (the extension did not take it) it goes in
+            // the reply. A page that has changed meanwhile gets neither.
+            hand_over->answer(commands::Reply::value(delivered ? "null" : std::move(hand_over->body)));
+        },
+        hand_over.release());
 }
 
 gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
