@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include <gio/gunixfdlist.h>
 #include <gtk/gtk.h>
@@ -140,12 +143,23 @@ int memory_file_with(const std::string& text) {
     return fd;
 }
 
+#if COBBLESTRAND_TEST_SEAMS
+// What became of the big values sent to the web process extension.
+struct HandOverCounts {
+    int delivered = 0;  // the page's bridge took them
+    int refused = 0;    // the extension or the bridge did not take them
+};
+#endif
+
 // A big value on its way to the web process extension: kept until the extension has answered, so
 // that the value can still go in the reply should the extension not take it.
 struct AnswerHandOver {
     std::string id;
     std::string body;
     commands::ReplyHandle answer;
+#if COBBLESTRAND_TEST_SEAMS
+    std::shared_ptr<HandOverCounts> counts;
+#endif
 };
 
 }  // namespace
@@ -180,10 +194,14 @@ class Shell {
     void install_plugins();
     void open_outside(const std::string& uri);
 
-    void answer(const PendingReply& pending, const commands::Reply& reply);
+    void answer(const PendingReply& pending, commands::Reply reply);
     void hand_over(std::string_view arguments_json, WebKitScriptMessageReply* reply,
                    commands::ReplyHandle answer);
     void send_to_extension(std::unique_ptr<AnswerHandOver> hand_over);
+#if COBBLESTRAND_TEST_SEAMS
+    bool handle_answer_seam(std::string_view command, const shell::Json& arguments,
+                            commands::ReplyHandle& answer);
+#endif
 
     static void serve(WebKitURISchemeRequest* request, gpointer self);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
@@ -207,6 +225,9 @@ class Shell {
     DesktopOpener desktop_opener_;
 #if COBBLESTRAND_TEST_SEAMS
     TestSeam seam_{gtk_dialogs_};
+    std::shared_ptr<HandOverCounts> hand_over_counts_ = std::make_shared<HandOverCounts>();
+    bool hold_hand_overs_ = false;
+    std::vector<std::unique_ptr<AnswerHandOver>> held_hand_overs_;
 #endif
     WebKitWebContext* web_context_ = nullptr;
     WebKitWebView* view_ = nullptr;
@@ -420,12 +441,13 @@ gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value,
         return TRUE;
     }
     commands::ReplyHandle answer = shell->session_.reply_to_current_page(
-        [shell, pending](commands::Reply r) { shell->answer(*pending, r); });
+        [shell, pending](commands::Reply r) { shell->answer(*pending, std::move(r)); });
 #if COBBLESTRAND_TEST_SEAMS
     if (message.value().command.starts_with("test_seam:")) {
         const shell::Json arguments =
             shell::Json::parse(message.value().arguments_json, nullptr, false);
-        if (!shell->seam_.handle(message.value().command, arguments, *shell->file_drop_, answer)) {
+        if (!shell->handle_answer_seam(message.value().command, arguments, answer) &&
+            !shell->seam_.handle(message.value().command, arguments, *shell->file_drop_, answer)) {
             answer(commands::Reply::refusal(config::not_found_text(message.value().command)));
         }
         return TRUE;
@@ -438,10 +460,10 @@ gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
 }
 
-void Shell::answer(const PendingReply& pending, const commands::Reply& reply) {
+void Shell::answer(const PendingReply& pending, commands::Reply reply) {
     if (answers_by_extension_ && reply.kind == commands::ReplyKind::Value &&
         reply.body.size() >= shell::kParkedAnswerBytes) {
-        pending.answer_text("b" + parked_answers_.park(reply.body));
+        pending.answer_text("b" + parked_answers_.park(std::move(reply.body)));
         return;
     }
     pending.answer(reply);
@@ -460,11 +482,21 @@ void Shell::hand_over(std::string_view arguments_json, WebKitScriptMessageReply*
         webkit_script_message_reply_return_error_message(reply, "No answer waits under this id");
         return;
     }
-    send_to_extension(std::make_unique<AnswerHandOver>(
-        AnswerHandOver{id->get<std::string>(), std::move(*body), std::move(answer)}));
+    auto hand_over = std::make_unique<AnswerHandOver>();
+    hand_over->id = id->get<std::string>();
+    hand_over->body = std::move(*body);
+    hand_over->answer = std::move(answer);
+    send_to_extension(std::move(hand_over));
 }
 
 void Shell::send_to_extension(std::unique_ptr<AnswerHandOver> hand_over) {
+#if COBBLESTRAND_TEST_SEAMS
+    hand_over->counts = hand_over_counts_;
+    if (hold_hand_overs_) {
+        held_hand_overs_.push_back(std::move(hand_over));
+        return;
+    }
+#endif
     const int fd = memory_file_with(hand_over->body);
     if (fd < 0) {
         hand_over->answer(commands::Reply::value(std::move(hand_over->body)));
@@ -488,12 +520,45 @@ void Shell::send_to_extension(std::unique_ptr<AnswerHandOver> hand_over) {
             if (reply != nullptr) {
                 g_object_unref(reply);
             }
+#if COBBLESTRAND_TEST_SEAMS
+            ++(delivered ? hand_over->counts->delivered : hand_over->counts->refused);
+#endif
             // The page has the value already; else (the extension did not take it) it goes in
             // the reply. A page that has changed meanwhile gets neither.
             hand_over->answer(commands::Reply::value(delivered ? "null" : std::move(hand_over->body)));
         },
         hand_over.release());
 }
+
+#if COBBLESTRAND_TEST_SEAMS
+// test_seam:answers_by_extension {enabled}: whether big values go through the extension.
+// test_seam:hold_answer_hand_overs: big values that the page takes wait in the shell (taken, not
+//   yet sent) until test_seam:release_answer_hand_overs.
+// test_seam:answer_hand_overs -> {parked, held, delivered, refused}.
+bool Shell::handle_answer_seam(std::string_view command, const shell::Json& arguments,
+                               commands::ReplyHandle& answer) {
+    if (command == "test_seam:answers_by_extension") {
+        answers_by_extension_ = arguments.value("enabled", true);
+    } else if (command == "test_seam:hold_answer_hand_overs") {
+        hold_hand_overs_ = true;
+    } else if (command == "test_seam:release_answer_hand_overs") {
+        hold_hand_overs_ = false;
+        for (auto& hand_over : std::exchange(held_hand_overs_, {})) {
+            send_to_extension(std::move(hand_over));
+        }
+    } else if (command == "test_seam:answer_hand_overs") {
+        answer(shell::value_reply({{"parked", parked_answers_.count()},
+                                   {"held", held_hand_overs_.size()},
+                                   {"delivered", hand_over_counts_->delivered},
+                                   {"refused", hand_over_counts_->refused}}));
+        return true;
+    } else {
+        return false;
+    }
+    answer(shell::value_reply(nullptr));
+    return true;
+}
+#endif
 
 gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self) {
