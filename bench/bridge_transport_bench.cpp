@@ -1,10 +1,12 @@
-// How long a big answer takes through the page's bridge: the real program under Xvfb imports a
-// generated GPX ride, then the page calls get_track_data through invoke and times, in the page,
-// from the call to the resolved value. Beside it the page's own JSON.parse of the same point list
-// (the text of JSON.stringify of the value).
+// How long a big answer takes through the page's bridge: the real program under Xvfb (the build
+// with the test seam) imports a generated GPX ride, then the page calls get_track_data through
+// invoke and times, in the page, from the call to the resolved value. Beside it the page's own
+// JSON.parse of the same point list (the text of JSON.stringify of the value).
+//   ThroughTheExtension: big values go through the web process extension, as the program ships
+//   InTheReply:          every value in the script reply (the extension switched off by the seam)
 //   parse_ms: JSON.parse of that text in the same page
 //   MB:       the size of that text
-//   ratio:    invoke time / parse time
+//   ratio:    invoke time / parse_ms
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,9 +34,9 @@ constexpr std::string_view kTimeOneCall = R"JS(
     }, (failure) => done({ failed: String(failure && failure.message || failure) }));
 )JS";
 
-void TrackDataThroughTheBridge(benchmark::State& state) {
+void time_track_data(benchmark::State& state, bool through_extension) {
     const auto points = static_cast<std::size_t>(state.range(0));
-    Harness harness(COBBLESTRAND_PROGRAM);
+    Harness harness(COBBLESTRAND_E2E_PROGRAM);
     const auto gpx = harness.scratch() / "ride.gpx";
     cobblestrand::e2e::write_long_ride(gpx, points);
     auto session = harness.start_program();
@@ -44,6 +46,8 @@ void TrackDataThroughTheBridge(benchmark::State& state) {
         return;
     }
     const Json track_id = imported["value"]["id"];
+    harness.invoke(*session, "test_seam:answers_by_extension", {{"enabled", through_extension}});
+    double invoke_total = 0;
     double parse_total = 0;
     double bytes = 0;
     for (auto _ : state) {
@@ -53,15 +57,32 @@ void TrackDataThroughTheBridge(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(timing["invoke_ms"].get<double>() / 1000.0);
+        invoke_total += timing["invoke_ms"].get<double>();
         parse_total += timing["parse_ms"].get<double>();
         bytes = timing["bytes"].get<double>();
     }
     const double parse_ms = parse_total / static_cast<double>(state.iterations());
     state.counters["parse_ms"] = parse_ms;
     state.counters["MB"] = bytes / 1e6;
+    state.counters["ratio"] = invoke_total / static_cast<double>(state.iterations()) / parse_ms;
 }
 
-BENCHMARK(TrackDataThroughTheBridge)
+void TrackDataThroughTheExtension(benchmark::State& state) {
+    time_track_data(state, true);
+}
+
+void TrackDataInTheReply(benchmark::State& state) {
+    time_track_data(state, false);
+}
+
+BENCHMARK(TrackDataThroughTheExtension)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TrackDataInTheReply)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)

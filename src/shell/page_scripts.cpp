@@ -46,7 +46,7 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
     return send('@TAKE@', { id }).then((answer) => {
       const bytes = taking.get(id);
       taking.delete(id);
-      return bytes ? new Response(bytes).json() : read(answer, command);
+      return bytes ? JSON.parse(new TextDecoder().decode(bytes)) : read(answer, command);
     }, (failure) => {
       taking.delete(id);
       throw failure;
