@@ -511,9 +511,10 @@ void Shell::send_to_extension(std::unique_ptr<AnswerHandOver> hand_over) {
         view_, message, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<AnswerHandOver> hand_over(static_cast<AnswerHandOver*>(data));
-            WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(
-                WEBKIT_WEB_VIEW(view), result, nullptr);
-            GVariant* taken = reply != nullptr ? webkit_user_message_get_parameters(reply) : nullptr;
+            WebKitUserMessage* reply =
+                webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            GVariant* taken =
+                reply != nullptr ? webkit_user_message_get_parameters(reply) : nullptr;
             const bool delivered = taken != nullptr &&
                                    g_variant_is_of_type(taken, G_VARIANT_TYPE_BOOLEAN) &&
                                    g_variant_get_boolean(taken);
@@ -525,7 +526,8 @@ void Shell::send_to_extension(std::unique_ptr<AnswerHandOver> hand_over) {
 #endif
             // The page has the value already; else (the extension did not take it) it goes in
             // the reply. A page that has changed meanwhile gets neither.
-            hand_over->answer(commands::Reply::value(delivered ? "null" : std::move(hand_over->body)));
+            hand_over->answer(
+                commands::Reply::value(delivered ? "null" : std::move(hand_over->body)));
         },
         hand_over.release());
 }
@@ -538,7 +540,8 @@ void Shell::send_to_extension(std::unique_ptr<AnswerHandOver> hand_over) {
 bool Shell::handle_answer_seam(std::string_view command, const shell::Json& arguments,
                                commands::ReplyHandle& answer) {
     if (command == "test_seam:answers_by_extension") {
-        answers_by_extension_ = arguments.value("enabled", true);
+        const auto enabled = arguments.find("enabled");
+        answers_by_extension_ = enabled == arguments.end() || *enabled != false;
     } else if (command == "test_seam:hold_answer_hand_overs") {
         hold_hand_overs_ = true;
     } else if (command == "test_seam:release_answer_hand_overs") {

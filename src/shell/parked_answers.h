@@ -16,7 +16,7 @@
 namespace cobblestrand::shell {
 
 // Smaller values arrive as fast in the reply itself.
-inline constexpr std::size_t kParkedAnswerBytes = 64 * 1024;
+inline constexpr std::size_t kParkedAnswerBytes = 128 * 1024;
 
 class ParkedAnswers {
   public:

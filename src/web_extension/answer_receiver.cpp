@@ -68,8 +68,8 @@ bool hand_to_bridge(WebKitWebPage* page, const char* id, int fd) {
     JSCValue* bridge = jsc_context_get_value(context, "__COBBLESTRAND_BRIDGE__");
     if (jsc_value_is_object(bridge) && jsc_value_object_has_property(bridge, "receive")) {
         if (JSCValue* bytes = read_into_page(context, fd)) {
-            JSCValue* result = jsc_value_object_invoke_method(
-                bridge, "receive", G_TYPE_STRING, id, JSC_TYPE_VALUE, bytes, G_TYPE_NONE);
+            JSCValue* result = jsc_value_object_invoke_method(bridge, "receive", G_TYPE_STRING, id,
+                                                              JSC_TYPE_VALUE, bytes, G_TYPE_NONE);
             taken = jsc_context_get_exception(context) == nullptr && jsc_value_is_boolean(result) &&
                     jsc_value_to_boolean(result);
             jsc_context_clear_exception(context);

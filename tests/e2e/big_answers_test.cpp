@@ -52,14 +52,14 @@ constexpr std::string_view kBothWays = R"JS(
 
 TEST_F(BigAnswers, ArriveAsTheSameValueAsInTheReply) {
     const Json track = import_ride(20'000);
-    const Json points = session->execute_async(
-        kBothWays, Json::array({"get_track_data", {{"trackId", track}}}));
+    const Json points =
+        session->execute_async(kBothWays, Json::array({"get_track_data", {{"trackId", track}}}));
     EXPECT_EQ(points["same"], true) << points;
     EXPECT_GT(points["length"].get<int>(), 1'000'000) << points;
 
     // Text beyond ASCII, in UTF-8 characters of two, three and four bytes.
     std::string text;
-    while (text.size() < 200'000) {
+    while (text.size() < 300'000) {
         text += "Čevapčiči na Šmarni gori, 9 °C, Grüße 🚴 ";
     }
     const Json rid = invoke("plugin:store|load", {{"path", "notes.json"}})["value"];
@@ -77,7 +77,7 @@ TEST_F(BigAnswers, ArriveAsTheSameValueAsInTheReply) {
 }
 
 TEST_F(BigAnswers, BigErrorsAndRefusalsStillRejectAsBefore) {
-    const std::string long_name(100'000, 'x');
+    const std::string long_name(300'000, 'x');
     EXPECT_EQ(invoke(long_name), refused("Command " + long_name + " not found"));
     EXPECT_EQ(invoke("get_track_data", {{"trackId", long_name}}),
               (Json{{"rejected", {{"TrackNotFound", long_name}}}}));
