@@ -15,7 +15,7 @@ class BigAnswers : public Program {
   protected:
     // Imports a generated ride of `points` points and answers its track id.
     Json import_ride(std::size_t points) const {
-        const auto path = harness.scratch() / "ride.gpx";
+        const auto path = harness.scratch() / ("ride-" + std::to_string(points) + ".gpx");
         write_long_ride(path, points);
         const Json summary = invoke("import_file", {{"path", path.string()}});
         EXPECT_TRUE(summary.contains("value")) << summary;
@@ -70,8 +70,18 @@ TEST_F(BigAnswers, ArriveAsTheSameValueAsInTheReply) {
     EXPECT_EQ(invoke("plugin:store|get", {{"rid", rid}, {"key", "note"}}),
               value(Json::array({text, true})));
 
+    // Big answers of calls that overlap each reach their own call.
+    const Json other = import_ride(15'000);
+    const Json lengths = session->execute_async(R"JS(
+        const [tracks, done] = arguments;
+        Promise.all(tracks.map((trackId) => window.__COBBLESTRAND_BRIDGE__.invoke('get_track_data', { trackId })))
+          .then((all) => done(all.map((points) => points.length)), (failure) => done(String(failure)));
+    )JS",
+                                                Json::array({Json::array({track, other, track})}));
+    EXPECT_EQ(lengths, Json::array({20'000, 15'000, 20'000}));
+
     const Json counts = hand_overs();
-    EXPECT_EQ(counts["delivered"], 3) << counts;
+    EXPECT_EQ(counts["delivered"], 6) << counts;
     EXPECT_EQ(counts["refused"], 0) << counts;
     EXPECT_EQ(counts["parked"], 0) << counts;
 }
