@@ -4,13 +4,16 @@
 // JSON.parse of the same point list (the text of JSON.stringify of the value).
 //   ThroughTheExtension: big values go through the web process extension, as the program ships
 //   InTheReply:          every value in the script reply (the extension switched off by the seam)
-//   parse_ms: JSON.parse of that text in the same page
-//   MB:       the size of that text
-//   ratio:    invoke time / parse_ms
+// The machine is shared and the page collects garbage now and then, so the counters are medians:
+//   invoke_ms: from the call to the resolved value
+//   parse_ms:  JSON.parse of that text in the same page
+//   ratio:     invoke_ms / parse_ms
+//   MB:        the size of that text
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "track_files.h"
@@ -34,6 +37,12 @@ constexpr std::string_view kTimeOneCall = R"JS(
     }, (failure) => done({ failed: String(failure && failure.message || failure) }));
 )JS";
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void time_track_data(benchmark::State& state, bool through_extension) {
     const auto points = static_cast<std::size_t>(state.range(0));
     Harness harness(COBBLESTRAND_E2E_PROGRAM);
@@ -47,8 +56,8 @@ void time_track_data(benchmark::State& state, bool through_extension) {
     }
     const Json track_id = imported["value"]["id"];
     harness.invoke(*session, "test_seam:answers_by_extension", {{"enabled", through_extension}});
-    double invoke_total = 0;
-    double parse_total = 0;
+    std::vector<double> invoke_ms;
+    std::vector<double> parse_ms;
     double bytes = 0;
     for (auto _ : state) {
         const Json timing = session->execute_async(kTimeOneCall, Json::array({track_id}));
@@ -57,14 +66,14 @@ void time_track_data(benchmark::State& state, bool through_extension) {
             return;
         }
         state.SetIterationTime(timing["invoke_ms"].get<double>() / 1000.0);
-        invoke_total += timing["invoke_ms"].get<double>();
-        parse_total += timing["parse_ms"].get<double>();
+        invoke_ms.push_back(timing["invoke_ms"].get<double>());
+        parse_ms.push_back(timing["parse_ms"].get<double>());
         bytes = timing["bytes"].get<double>();
     }
-    const double parse_ms = parse_total / static_cast<double>(state.iterations());
-    state.counters["parse_ms"] = parse_ms;
+    state.counters["invoke_ms"] = median(invoke_ms);
+    state.counters["parse_ms"] = median(parse_ms);
+    state.counters["ratio"] = median(invoke_ms) / median(parse_ms);
     state.counters["MB"] = bytes / 1e6;
-    state.counters["ratio"] = invoke_total / static_cast<double>(state.iterations()) / parse_ms;
 }
 
 void TrackDataThroughTheExtension(benchmark::State& state) {
@@ -80,14 +89,14 @@ BENCHMARK(TrackDataThroughTheExtension)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(TrackDataInTheReply)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

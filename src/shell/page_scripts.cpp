@@ -39,22 +39,24 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
     return send(command, args).then((answer) => read(answer, command));
   }
 
-  // Big values: the ids this page asked for, each with the bytes once `receive` has them.
+  // Big values: the ids this page asked for, each with the text once `receive` has it.
   const taking = new Map();
   function take(id, command) {
     taking.set(id, null);
     return send('@TAKE@', { id }).then((answer) => {
-      const bytes = taking.get(id);
+      const received = taking.get(id);
       taking.delete(id);
-      return bytes ? JSON.parse(new TextDecoder().decode(bytes)) : read(answer, command);
+      if (!received) return read(answer, command);
+      // Text of ASCII only is also Latin-1, which decodes faster than UTF-8.
+      return JSON.parse(new TextDecoder(received.ascii ? 'latin1' : 'utf-8').decode(received.bytes));
     }, (failure) => {
       taking.delete(id);
       throw failure;
     });
   }
-  function receive(id, bytes) {
+  function receive(id, bytes, ascii) {
     if (!taking.has(id) || taking.get(id) !== null || !(bytes instanceof Uint8Array)) return false;
-    taking.set(id, bytes);
+    taking.set(id, { bytes, ascii: ascii === true });
     return true;
   }
 

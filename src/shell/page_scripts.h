@@ -25,8 +25,9 @@ inline constexpr std::string_view kAnswerMessageName = "cobblestrand:answer";
 // the value; rejects with the AppError object, with plain text for a refusal, and with an Error
 // only when the bridge itself is broken), `channel(onMessage)` (an object to pass in arguments;
 // `close()` ends it), `deliver`, through which the shell feeds the channels, and
-// `receive(id, bytes)`, through which the web process extension hands over the UTF-8 text of a
-// big value that the page asked for (true when the page was waiting for that id). `token` is sent
+// `receive(id, bytes, ascii)`, through which the web process extension hands over the UTF-8 text
+// of a big value that the page asked for, saying whether it is all ASCII (true when the page was
+// waiting for that id). `token` is sent
 // with every call, so that the shell can tell our top frame from any other.
 std::string bridge_script(std::string_view token);
 

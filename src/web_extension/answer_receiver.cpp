@@ -12,6 +12,8 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,8 +29,24 @@ bool shows_our_page(WebKitFrame* frame) {
     return uri != nullptr && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/");
 }
 
+// Whether every byte is below 0x80: then the UTF-8 text is also Latin-1, which the page decodes
+// faster.
+bool only_ascii(const char* data, gsize size) {
+    std::uint64_t any = 0;
+    gsize i = 0;
+    for (; i + sizeof any <= size; i += sizeof any) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + i, sizeof word);
+        any |= word;
+    }
+    for (; i < size; ++i) {
+        any |= static_cast<unsigned char>(data[i]);
+    }
+    return (any & 0x8080808080808080u) == 0;
+}
+
 // The whole file as the bytes of a new Uint8Array of the page, or nothing.
-JSCValue* read_into_page(JSCContext* context, int fd) {
+JSCValue* read_into_page(JSCContext* context, int fd, bool& ascii) {
     struct stat status {};
     if (::fstat(fd, &status) != 0 || status.st_size <= 0) {
         return nullptr;
@@ -52,6 +70,7 @@ JSCValue* read_into_page(JSCContext* context, int fd) {
         g_object_unref(bytes);
         return nullptr;
     }
+    ascii = only_ascii(data, size);
     return bytes;
 }
 
@@ -67,9 +86,11 @@ bool hand_to_bridge(WebKitWebPage* page, const char* id, int fd) {
     bool taken = false;
     JSCValue* bridge = jsc_context_get_value(context, "__COBBLESTRAND_BRIDGE__");
     if (jsc_value_is_object(bridge) && jsc_value_object_has_property(bridge, "receive")) {
-        if (JSCValue* bytes = read_into_page(context, fd)) {
-            JSCValue* result = jsc_value_object_invoke_method(bridge, "receive", G_TYPE_STRING, id,
-                                                              JSC_TYPE_VALUE, bytes, G_TYPE_NONE);
+        bool ascii = false;
+        if (JSCValue* bytes = read_into_page(context, fd, ascii)) {
+            JSCValue* result =
+                jsc_value_object_invoke_method(bridge, "receive", G_TYPE_STRING, id, JSC_TYPE_VALUE,
+                                               bytes, G_TYPE_BOOLEAN, ascii, G_TYPE_NONE);
             taken = jsc_context_get_exception(context) == nullptr && jsc_value_is_boolean(result) &&
                     jsc_value_to_boolean(result);
             jsc_context_clear_exception(context);
