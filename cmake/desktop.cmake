@@ -70,6 +70,19 @@ file(GLOB app_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/app/*.cpp")
 # The command host is a program of its own (cmake/command_host.cmake).
 list(REMOVE_ITEM app_sources "${PROJECT_SOURCE_DIR}/src/app/command_host.cpp")
 
+# The web process extension that hands big answers to the page, in a folder of its own beside the
+# programs: the web view loads every module in that folder. Without it the programs still work,
+# with every answer in the script reply.
+pkg_check_modules(COBBLESTRAND_WEB_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
+add_library(cobblestrand_web_extension MODULE
+    "${PROJECT_SOURCE_DIR}/src/web_extension/answer_receiver.cpp")
+target_include_directories(cobblestrand_web_extension PRIVATE "${PROJECT_SOURCE_DIR}/src")
+target_link_libraries(cobblestrand_web_extension PRIVATE PkgConfig::COBBLESTRAND_WEB_EXTENSION)
+set_target_properties(cobblestrand_web_extension PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web-extensions"
+    CXX_VISIBILITY_PRESET hidden)
+cobblestrand_warnings(cobblestrand_web_extension)
+
 function(cobblestrand_add_program name with_test_seam)
     set(sources ${desktop_sources} ${app_sources})
     set(front_end cobblestrand_front_end)
@@ -81,6 +94,7 @@ function(cobblestrand_add_program name with_test_seam)
     target_link_libraries(${name} PRIVATE ${front_end} cobblestrand_core
         PkgConfig::COBBLESTRAND_GTK PkgConfig::COBBLESTRAND_WEBKIT)
     target_compile_definitions(${name} PRIVATE COBBLESTRAND_TEST_SEAMS=$<BOOL:${with_test_seam}>)
+    add_dependencies(${name} cobblestrand_web_extension)
     cobblestrand_warnings(${name})
 endfunction()
 

@@ -1,10 +1,18 @@
 #include "desktop/shell_builder.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string_view>
+#include <utility>
 
+#include <gio/gunixfdlist.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -18,6 +26,7 @@
 #include "shell/bridge_protocol.h"
 #include "shell/event_plugin.h"
 #include "shell/page_scripts.h"
+#include "shell/parked_answers.h"
 #include "shell/path_plugin.h"
 #include "storage/store.h"
 #if COBBLESTRAND_TEST_SEAMS
@@ -28,7 +37,11 @@ namespace cobblestrand::desktop {
 namespace {
 
 constexpr const char* kScheme = "cobblestrand";
-constexpr std::string_view kOrigin = "cobblestrand://localhost";
+constexpr std::string_view kOrigin = shell::kPageOrigin;
+// The web process extension that hands big answers to the page, in the folder that the web view
+// loads its extensions from, beside the program.
+constexpr std::string_view kWebExtensionFolder = "web-extensions";
+constexpr std::string_view kWebExtensionFile = "libcobblestrand_web_extension.so";
 
 bool shows_our_origin(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
@@ -100,8 +113,9 @@ struct PendingReply {
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
 
-    void answer(const commands::Reply& answer) const {
-        const std::string text = shell::encode_reply(answer);
+    void answer(const commands::Reply& answer) const { answer_text(shell::encode_reply(answer)); }
+
+    void answer_text(const std::string& text) const {
         JSCValue* value = jsc_value_new_string(context, text.c_str());
         webkit_script_message_reply_return_value(reply, value);
         g_object_unref(value);
@@ -109,6 +123,43 @@ struct PendingReply {
 
     WebKitScriptMessageReply* reply;
     JSCContext* context;
+};
+
+// A file in memory that holds `text`, or -1.
+int memory_file_with(const std::string& text) {
+    const int fd = ::memfd_create("cobblestrand-answer", MFD_CLOEXEC);
+    std::size_t written = 0;
+    while (fd >= 0 && written < text.size()) {
+        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    return fd;
+}
+
+#if COBBLESTRAND_TEST_SEAMS
+// What became of the big values sent to the web process extension.
+struct HandOverCounts {
+    int delivered = 0;  // the page's bridge took them
+    int refused = 0;    // the extension or the bridge did not take them
+};
+#endif
+
+// A big value on its way to the web process extension: kept until the extension has answered, so
+// that the value can still go in the reply should the extension not take it.
+struct AnswerHandOver {
+    std::string id;
+    std::string body;
+    commands::ReplyHandle answer;
+#if COBBLESTRAND_TEST_SEAMS
+    std::shared_ptr<HandOverCounts> counts;
+#endif
 };
 
 }  // namespace
@@ -143,6 +194,15 @@ class Shell {
     void install_plugins();
     void open_outside(const std::string& uri);
 
+    void answer(const PendingReply& pending, commands::Reply reply);
+    void hand_over(std::string_view arguments_json, WebKitScriptMessageReply* reply,
+                   commands::ReplyHandle answer);
+    void send_to_extension(std::unique_ptr<AnswerHandOver> hand_over);
+#if COBBLESTRAND_TEST_SEAMS
+    bool handle_answer_seam(std::string_view command, const shell::Json& arguments,
+                            commands::ReplyHandle& answer);
+#endif
+
     static void serve(WebKitURISchemeRequest* request, gpointer self);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self);
@@ -157,11 +217,17 @@ class Shell {
     std::vector<std::string> arguments_;
     const std::string token_ = shell::new_bridge_token();
     shell::PageSession session_;
+    shell::ParkedAnswers parked_answers_{session_};
+    // Whether big values go through the web process extension (it lies beside the program).
+    bool answers_by_extension_ = false;
     shell::ResourceTable resources_;
     GtkDialogs gtk_dialogs_;
     DesktopOpener desktop_opener_;
 #if COBBLESTRAND_TEST_SEAMS
     TestSeam seam_{gtk_dialogs_};
+    std::shared_ptr<HandOverCounts> hand_over_counts_ = std::make_shared<HandOverCounts>();
+    bool hold_hand_overs_ = false;
+    std::vector<std::unique_ptr<AnswerHandOver>> held_hand_overs_;
 #endif
     WebKitWebContext* web_context_ = nullptr;
     WebKitWebView* view_ = nullptr;
@@ -200,6 +266,13 @@ void Shell::create_web_view(bool automation) {
 #endif
     web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
     g_object_unref(data_manager);
+    if (const auto folder = resource_directory(); folder.ok()) {
+        const std::filesystem::path extensions = folder.value() / kWebExtensionFolder;
+        answers_by_extension_ = std::filesystem::is_regular_file(extensions / kWebExtensionFile);
+        if (answers_by_extension_) {
+            webkit_web_context_set_web_extensions_directory(web_context_, extensions.c_str());
+        }
+    }
     webkit_web_context_register_uri_scheme(web_context_, kScheme, &Shell::serve, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
     // Secure and CORS-enabled, so that module scripts and their lazily loaded chunks load.
@@ -370,13 +443,20 @@ gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value,
         return TRUE;
     }
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-    commands::ReplyHandle answer =
-        shell->session_.reply_to_current_page([pending](commands::Reply r) { pending->answer(r); });
+    if (message.value().command == shell::kTakeAnswerCommand) {
+        commands::ReplyHandle answer = shell->session_.reply_to_current_page(
+            [pending](commands::Reply r) { pending->answer(r); });
+        shell->hand_over(message.value().arguments_json, reply, std::move(answer));
+        return TRUE;
+    }
+    commands::ReplyHandle answer = shell->session_.reply_to_current_page(
+        [shell, pending](commands::Reply r) { shell->answer(*pending, std::move(r)); });
 #if COBBLESTRAND_TEST_SEAMS
     if (message.value().command.starts_with("test_seam:")) {
         const shell::Json arguments =
             shell::Json::parse(message.value().arguments_json, nullptr, false);
-        if (!shell->seam_.handle(message.value().command, arguments, *shell->file_drop_, answer)) {
+        if (!shell->handle_answer_seam(message.value().command, arguments, answer) &&
+            !shell->seam_.handle(message.value().command, arguments, *shell->file_drop_, answer)) {
             answer(commands::Reply::refusal(config::not_found_text(message.value().command)));
         }
         return TRUE;
@@ -388,6 +468,109 @@ gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value,
                            origin, std::move(answer));
     return TRUE;
 }
+
+void Shell::answer(const PendingReply& pending, commands::Reply reply) {
+    if (answers_by_extension_ && reply.kind == commands::ReplyKind::Value &&
+        reply.body.size() >= shell::kParkedAnswerBytes) {
+        pending.answer_text("b" + parked_answers_.park(std::move(reply.body)));
+        return;
+    }
+    pending.answer(reply);
+}
+
+void Shell::hand_over(std::string_view arguments_json, WebKitScriptMessageReply* reply,
+                      commands::ReplyHandle answer) {
+    const shell::Json arguments = shell::Json::parse(arguments_json, nullptr, false);
+    const auto id = arguments.find("id");
+    std::optional<std::string> body;
+    if (id != arguments.end() && id->is_string()) {
+        body = parked_answers_.take(id->get_ref<const std::string&>());
+    }
+    if (!body) {
+        // The bridge script asks only for ids it was given, once: the bridge is broken.
+        webkit_script_message_reply_return_error_message(reply, "No answer waits under this id");
+        return;
+    }
+    auto hand_over = std::make_unique<AnswerHandOver>();
+    hand_over->id = id->get<std::string>();
+    hand_over->body = std::move(*body);
+    hand_over->answer = std::move(answer);
+    send_to_extension(std::move(hand_over));
+}
+
+void Shell::send_to_extension(std::unique_ptr<AnswerHandOver> hand_over) {
+#if COBBLESTRAND_TEST_SEAMS
+    hand_over->counts = hand_over_counts_;
+    if (hold_hand_overs_) {
+        held_hand_overs_.push_back(std::move(hand_over));
+        return;
+    }
+#endif
+    const int fd = memory_file_with(hand_over->body);
+    if (fd < 0) {
+        hand_over->answer(commands::Reply::value(std::move(hand_over->body)));
+        return;
+    }
+    GUnixFDList* files = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
+    const std::string name(shell::kAnswerMessageName);
+    WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
+        name.c_str(), g_variant_new("(s)", hand_over->id.c_str()), files);
+    g_object_unref(files);
+    webkit_web_view_send_message_to_page(
+        view_, message, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<AnswerHandOver> hand_over(static_cast<AnswerHandOver*>(data));
+            WebKitUserMessage* reply =
+                webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            GVariant* taken =
+                reply != nullptr ? webkit_user_message_get_parameters(reply) : nullptr;
+            const bool delivered = taken != nullptr &&
+                                   g_variant_is_of_type(taken, G_VARIANT_TYPE_BOOLEAN) &&
+                                   g_variant_get_boolean(taken);
+            if (reply != nullptr) {
+                g_object_unref(reply);
+            }
+#if COBBLESTRAND_TEST_SEAMS
+            ++(delivered ? hand_over->counts->delivered : hand_over->counts->refused);
+#endif
+            // The page has the value already; else (the extension did not take it) it goes in
+            // the reply. A page that has changed meanwhile gets neither.
+            hand_over->answer(
+                commands::Reply::value(delivered ? "null" : std::move(hand_over->body)));
+        },
+        hand_over.release());
+}
+
+#if COBBLESTRAND_TEST_SEAMS
+// test_seam:answers_by_extension {enabled}: whether big values go through the extension.
+// test_seam:hold_answer_hand_overs: big values that the page takes wait in the shell (taken, not
+//   yet sent) until test_seam:release_answer_hand_overs.
+// test_seam:answer_hand_overs -> {parked, held, delivered, refused}.
+bool Shell::handle_answer_seam(std::string_view command, const shell::Json& arguments,
+                               commands::ReplyHandle& answer) {
+    if (command == "test_seam:answers_by_extension") {
+        const auto enabled = arguments.find("enabled");
+        answers_by_extension_ = enabled == arguments.end() || *enabled != false;
+    } else if (command == "test_seam:hold_answer_hand_overs") {
+        hold_hand_overs_ = true;
+    } else if (command == "test_seam:release_answer_hand_overs") {
+        hold_hand_overs_ = false;
+        for (auto& hand_over : std::exchange(held_hand_overs_, {})) {
+            send_to_extension(std::move(hand_over));
+        }
+    } else if (command == "test_seam:answer_hand_overs") {
+        answer(shell::value_reply({{"parked", parked_answers_.count()},
+                                   {"held", held_hand_overs_.size()},
+                                   {"delivered", hand_over_counts_->delivered},
+                                   {"refused", hand_over_counts_->refused}}));
+        return true;
+    } else {
+        return false;
+    }
+    answer(shell::value_reply(nullptr));
+    return true;
+}
+#endif
 
 gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self) {

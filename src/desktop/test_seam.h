@@ -35,6 +35,7 @@ class TestSeam final : public shell::DialogBackend, public shell::OpenerBackend 
     // test_seam:drop_files {paths} -> the window receives enter, over and drop.
     // test_seam:opened -> the addresses and paths handed to the opener so far.
     // test_seam:tile_requests -> the tile paths asked for so far.
+    // (The commands about big answers, test_seam:...answer..., are the shell's own.)
     bool handle(std::string_view command, const shell::Json& arguments, FileDrop& drop,
                 commands::ReplyHandle& reply);
 

@@ -12,26 +12,52 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
   const post = handler ? handler.postMessage.bind(handler) : null;
   const toError = (failure) => failure instanceof Error ? failure : new Error(String(failure));
 
-  function invoke(command, args) {
-    if (!post) return Promise.reject(new Error('The message bridge is not available'));
-    let message;
+  function read(answer, command) {
+    if (typeof answer !== 'string' || answer.length === 0) {
+      throw new Error('The message bridge gave no answer to ' + command);
+    }
+    const body = answer.slice(1);
+    if (answer[0] === 'v') return JSON.parse(body);
+    if (answer[0] === 'e') throw JSON.parse(body);
+    if (answer[0] === 'r') throw body;
+    if (answer[0] === 'b') return take(body, command);
+    throw new Error('The message bridge gave an unknown answer to ' + command);
+  }
+
+  function send(command, args) {
     let sent;
     try {
-      message = JSON.stringify({ token, cmd: String(command), args: args === undefined ? {} : args });
-      sent = post(message);
+      sent = post(JSON.stringify({ token, cmd: String(command), args: args === undefined ? {} : args }));
     } catch (failure) {
       return Promise.reject(toError(failure));
     }
-    return Promise.resolve(sent).then((answer) => {
-      if (typeof answer !== 'string' || answer.length === 0) {
-        throw new Error('The message bridge gave no answer to ' + command);
-      }
-      const body = answer.slice(1);
-      if (answer[0] === 'v') return JSON.parse(body);
-      if (answer[0] === 'e') throw JSON.parse(body);
-      if (answer[0] === 'r') throw body;
-      throw new Error('The message bridge gave an unknown answer to ' + command);
-    }, (failure) => { throw toError(failure); });
+    return Promise.resolve(sent).catch((failure) => { throw toError(failure); });
+  }
+
+  function invoke(command, args) {
+    if (!post) return Promise.reject(new Error('The message bridge is not available'));
+    return send(command, args).then((answer) => read(answer, command));
+  }
+
+  // Big values: the ids this page asked for, each with the text once `receive` has it.
+  const taking = new Map();
+  function take(id, command) {
+    taking.set(id, null);
+    return send('@TAKE@', { id }).then((answer) => {
+      const received = taking.get(id);
+      taking.delete(id);
+      if (!received) return read(answer, command);
+      // Text of ASCII only is also Latin-1, which decodes faster than UTF-8.
+      return JSON.parse(new TextDecoder(received.ascii ? 'latin1' : 'utf-8').decode(received.bytes));
+    }, (failure) => {
+      taking.delete(id);
+      throw failure;
+    });
+  }
+  function receive(id, bytes, ascii) {
+    if (!taking.has(id) || taking.get(id) !== null || !(bytes instanceof Uint8Array)) return false;
+    taking.set(id, { bytes, ascii: ascii === true });
+    return true;
   }
 
   const channels = new Map();
@@ -58,7 +84,7 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
   }
 
   Object.defineProperty(window, '__COBBLESTRAND_BRIDGE__', {
-    value: Object.freeze({ invoke, channel, deliver }),
+    value: Object.freeze({ invoke, channel, deliver, receive }),
     enumerable: false, configurable: false, writable: false,
   });
 })();
@@ -91,6 +117,7 @@ std::string bridge_script(std::string_view token) {
     std::string script(kBridgeScript);
     replace(script, "@TOKEN@", token);
     replace(script, "@HANDLER@", kBridgeHandlerName);
+    replace(script, "@TAKE@", kTakeAnswerCommand);
     return script;
 }
 

@@ -9,10 +9,25 @@ namespace cobblestrand::shell {
 // The name of the web view's script message handler that carries the bridge.
 inline constexpr std::string_view kBridgeHandlerName = "cobblestrand";
 
+// The origin of the program's own page.
+inline constexpr std::string_view kPageOrigin = "cobblestrand://localhost";
+
+// A big value (see parked_answers.h) comes in two steps. The reply "b" + id says that it waits
+// under that id; the bridge script then posts the command kTakeAnswerCommand with {"id": id}, and
+// the shell sends the text to the web process extension in the user message kAnswerMessageName
+// (parameter: the id; one file descriptor: the text), which hands it to the bridge's `receive`
+// before the take call is answered. The take call answers as any call: when `receive` got the
+// text, that text is the value; otherwise the reply carries the value itself.
+inline constexpr std::string_view kTakeAnswerCommand = "bridge:take_answer";
+inline constexpr std::string_view kAnswerMessageName = "cobblestrand:answer";
+
 // Defines window.__COBBLESTRAND_BRIDGE__ with `invoke(command, args)` (a promise: resolves with
 // the value; rejects with the AppError object, with plain text for a refusal, and with an Error
 // only when the bridge itself is broken), `channel(onMessage)` (an object to pass in arguments;
-// `close()` ends it) and `deliver`, through which the shell feeds the channels. `token` is sent
+// `close()` ends it), `deliver`, through which the shell feeds the channels, and
+// `receive(id, bytes, ascii)`, through which the web process extension hands over the UTF-8 text
+// of a big value that the page asked for, saying whether it is all ASCII (true when the page was
+// waiting for that id). `token` is sent
 // with every call, so that the shell can tell our top frame from any other.
 std::string bridge_script(std::string_view token);
 

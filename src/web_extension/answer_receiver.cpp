@@ -1,0 +1,138 @@
+// The shell's web process extension: runs inside the web view's web process and hands the text of
+// a big value (see shell/parked_answers.h) to the bridge of the page's top frame in one piece, as
+// a Uint8Array. The script reply would carry the same text at several times the cost of parsing it.
+//
+// The shell sends kAnswerMessageName with the answer's id and a file that holds the text. The text
+// goes only to the top frame, only while it shows the program's own page, and only to the bridge
+// script that the shell put there, which takes it only for an id that it asked for. The reply
+// says whether the bridge took it.
+#include <gio/gunixfdlist.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "shell/page_scripts.h"
+
+namespace {
+
+using cobblestrand::shell::kAnswerMessageName;
+using cobblestrand::shell::kPageOrigin;
+
+bool shows_our_page(WebKitFrame* frame) {
+    const char* uri = webkit_frame_get_uri(frame);
+    return uri != nullptr && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/");
+}
+
+// Whether every byte is below 0x80: then the UTF-8 text is also Latin-1, which the page decodes
+// faster.
+bool only_ascii(const char* data, gsize size) {
+    std::uint64_t any = 0;
+    gsize i = 0;
+    for (; i + sizeof any <= size; i += sizeof any) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + i, sizeof word);
+        any |= word;
+    }
+    for (; i < size; ++i) {
+        any |= static_cast<unsigned char>(data[i]);
+    }
+    return (any & 0x8080808080808080u) == 0;
+}
+
+// The whole file as the bytes of a new Uint8Array of the page, or nothing.
+JSCValue* read_into_page(JSCContext* context, int fd, bool& ascii) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_size <= 0) {
+        return nullptr;
+    }
+    const auto size = static_cast<gsize>(status.st_size);
+    JSCValue* bytes = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+    gsize length = 0;
+    auto* data = static_cast<char*>(jsc_value_typed_array_get_data(bytes, &length));
+    gsize filled = 0;
+    while (data != nullptr && length == size && filled < size) {
+        const ssize_t count = ::pread(fd, data + filled, size - filled, static_cast<off_t>(filled));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        filled += static_cast<gsize>(count);
+    }
+    if (data == nullptr || length != size || filled != size) {
+        g_object_unref(bytes);
+        return nullptr;
+    }
+    ascii = only_ascii(data, size);
+    return bytes;
+}
+
+bool hand_to_bridge(WebKitWebPage* page, const char* id, int fd) {
+    // The top frame of the page: the only frame whose bridge may see answers.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    WebKitFrame* frame = webkit_web_page_get_main_frame(page);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (frame == nullptr || !shows_our_page(frame)) {
+        return false;
+    }
+    JSCContext* context = webkit_frame_get_js_context(frame);
+    bool taken = false;
+    JSCValue* bridge = jsc_context_get_value(context, "__COBBLESTRAND_BRIDGE__");
+    if (jsc_value_is_object(bridge) && jsc_value_object_has_property(bridge, "receive")) {
+        bool ascii = false;
+        if (JSCValue* bytes = read_into_page(context, fd, ascii)) {
+            JSCValue* result =
+                jsc_value_object_invoke_method(bridge, "receive", G_TYPE_STRING, id, JSC_TYPE_VALUE,
+                                               bytes, G_TYPE_BOOLEAN, ascii, G_TYPE_NONE);
+            taken = jsc_context_get_exception(context) == nullptr && jsc_value_is_boolean(result) &&
+                    jsc_value_to_boolean(result);
+            jsc_context_clear_exception(context);
+            g_object_unref(result);
+            g_object_unref(bytes);
+        }
+    }
+    g_object_unref(bridge);
+    g_object_unref(context);
+    return taken;
+}
+
+gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+    if (std::string_view(webkit_user_message_get_name(message)) != kAnswerMessageName) {
+        return FALSE;
+    }
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    GUnixFDList* files = webkit_user_message_get_fd_list(message);
+    bool taken = false;
+    if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")) &&
+        files != nullptr && g_unix_fd_list_get_length(files) == 1) {
+        const char* id = nullptr;
+        g_variant_get(parameters, "(&s)", &id);
+        const int fd = g_unix_fd_list_get(files, 0, nullptr);
+        if (fd >= 0) {
+            taken = hand_to_bridge(page, id, fd);
+            ::close(fd);
+        }
+    }
+    const std::string name(kAnswerMessageName);
+    webkit_user_message_send_reply(
+        message, webkit_user_message_new(name.c_str(), g_variant_new_boolean(taken)));
+    return TRUE;
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+    g_signal_connect(extension, "page-created",
+                     G_CALLBACK(+[](WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+                         g_signal_connect(page, "user-message-received",
+                                          G_CALLBACK(&on_user_message), nullptr);
+                     }),
+                     nullptr);
+}
