@@ -14,6 +14,8 @@
 //                      gap meanwhile (and during the drag)
 //   recolour_ms:       from a click on the heart-rate chip to the end of the frame after the line
 //                      is drawn in its colours
+//   warm_data_to_line_ms, warm_data_to_all_ms: the same as data_to_*, for the same track dropped
+//                      again in the same window, the code of the map and the charts loaded already
 //   web_rss_mb, web_peak_mb: resident memory of the web process after all that, and its peak
 // The benchmark's time is from the points' arrival to the line drawn.
 #include <benchmark/benchmark.h>
@@ -85,6 +87,12 @@ constexpr std::string_view kWatchFrames = R"JS(
       const frames = window.benchFrames;
       if (frames.dropped !== null) frames.longest = Math.max(frames.longest, now - frames.last);
       frames.last = now;
+      // A drop over a shown track: its points count only once the new ones are being fetched.
+      if (window.benchAgain && !frames.fetching) {
+        frames.fetching = frames.dropped !== null && document.querySelector('[data-slot=workspace-loading]') !== null;
+        requestAnimationFrame(frame);
+        return;
+      }
       if (frames.dropped !== null && frames.data === null && document.querySelector('[data-tour=stats-bar]') &&
           !document.querySelector('[data-slot=workspace-loading]')) frames.data = now;
       if (frames.data !== null && frames.line === null && drawn()) frames.line = now;
@@ -234,7 +242,8 @@ void MapOfADroppedTrack(benchmark::State& state) {
     harness.seed_setting("onboarding.json", R"({"completed": true})");
     const auto track = write_track(harness.scratch(), static_cast<int>(state.range(0)));
     double to_data = 0, to_line = 0, to_all = 0, longest = 0, first_hover = 0, handler = 0;
-    double zoom = 0, zoom_frame = 0, pan = 0, pan_frame = 0, recolour = 0, rss = 0, peak = 0;
+    double zoom = 0, zoom_frame = 0, pan = 0, pan_frame = 0, recolour = 0, warm_line = 0, warm_all = 0;
+    double rss = 0, peak = 0;
     std::vector<double> hovers;
     for (auto _ : state) {
         auto session = harness.start_program();
@@ -301,6 +310,28 @@ void MapOfADroppedTrack(benchmark::State& state) {
         pan += panned["time"].get<double>();
         pan_frame = std::max(pan_frame, panned["longest"].get<double>());
         recolour += session->execute_async(kRecolour).get<double>();
+        // The same track dropped again: the map and the charts draw once more, their code now
+        // loaded, so that the time is the drawing's own.
+        session->execute("window.benchAgain = true;");
+        session->execute(kWatchFrames);
+        session->execute_async(R"JS(
+            const [path, done] = arguments;
+            window.benchFrames.dropped = performance.now();
+            window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths: [path] }).then(() => done(true));
+        )JS",
+                               Json::array({track.string()}));
+        Json again;
+        for (int i = 0; i < 4800; ++i) {
+            again = session->execute("return window.benchFrames.all === null ? null : window.benchFrames;");
+            if (!again.is_null()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        if (again.is_null()) {
+            state.SkipWithError("the second copy never showed");
+            return;
+        }
+        warm_line += again["line"].get<double>() - again["data"].get<double>();
+        warm_all += again["all"].get<double>() - again["data"].get<double>();
         const auto [now_rss, now_peak] = web_process_memory(harness.program_pid());
         rss += now_rss;
         peak = std::max(peak, now_peak);
@@ -321,6 +352,8 @@ void MapOfADroppedTrack(benchmark::State& state) {
     state.counters["pan_ms"] = pan / iterations;
     state.counters["pan_frame_ms"] = pan_frame;
     state.counters["recolour_ms"] = recolour / iterations;
+    state.counters["warm_data_to_line_ms"] = warm_line / iterations;
+    state.counters["warm_data_to_all_ms"] = warm_all / iterations;
     state.counters["web_rss_mb"] = rss / iterations;
     state.counters["web_peak_mb"] = peak;
 }

@@ -17,7 +17,9 @@ export function GradientTrackLayer({ points, geometry }: { points: readonly Trac
   const map = useMap()
   const channel = useTrackHoverStore((state) => state.activeGradientChannel)
   const colouring = useMemo(() => lineColouring(points, channel), [points, channel])
-  const line = useMemo(() => {
+  // One canvas for the map's life: each new list of points (every edit fetches them again) draws
+  // on it in turn.
+  const renderer = useMemo(() => {
     if (!map.getPane(TRACK_LINE_PANE)) {
       const pane = map.createPane(TRACK_LINE_PANE)
       pane.style.zIndex = '350'
@@ -25,8 +27,9 @@ export function GradientTrackLayer({ points, geometry }: { points: readonly Trac
       // 32 ms, and the band is tested by the line.
       pane.style.pointerEvents = 'none'
     }
-    return new GradientLine(geometry, { renderer: L.canvas({ pane: TRACK_LINE_PANE }) })
-  }, [map, geometry])
+    return L.canvas({ pane: TRACK_LINE_PANE })
+  }, [map])
+  const line = useMemo(() => new GradientLine(geometry, { renderer }), [renderer, geometry])
 
   useEffect(() => {
     line.setColouring(colouring)
@@ -76,6 +79,9 @@ export function GradientTrackLayer({ points, geometry }: { points: readonly Trac
       line.remove()
     }
   }, [map, line, geometry, points])
+
+  // After the line's own clean-up, so that the line leaves the canvas before the canvas goes.
+  useEffect(() => () => void renderer.remove(), [renderer])
 
   return null
 }

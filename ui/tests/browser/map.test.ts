@@ -405,6 +405,8 @@ describe('the map around the track in Chromium', () => {
     const trimmedEnd = await view()
     expect(trimmedEnd.mapCount).toBe(before.mapCount)
     expect(trimmedEnd.zoom).toBeGreaterThan(before.zoom)
+    // Every fetch of the points draws on the same canvas.
+    expect(await page.locator('.leaflet-cobblestrand-track-line-pane canvas').count()).toBe(1)
     expect(await page.getByLabel('Street').isChecked()).toBe(true)
 
     // Trimmed at the start: a new map on Terrain.
