@@ -22,7 +22,6 @@ export function GradientChannelPicker({ points }: { points: readonly TrackDataPo
             key={id}
             type="button"
             title={t('map.gradient_tooltip', { channel: label })}
-            aria-pressed={isActive}
             className={mergeClassNames(
               'px-2 py-1 text-xs font-medium rounded-md transition-colors',
               isActive ? 'text-white shadow-sm' : 'text-muted-foreground hover:text-foreground hover:bg-accent',
