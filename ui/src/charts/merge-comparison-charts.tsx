@@ -1,6 +1,6 @@
 import { memo, useMemo, useState } from 'react'
 import { useTranslation } from 'react-i18next'
-import { Curve, DefaultLegendContent, getNiceTickValues, Label, Surface, type LegendPayload } from 'recharts'
+import { Curve, DefaultLegendContent, Label, Surface, type LegendPayload } from 'recharts'
 import { CAPTION_COLOUR, CHART_MARGIN, ChartAxes, plotBox, plotGeometry, useElementWidth } from '@/charts/chart-frame'
 import {
   comparisonChannels,
@@ -12,7 +12,7 @@ import {
 import { envelopeRows } from '@/charts/envelope'
 import { pixelX, pixelY, valueUnderPointer, type PlotGeometry } from '@/charts/plot-geometry'
 import { Readout } from '@/charts/track-chart-layers'
-import { automaticValueAxis, type ValueAxis } from '@/charts/value-axis'
+import { automaticDistanceAxis, automaticValueAxis, type ValueAxis } from '@/charts/value-axis'
 import { useEditorStore } from '@/stores/editor-store'
 import { MERGE_COLOURS } from '@/track-data/channels'
 
@@ -48,13 +48,6 @@ export function comparisonRows(side: ComparisonSide, channel: ComparisonChannel,
 const formatDistanceTick = (metres: number) => (metres / 1000).toFixed(1)
 
 const LEGEND_HEIGHT = 24
-
-// The distance axis as the library's numeric axis chooses it by default: from 0 out to nice ticks
-// beyond the longer side's end.
-export function distanceAxis(length: number): { domain: [number, number]; ticks: number[] } {
-  const ticks = getNiceTickValues([0, length], 5, true, 'adaptive')
-  return { domain: [Math.min(0, ticks[0] ?? 0), Math.max(length, ticks[ticks.length - 1] ?? length)], ticks }
-}
 
 const ComparisonLineChart = memo(function ComparisonLineChart({
   channel,
@@ -256,7 +249,7 @@ const ComparisonCard = memo(function ComparisonCard({
           },
     [sides, channel, columns],
   )
-  const xAxis = useMemo(() => distanceAxis(sides.length), [sides.length])
+  const xAxis = useMemo(() => automaticDistanceAxis(sides.length), [sides.length])
   const valueAxis = useMemo(
     () => (rows === null ? null : automaticValueAxis([...rows.primary, ...rows.secondary].map((row) => row.y))),
     [rows],

@@ -27,3 +27,12 @@ export function automaticValueAxis(values: Iterable<number>): ValueAxis | null {
   const base = domain[1] < 0 ? domain[1] : Math.max(domain[0], 0)
   return { domain, ticks, base }
 }
+
+// The library's automatic range of a numeric horizontal axis over distances from 0 to `length`.
+export function automaticDistanceAxis(length: number): { domain: [number, number]; ticks: number[] } {
+  const ticks = getNiceTickValues([0, length], 5, true, 'adaptive')
+  return {
+    domain: [Math.min(0, ticks[0] ?? 0), Math.max(length, ticks[ticks.length - 1] ?? length)],
+    ticks,
+  }
+}
