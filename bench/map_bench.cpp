@@ -16,7 +16,8 @@
 //                      is drawn in its colours
 //   warm_data_to_line_ms, warm_data_to_all_ms: the same as data_to_*, for the same track dropped
 //                      again in the same window, the code of the map and the charts loaded already
-//   web_rss_mb, web_peak_mb: resident memory of the web process after all that, and its peak
+//   web_rss_mb, web_peak_mb: resident memory of the web process after the first drawing and its
+//                      hovers, zoom and pan, and its peak until then
 // The benchmark's time is from the points' arrival to the line drawn.
 #include <benchmark/benchmark.h>
 
@@ -310,6 +311,9 @@ void MapOfADroppedTrack(benchmark::State& state) {
         pan += panned["time"].get<double>();
         pan_frame = std::max(pan_frame, panned["longest"].get<double>());
         recolour += session->execute_async(kRecolour).get<double>();
+        const auto [now_rss, now_peak] = web_process_memory(harness.program_pid());
+        rss += now_rss;
+        peak = std::max(peak, now_peak);
         // The same track dropped again: the map and the charts draw once more, their code now
         // loaded, so that the time is the drawing's own.
         session->execute("window.benchAgain = true;");
@@ -332,9 +336,6 @@ void MapOfADroppedTrack(benchmark::State& state) {
         }
         warm_line += again["line"].get<double>() - again["data"].get<double>();
         warm_all += again["all"].get<double>() - again["data"].get<double>();
-        const auto [now_rss, now_peak] = web_process_memory(harness.program_pid());
-        rss += now_rss;
-        peak = std::max(peak, now_peak);
     }
     const double iterations = static_cast<double>(state.iterations());
     std::sort(hovers.begin(), hovers.end());
