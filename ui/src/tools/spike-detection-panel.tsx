@@ -1,4 +1,166 @@
+import { LoaderCircleIcon, RadarIcon, XIcon } from 'lucide-react'
+import { useRef, useState } from 'react'
+import { useTranslation } from 'react-i18next'
+import type { SpikeCandidate } from '@/commands/types'
+import { Button } from '@/components/ui/button'
+import { Checkbox } from '@/components/ui/checkbox'
+import { Slider } from '@/components/ui/slider'
+import { mergeClassNames } from '@/lib/merge-class-names'
+import { useEditorStore } from '@/stores/editor-store'
+import {
+  cancelSpikeDetection,
+  detectSpikes,
+  impliedSpeedText,
+  kilometresPerHour,
+  maxSpeedForSensitivity,
+  removeSpikes,
+  selectedCandidates,
+  severityColour,
+} from '@/tools/spike-detection'
+
+function CandidateRow({ candidate, isExcluded }: { candidate: SpikeCandidate; isExcluded: boolean }) {
+  const { point_index: index, severity } = candidate
+  return (
+    <div
+      data-slot="spike-candidate"
+      className={mergeClassNames(
+        'flex flex-wrap items-center gap-2 rounded px-2 py-1.5 text-xs',
+        isExcluded ? 'opacity-50' : 'hover:bg-accent/50',
+      )}
+    >
+      <Checkbox
+        className="size-3.5"
+        checked={!isExcluded}
+        aria-label={`#${index}`}
+        onCheckedChange={() => useEditorStore.getState().toggleSpikeExcluded(index)}
+      />
+      <span className="w-12 font-mono text-muted-foreground">#{index}</span>
+      <span className={mergeClassNames('w-14 font-medium', severity > 0.5 ? 'text-red-400' : 'text-foreground')}>
+        {impliedSpeedText(candidate.implied_speed)}
+      </span>
+      <div className="h-1.5 min-w-8 flex-1 overflow-hidden rounded-full bg-muted">
+        <div
+          data-slot="spike-severity"
+          className="h-full rounded-full"
+          style={{ width: `${Math.round(severity * 100)}%`, backgroundColor: severityColour(severity) }}
+        />
+      </div>
+      <span className="w-20 text-right text-muted-foreground">
+        {Math.round(candidate.distance_from_prev)}m / {Math.round(candidate.distance_from_next)}m
+      </span>
+    </div>
+  )
+}
+
 // Detection and review of GPS spikes beside the map.
 export function SpikeDetectionPanel() {
-  return null
+  const { t } = useTranslation()
+  // Starts afresh whenever the panel is built: each time the tool is chosen and after every
+  // reload of the track's points.
+  const [sensitivity, setSensitivity] = useState(50)
+  const candidates = useEditorStore((state) => state.spikeCandidates)
+  const excluded = useEditorStore((state) => state.spikesExcluded)
+  const isDetecting = useEditorStore((state) => state.isDetectingSpikes)
+  // A second Remove All before the answer would send the same indices again, which by then name
+  // other, good points.
+  const [isRemoving, setIsRemoving] = useState(false)
+  const removing = useRef(false)
+  const maxSpeedMs = maxSpeedForSensitivity(sensitivity)
+  const selectedCount = selectedCandidates(candidates, excluded).length
+
+  const removeAll = async () => {
+    if (removing.current) return
+    removing.current = true
+    setIsRemoving(true)
+    try {
+      await removeSpikes()
+    } finally {
+      removing.current = false
+      setIsRemoving(false)
+    }
+  }
+
+  return (
+    <aside
+      data-slot="spike-detection-panel"
+      className="flex w-80 max-w-[50%] min-h-0 shrink-0 flex-col overflow-y-auto border-l bg-card"
+    >
+      <div className="flex items-center gap-2 border-b px-3 py-2">
+        <RadarIcon className="size-4 text-muted-foreground" aria-hidden />
+        <h2 className="flex-1 text-sm font-semibold">{t('editing.spike_detection.title')}</h2>
+        <Button variant="ghost" size="icon" className="size-6" aria-label={t('common.cancel')} onClick={cancelSpikeDetection}>
+          <XIcon className="size-3.5" aria-hidden />
+        </Button>
+      </div>
+
+      <div className="flex flex-col gap-3 border-b px-3 py-3">
+        <div className="flex items-center justify-between text-xs text-muted-foreground">
+          <span>{t('editing.spike_detection.sensitivity')}</span>
+          <span>{t('editing.spike_detection.max_speed', { kmh: kilometresPerHour(maxSpeedMs) })}</span>
+        </div>
+        <div>
+          <Slider
+            min={0}
+            max={100}
+            step={1}
+            value={[sensitivity]}
+            onValueChange={([value]) => setSensitivity(value)}
+            aria-label={t('editing.spike_detection.sensitivity')}
+          />
+          <div className="mt-1 flex justify-between text-[10px] text-muted-foreground">
+            <span>{t('editing.spike_detection.conservative')}</span>
+            <span>{t('editing.spike_detection.aggressive')}</span>
+          </div>
+        </div>
+        <Button size="sm" className="w-full" disabled={isDetecting} onClick={() => void detectSpikes(maxSpeedMs)}>
+          {isDetecting ? (
+            <>
+              <LoaderCircleIcon className="size-3.5 animate-spin" aria-hidden />
+              {t('editing.spike_detection.detecting')}
+            </>
+          ) : (
+            t('editing.spike_detection.detect_button')
+          )}
+        </Button>
+      </div>
+
+      <div data-slot="spike-candidates" className="min-h-12 flex-1 overflow-y-auto p-2">
+        {candidates.length === 0 ? (
+          <p className="py-4 text-center text-xs text-muted-foreground">
+            {isDetecting ? t('editing.spike_detection.analyzing') : t('editing.spike_detection.empty_prompt')}
+          </p>
+        ) : (
+          candidates.map((candidate) => (
+            <CandidateRow
+              key={candidate.point_index}
+              candidate={candidate}
+              isExcluded={excluded.has(candidate.point_index)}
+            />
+          ))
+        )}
+      </div>
+
+      {candidates.length > 0 && (
+        <div className="flex flex-col gap-2 border-t px-3 py-3">
+          <p className="text-xs text-muted-foreground">
+            {t('editing.spike_detection.selected_summary', { count: selectedCount })}
+          </p>
+          <div className="flex gap-2">
+            <Button variant="outline" size="sm" className="h-auto min-h-8 flex-1 whitespace-normal" onClick={cancelSpikeDetection}>
+              {t('common.cancel')}
+            </Button>
+            <Button
+              variant="destructive"
+              size="sm"
+              className="h-auto min-h-8 flex-1 whitespace-normal"
+              disabled={selectedCount === 0 || isRemoving}
+              onClick={() => void removeAll()}
+            >
+              {t('editing.spike_detection.remove_all')}
+            </Button>
+          </div>
+        </div>
+      )}
+    </aside>
+  )
 }
