@@ -10,6 +10,7 @@ import { MetadataPopover } from '@/metadata/metadata-popover'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { EditingToolbar } from '@/tools/editing-toolbar'
+import { usePointListGuard } from '@/tools/point-list-guard'
 import { SpikeDetectionPanel } from '@/tools/spike-detection-panel'
 import { ToolApplyPanel } from '@/tools/tool-apply-panel'
 import { computeElevationGain } from '@/track-data/elevation-gain'
@@ -48,7 +49,7 @@ function UpperBlock({ summary, points }: { summary: TrackSummary; points: readon
         <StatsBar summary={summary} elevationGain={elevationGain} />
       </div>
       <div data-tour="editing-toolbar">
-        <EditingToolbar summary={summary} />
+        <EditingToolbar />
       </div>
       {activeTool === 'merge' && <MergePanel />}
       {showApplyPanel && <ToolApplyPanel tool={activeTool} points={points} />}
@@ -131,6 +132,7 @@ function WorkspaceHeader({ children }: { children?: ReactNode }) {
 
 export function TrackWorkspace({ isDragging, onImportClick }: { isDragging: boolean; onImportClick: () => void }) {
   const { t } = useTranslation()
+  usePointListGuard()
   const hasFiles = useFileListStore((state) => state.files.length > 0)
   const selected = useFileListStore(
     (state) => state.files.find((file) => file.id === state.selectedFileId) ?? null,
