@@ -26,6 +26,8 @@ function renderApp(
     commands: {
       get_track_data: (args) => points.get(String(args.trackId)) ?? appError('TrackNotFound', String(args.trackId)),
       close_file: () => ok(null),
+      // A paired merge asks for its preview; these tests do not look at it.
+      preview_merge: () => new Promise<Reply>(() => {}),
     },
   })
   for (const { summary } of tracks) useFileListStore.getState().addFile(summary)
