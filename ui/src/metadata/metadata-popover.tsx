@@ -26,16 +26,15 @@ import { ACTIVITY_TYPES, activityTypeLabel, isActivityType, type ActivityType } 
 import { localDateTimeText, StartTimeInput } from '@/metadata/start-time-input'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
+import { storeUndoState } from '@/tools/undo-state'
 
 // The undo state of an answer describes its own track. When another track has been selected
 // meanwhile, only the summary is stored: the selected track's undo state and points stay.
 export function storeEditResult({ summary, undo_redo: history }: EditResult): void {
-  const files = useFileListStore.getState()
-  files.updateFile(summary)
+  useFileListStore.getState().updateFile(summary)
   if (useFileListStore.getState().selectedFileId !== summary.id) return
-  const editor = useEditorStore.getState()
-  editor.updateUndoState(history.can_undo, history.can_redo, history.undo_description, history.redo_description)
-  editor.incrementDataVersion()
+  storeUndoState(summary.id, history)
+  useEditorStore.getState().incrementDataVersion()
 }
 
 const CHANNEL_ROWS = [
