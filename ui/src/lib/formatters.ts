@@ -1,5 +1,19 @@
 const twoDigits = (value: number) => String(value).padStart(2, '0')
 
+// Building a locale's formatter takes milliseconds (more for the first one of a page); every file
+// row and statistic formats with one of a few.
+const kilometreFormats = new Map<string, Intl.NumberFormat>()
+const dateFormats = new Map<string, Intl.DateTimeFormat>()
+
+function cachedFormat<F>(cache: Map<string, F>, key: string, make: () => F): F {
+  let format = cache.get(key)
+  if (format === undefined) {
+    format = make()
+    cache.set(key, format)
+  }
+  return format
+}
+
 // "mm:ss", or "hh:mm:ss" from one hour up; hours are not capped at 99.
 export function formatDuration(seconds: number | null | undefined, fallback = '--'): string {
   if (seconds === null || seconds === undefined) return fallback
@@ -17,11 +31,7 @@ export function formatDistance(
 ): string {
   if (meters === null || meters === undefined) return fallback
   if (meters < 1000) return `${Math.round(meters)} m`
-  const kilometres = (meters / 1000).toLocaleString(locale, {
-    minimumFractionDigits: 1,
-    maximumFractionDigits: 1,
-  })
-  return `${kilometres} km`
+  return `${cachedFormat(kilometreFormats, locale ?? '', () => new Intl.NumberFormat(locale, { minimumFractionDigits: 1, maximumFractionDigits: 1 })).format(meters / 1000)} km`
 }
 
 export interface FormatDateOptions {
@@ -39,12 +49,15 @@ export function formatDate(
   const date = new Date(text)
   if (Number.isNaN(date.getTime())) return text
   try {
-    return new Intl.DateTimeFormat(locale, {
-      year: 'numeric',
-      month: 'short',
-      day: 'numeric',
-      ...(includeTime ? { hour: '2-digit', minute: '2-digit' } : {}),
-    }).format(date)
+    const format = cachedFormat(dateFormats, `${locale ?? ''}|${includeTime}`, () =>
+      new Intl.DateTimeFormat(locale, {
+        year: 'numeric',
+        month: 'short',
+        day: 'numeric',
+        ...(includeTime ? { hour: '2-digit', minute: '2-digit' } : {}),
+      }),
+    )
+    return format.format(date)
   } catch {
     return text
   }
