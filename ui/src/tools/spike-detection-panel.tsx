@@ -35,7 +35,10 @@ function CandidateRow({ candidate, isExcluded }: { candidate: SpikeCandidate; is
         onCheckedChange={() => useEditorStore.getState().toggleSpikeExcluded(index)}
       />
       <span className="w-12 font-mono text-muted-foreground">#{index}</span>
-      <span className={mergeClassNames('w-14 font-medium', severity > 0.5 ? 'text-red-400' : 'text-foreground')}>
+      <span
+        data-slot="spike-speed"
+        className={mergeClassNames('w-14 font-medium', severity > 0.5 ? 'text-red-400' : 'text-foreground')}
+      >
         {impliedSpeedText(candidate.implied_speed)}
       </span>
       <div className="h-1.5 min-w-8 flex-1 overflow-hidden rounded-full bg-muted">
