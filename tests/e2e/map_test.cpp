@@ -50,6 +50,18 @@ class MapFlow : public Workspace {
     void move_to(int x, int y) const {
         session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}}}));
     }
+    void click_at(int x, int y) const {
+        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}},
+                                              {{"type", "pointerDown"}, {"button", 0}},
+                                              {{"type", "pointerUp"}, {"button", 0}}}));
+    }
+    // The centre of the element matching the selector, on the page.
+    Json centre_of(std::string_view selector) const {
+        return wait_for("(() => { const e = document.querySelector(" + quoted(selector) +
+                            "); if (!e) return null; const r = e.getBoundingClientRect();"
+                            " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
+                        std::string(selector));
+    }
     std::string tooltip() const {
         return wait_for("document.querySelector('.track-hover-tooltip')?.innerText", "the hover tooltip");
     }
@@ -99,6 +111,38 @@ TEST_F(MapFlow, ShowsARealRideColouredByItsChannelsFollowsThePointerAndOpensLink
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(opened, Json::array({{{"url", "https://www.openstreetmap.org/copyright"}}}));
     EXPECT_EQ(session->execute("return location.pathname;"), "/index.html");
+}
+
+TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
+    open_ride();
+    click_button("Crop section");
+    const Json line = line_pixels();
+    click_at(line["left"]["x"], line["left"]["y"]);
+    EXPECT_EQ(session->execute("return document.querySelectorAll('.crop-handle').length;"), 0);
+    click_at(line["right"]["x"], line["right"]["y"]);
+    // The apply panel opens above the map, which shrinks and keeps its centre: the handles move
+    // once more before they stay.
+    Json start = centre_of(".crop-handle-start");
+    for (int settled = 0; settled < 3;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const Json now = centre_of(".crop-handle-start");
+        settled = now == start ? settled + 1 : 0;
+        start = now;
+    }
+    const Json end = centre_of(".crop-handle-end");
+    EXPECT_EQ(session->execute("return document.querySelectorAll('.leaflet-overlay-pane path[stroke-dasharray]').length;"),
+              1);
+    save_screenshot("map-real-ride-crop");
+
+    // Dropped past the end, the start handle stops one point before it: next to the end handle.
+    session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", start[0]}, {"y", start[1]}, {"duration", 0}},
+                                          {{"type", "pointerDown"}, {"button", 0}},
+                                          {{"type", "pointerMove"}, {"x", end[0].get<int>() + 60}, {"y", end[1]}, {"duration", 300}},
+                                          {{"type", "pointerUp"}, {"button", 0}}}));
+    wait_for("(() => { const [s, e] = ['start', 'end'].map((end) => document.querySelector('.crop-handle-' + end)"
+             "?.getBoundingClientRect()); return s && e && Math.hypot(s.left - e.left, s.top - e.top) < 12; })()",
+             "the start handle beside the end handle");
+    save_screenshot("map-real-ride-crop-dragged");
 }
 
 }  // namespace
