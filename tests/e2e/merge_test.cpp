@@ -1,0 +1,267 @@
+// Merging two tracks as a user does: the merge tool, a partner paired from the sidebar, the
+// preview with its proposed type, the merge, and its undo from the toolbar. With real files: a
+// ride cut in two halves (one after the other), and a ride beside a copy of it that lost its
+// heart rate (one over the other).
+#include <regex>
+
+#include "workspace_fixture.h"
+
+namespace cobblestrand::e2e {
+namespace {
+
+const std::string kLakeRide = real_file("gpx/cerknicko-jezero.gpx");
+const std::string kFitRide = real_file("fit/garmin-edge-500-activity.fit");
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void write_text(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Halves {
+    std::filesystem::path whole, morning, afternoon;
+};
+
+// The points of one track of the ride (a GPX file may hold several, far apart), in three GPX files:
+// that track whole, its first `first` points, and the rest.
+Halves halves_of(const std::string& gpx, std::size_t track, std::size_t first, const std::filesystem::path& folder) {
+    const std::string text = read_text(gpx);
+    const std::regex track_element(R"(<trk>[\s\S]*?</trk>)");
+    auto tracks = std::sregex_iterator(text.begin(), text.end(), track_element);
+    std::advance(tracks, track);
+    const std::string chosen = tracks->str();
+    std::vector<std::string> points;
+    const std::regex point(R"(<trkpt[\s\S]*?</trkpt>)");
+    for (auto it = std::sregex_iterator(chosen.begin(), chosen.end(), point); it != std::sregex_iterator(); ++it) {
+        points.push_back(it->str());
+    }
+    auto write = [&](const std::string& name, std::size_t from, std::size_t to) {
+        std::string out =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<gpx version=\"1.0\" creator=\"Cobblestrand tests\" xmlns=\"http://www.topografix.com/GPX/1/0\">\n"
+            "<trk><name>" + name + "</name><trkseg>\n";
+        for (std::size_t i = from; i < to; ++i) out += points[i] + "\n";
+        out += "</trkseg></trk>\n</gpx>\n";
+        const std::filesystem::path path = folder / (name + ".gpx");
+        write_text(path, out);
+        return path;
+    };
+    return {write("Lake ride", 0, points.size()), write("Lake morning", 0, first),
+            write("Lake afternoon", first, points.size())};
+}
+
+class MergeFlow : public Workspace {
+  protected:
+    void import_files(const std::vector<std::string>& paths, std::size_t rows) const {
+        queue_dialog_answers(Json::array({Json(paths)}));
+        click_button("Import");
+        wait_for_rows(rows);
+        stats();
+    }
+    void wait_for_rows(std::size_t count) const {
+        wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === " + std::to_string(count),
+                 std::to_string(count) + " file rows");
+    }
+    // Once the selected track's points are drawn.
+    std::string stats() const {
+        return wait_for(
+            "!document.querySelector('[data-slot=workspace-loading]') && "
+            "document.querySelector('[data-tour=stats-bar]')?.innerText.trim()",
+            "the statistics");
+    }
+    std::string title() const { return session->execute("return document.querySelector('main h1')?.innerText ?? null;"); }
+    void click_row(std::string_view name) const {
+        const Json row = wait_for(
+            "[...document.querySelectorAll('[data-sidebar=menu-button]')].find((b) => b.innerText.startsWith(" +
+                quoted(name) + "))",
+            "the row of " + std::string(name));
+        session->click_element(row);
+    }
+    std::string selected_row() const {
+        return session->execute(
+            "return document.querySelector('[data-sidebar=menu-button][data-active=true]')?.innerText ?? null;");
+    }
+    std::string merge_panel() const {
+        return wait_for("document.querySelector('[data-slot=merge-panel]')?.innerText.trim()", "the merge panel");
+    }
+    std::string merge_summary() const {
+        return wait_for("document.querySelector('[data-slot=merge-summary]')?.innerText.trim()", "the merge preview");
+    }
+    std::string merge_type() const {
+        return wait_for("document.querySelector('[data-slot=merge-type-toggle]')?.innerText.trim()", "the merge type");
+    }
+    // The comparison charts' titles, once they are drawn.
+    std::string comparison_charts() const {
+        return wait_for(
+            "document.querySelector('[data-tour=charts-area] .recharts-surface, [data-tour=charts-area] canvas') && "
+            "document.querySelector('[data-tour=charts-area]').innerText",
+            "the comparison charts");
+    }
+    // What the toolbar's Undo says it will take back: its tooltip, shown under the pointer.
+    std::string undo_tooltip() const {
+        const Json box = wait_for(
+            "(() => { const b = document.querySelector('[data-slot=editing-toolbar] button[aria-label=Undo]');"
+            " if (!b || b.disabled) return null; const r = b.getBoundingClientRect();"
+            " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
+            "an enabled Undo");
+        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}},
+                                              {{"type", "pointerMove"}, {"x", box[0]}, {"y", box[1]}, {"duration", 0}}}));
+        const std::string text =
+            wait_for("document.querySelector('[data-slot=tooltip-content]')?.innerText.trim()", "the Undo tooltip");
+        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}}}));
+        return text;
+    }
+    void click_undo() const { session->click("[data-slot=editing-toolbar] button[aria-label=Undo]"); }
+    // The text of a notification once it is there.
+    std::string notification(std::string_view part) const {
+        return wait_for("[...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.innerText.trim())"
+                        ".find((t) => t.includes(" + quoted(part) + "))",
+                        "a notification with " + std::string(part));
+    }
+    // The selected track's point count and channels, as its metadata panel lists them.
+    struct Metadata {
+        std::string points;
+        std::string channels;
+    };
+    Metadata metadata() const {
+        session->click("main header [data-slot=popover-trigger]");
+        const Json shown = wait_for(
+            "document.querySelector('[data-slot=metadata-panel]') && {"
+            " points: document.querySelector('[data-slot=metadata-points]').innerText,"
+            " channels: [...document.querySelectorAll('[data-slot=metadata-channel][data-present=true]')]"
+            ".map((c) => c.innerText).join(', ') }",
+            "the metadata panel");
+        session->press_keys({std::string(kEscapeKey)});
+        wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the metadata panel closed");
+        return {shown["points"], shown["channels"]};
+    }
+};
+
+TEST_F(MergeFlow, TwoHalvesOfARideMergeOneAfterTheOtherAndTheUndoBringsBothBack) {
+    const Halves halves = halves_of(kLakeRide, 1, 100, harness.scratch());
+    import_files({halves.whole.string()}, 1);
+    const std::string whole_ride = stats();
+    const Metadata whole_metadata = metadata();
+    close_file_row("Lake ride");
+    wait_for_rows(0);
+
+    import_files({halves.morning.string(), halves.afternoon.string()}, 2);
+    const std::string afternoon_stats = stats();
+    EXPECT_EQ(title(), "Lake afternoon");
+
+    click_button("Merge tracks");
+    EXPECT_EQ(merge_panel(), "Click a track in the sidebar to pair it for merging");
+    // The selected track cannot be its own partner.
+    click_row("Lake afternoon");
+    EXPECT_EQ(merge_panel(), "Click a track in the sidebar to pair it for merging");
+    save_screenshot("merge-pair-prompt");
+
+    click_row("Lake morning");
+    const std::string summary = merge_summary();
+    EXPECT_EQ(merge_type(), "Sequential");
+    EXPECT_TRUE(std::regex_match(summary, std::regex(R"(\d+ pts\s+Primary: Elev\s+Secondary: Elev)"))) << summary;
+    EXPECT_EQ(selected_row().substr(0, 14), "Lake afternoon");
+    const std::string panel = merge_panel();
+    EXPECT_NE(panel.find("Lake afternoon\n+\nLake morning"), std::string::npos) << panel;
+    comparison_charts();
+    save_screenshot("merge-sequential-preview");
+
+    click_button("Merge");
+    EXPECT_EQ(notification("merged"), "Tracks merged successfully");
+    wait_for_rows(1);
+    // The earlier half comes first, whichever was the primary: the whole ride again, with its
+    // distance and its duration.
+    EXPECT_EQ(title(), "Lake morning + Lake afternoon");
+    EXPECT_EQ(stats(), whole_ride);
+    EXPECT_EQ(session->execute("return !!document.querySelector('[data-slot=merge-panel]');"), false);
+    // Every point of the ride, and a bridge point for each second of the 21 s between the halves
+    // (14:52:02 to 14:52:23), as many as the preview counted.
+    EXPECT_EQ(summary.substr(0, summary.find(' ')), std::to_string(std::stoi(whole_metadata.points) + 21));
+    EXPECT_EQ(metadata().points, summary.substr(0, summary.find(' ')));
+    save_screenshot("merge-sequential-merged");
+
+    EXPECT_EQ(undo_tooltip(), "Undo: Merge");
+    click_undo();
+    wait_for_rows(2);
+    // Both halves again, the primary selected.
+    EXPECT_EQ(title(), "Lake afternoon");
+    EXPECT_EQ(stats(), afternoon_stats);
+    const Json rows = file_rows();
+    EXPECT_EQ(rows[0].get<std::string>().substr(0, 14), "Lake afternoon") << rows;
+    EXPECT_EQ(rows[1].get<std::string>().substr(0, 12), "Lake morning") << rows;
+    save_screenshot("merge-sequential-undone");
+}
+
+TEST_F(MergeFlow, ARideOverACopyWithoutHeartRateMergesOneOverTheOtherAndFillsIt) {
+    import_files({kFitRide}, 1);
+    const std::string ride_stats = stats();
+    ASSERT_EQ(metadata().channels.find("Heart Rate"), 0u);
+
+    // A copy of the ride as another device without a chest strap would have recorded it.
+    const std::filesystem::path exported = harness.documents_folder() / "ride.gpx";
+    queue_dialog_answers(Json::array({Json::array({exported.string()})}));
+    click_button("Export");
+    click_button("GPX (.gpx)");
+    notification("exported");
+    std::string copy = read_text(exported);
+    std::size_t heart_rates = 0;
+    for (std::size_t at = copy.find("<gpxtpx:hr>"); at != std::string::npos; at = copy.find("<gpxtpx:hr>", at + 1)) {
+        ++heart_rates;
+    }
+    ASSERT_GT(heart_rates, 100u);
+    copy = std::regex_replace(copy, std::regex(R"(<gpxtpx:hr>\d+</gpxtpx:hr>)"), "");
+    copy = std::regex_replace(copy, std::regex(R"(<name>[^<]*</name>)"), "<name>Watch without strap</name>",
+                              std::regex_constants::format_first_only);
+    const std::filesystem::path without_heart_rate = harness.scratch() / "without-heart-rate.gpx";
+    write_text(without_heart_rate, copy);
+
+    import_files({without_heart_rate.string()}, 2);
+    EXPECT_EQ(title(), "Watch without strap");
+    const Metadata copy_metadata = metadata();
+    EXPECT_EQ(copy_metadata.channels, "Cadence, Elevation, Temperature, Speed");
+
+    click_button("Merge tracks");
+    merge_panel();
+    click_row(file_rows()[0].get<std::string>().substr(0, 6));
+    const std::string summary = merge_summary();
+    // Recorded at the same times: one over the other. The copy lacks only the heart rate.
+    EXPECT_EQ(merge_type(), "Overlay");
+    EXPECT_NE(summary.find("Secondary: HR"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("Primary: HR"), std::string::npos) << summary;
+    comparison_charts();
+    save_screenshot("merge-overlay-preview");
+
+    // The toggle offers the other type and, clicked twice, the proposed one again.
+    session->click("[data-slot=merge-type-toggle]");
+    EXPECT_EQ(merge_type(), "Sequential");
+    EXPECT_EQ(merge_summary(), summary);
+    session->click("[data-slot=merge-type-toggle]");
+    EXPECT_EQ(merge_type(), "Overlay");
+
+    click_button("Merge");
+    EXPECT_EQ(notification("merged"), "Tracks merged successfully");
+    wait_for_rows(1);
+    EXPECT_EQ(title(), "Watch without strap");
+    // The copy's own points, now with the heart rate of the ride.
+    const Metadata merged_metadata = metadata();
+    EXPECT_EQ(merged_metadata.points, copy_metadata.points);
+    EXPECT_EQ(merged_metadata.points, summary.substr(0, summary.find(' ')));
+    EXPECT_EQ(merged_metadata.channels, "Heart Rate, Cadence, Elevation, Temperature, Speed");
+    const std::string merged_stats = stats();
+    EXPECT_EQ(merged_stats.substr(merged_stats.find("Duration")), ride_stats.substr(ride_stats.find("Duration")));
+    wait_for("document.querySelector('[data-tour=charts-area]').innerText.includes('Heart Rate')", "the heart rate chart");
+    save_screenshot("merge-overlay-merged");
+
+    EXPECT_EQ(undo_tooltip(), "Undo: Merge");
+    click_undo();
+    wait_for_rows(2);
+    EXPECT_EQ(title(), "Watch without strap");
+    EXPECT_EQ(metadata().channels, copy_metadata.channels);
+    EXPECT_EQ(file_rows().size(), 2u);
+}
+
+}  // namespace
+}  // namespace cobblestrand::e2e
