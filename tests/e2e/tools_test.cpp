@@ -1,0 +1,249 @@
+// The editing tools as a user meets them in the real window: points picked by clicks on the
+// elevation chart, the apply panel, trim, crop, split and its undo, point removal, spike detection
+// and removal, undo and redo by the buttons and by the keys, each checked in the statistics.
+#include <cmath>
+
+#include "workspace_fixture.h"
+
+namespace cobblestrand::e2e {
+namespace {
+
+// A lake walk of 296 points in 8 segments, timed.
+const std::string kLakeWalk = real_file("gpx/cerknicko-jezero.gpx");
+constexpr int kLakeWalkPoints = 296;
+const std::string kLakeWalkStats = "Distance\n4.6 km\nDuration\n01:59:50";
+// A climb of 184 points whose times repeat, so that ten of them come at an infinite speed.
+const std::string kClimb = real_file("gpx/Mojstrovka.gpx");
+constexpr int kClimbPoints = 184;
+
+class ToolsFlow : public Workspace {
+  protected:
+    void open(const std::string& path) {
+        queue_dialog_answers(Json::array({Json::array({path})}));
+        click_button("Import GPX or FIT Files");
+        wait_for_toolbar();
+    }
+    void wait_for_toolbar() const {
+        wait_for("document.querySelector('[data-slot=editing-toolbar]') && "
+                 "document.querySelector('[data-chart-channel=elevation] .recharts-xAxis line')",
+                 "the toolbar and the elevation chart");
+    }
+    // Distance and duration, once the workspace shows them for the loaded points.
+    std::string stats() const {
+        const std::string text = wait_for(
+            "!document.querySelector('[data-slot=workspace-loading]') && "
+            "document.querySelector('[data-slot=editing-toolbar]') && "
+            "document.querySelector('[data-tour=stats-bar]')?.innerText.trim()",
+            "the statistics");
+        return text.substr(0, text.find("\nElevation"));
+    }
+    void wait_for_stats(const std::string& expected) const {
+        wait_for("!document.querySelector('[data-slot=workspace-loading]') && "
+                 "document.querySelector('[data-slot=editing-toolbar]') && "
+                 "document.querySelector('[data-tour=stats-bar]')?.innerText.startsWith(" +
+                     quoted(expected) + ")",
+                 "the statistics " + expected);
+        EXPECT_EQ(stats(), expected);
+    }
+    void click_at(int x, int y) const {
+        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}},
+                                              {{"type", "pointerDown"}, {"button", 0}},
+                                              {{"type", "pointerUp"}, {"button", 0}}}));
+    }
+    // A click on the elevation chart over the point `index` of `count`: the horizontal axis runs
+    // from the first point at its left end to the last at its right.
+    void pick(int index, int count) const {
+        const Json place = wait_for(
+            "(() => { const card = document.querySelector('[data-chart-channel=elevation]');"
+            " card.scrollIntoView({ block: 'nearest' });"
+            " const axis = card.querySelector('.recharts-xAxis line').getBoundingClientRect();"
+            " const layer = card.querySelector('[data-slot=chart-hover-layer]').getBoundingClientRect();"
+            " const x = axis.left + (axis.width * " + std::to_string(index) + ") / " + std::to_string(count - 1) + ";"
+            " return [x, axis.top - 30]; })()",
+            "the elevation chart");
+        // WebDriver takes whole pixels: the nearest one still lies over the point, as a point
+        // spans more than two pixels here.
+        click_at(static_cast<int>(std::lround(place[0].get<double>())), place[1].get<int>());
+    }
+    void choose(std::string_view tool) const {
+        session->click("[data-slot=editing-toolbar] button[aria-label='" + std::string(tool) + "']");
+    }
+    // The apply panel's three lines: label, count and distance, description.
+    std::string panel() const {
+        return wait_for("document.querySelector('[data-slot=tool-apply-panel]')?.innerText.trim()", "the apply panel");
+    }
+    bool panel_shown() const {
+        return session->execute("return document.querySelector('[data-slot=tool-apply-panel]') !== null;");
+    }
+    void apply() const { session->click("[data-slot=tool-apply-panel] button[data-variant=destructive]"); }
+    // The tooltip of a toolbar button, shown under the pointer once it is enabled.
+    std::string tooltip(std::string_view button) const {
+        const Json box = wait_for(
+            "(() => { const b = document.querySelector(\"[data-slot=editing-toolbar] button[aria-label='" +
+                std::string(button) +
+                "']\"); if (!b || b.disabled) return null; const r = b.getBoundingClientRect();"
+                " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
+            "an enabled " + std::string(button));
+        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}},
+                                              {{"type", "pointerMove"}, {"x", box[0]}, {"y", box[1]}, {"duration", 0}}}));
+        const std::string text =
+            wait_for("document.querySelector('[data-slot=tooltip-content]')?.innerText.trim()", "the tooltip");
+        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}}}));
+        wait_for("!document.querySelector('[data-slot=tooltip-content]')", "the tooltip gone");
+        return text;
+    }
+    bool enabled(std::string_view button) const {
+        return session->execute("return !document.querySelector(\"[data-slot=editing-toolbar] button[aria-label='" +
+                                std::string(button) + "']\").disabled;");
+    }
+    std::string notification(std::string_view part) const {
+        return wait_for("[...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.innerText.trim())"
+                        ".find((t) => t.includes(" + quoted(part) + "))",
+                        "the notification " + std::string(part));
+    }
+    // The points of the track the back end holds under `id`.
+    std::size_t point_count(std::string_view id) const {
+        return invoke("get_track_data", {{"trackId", id}})["value"].size();
+    }
+};
+
+TEST_F(ToolsFlow, TrimsFromTheStartAndUndoesAndRedoesItByTheKeys) {
+    open(kLakeWalk);
+    EXPECT_EQ(stats(), kLakeWalkStats);
+    EXPECT_FALSE(enabled("Undo"));
+    choose("Trim from start");
+    pick(40, kLakeWalkPoints);
+    EXPECT_EQ(panel(), "Trim from start\n40 pts 405 m\nRemove first 40 points\nCancel\nApply");
+    save_screenshot("tools-trim-start-preview");
+    apply();
+    wait_for_stats("Distance\n4.2 km\nDuration\n01:47:50");
+    EXPECT_EQ(notification("Trimmed"), "Trimmed from start");
+    EXPECT_FALSE(panel_shown());
+    EXPECT_EQ(point_count("track_1"), 256u);
+    EXPECT_EQ(tooltip("Undo"), "Undo: Trim start (40 points)");
+    save_screenshot("tools-trim-start-applied");
+
+    session->press_keys({std::string(kControlKey), "z"});
+    wait_for_stats(kLakeWalkStats);
+    EXPECT_EQ(point_count("track_1"), 296u);
+    EXPECT_EQ(tooltip("Redo"), "Redo: Trim start (40 points)");
+    session->press_keys({std::string(kControlKey), std::string(kShiftKey), "z"});
+    wait_for_stats("Distance\n4.2 km\nDuration\n01:47:50");
+    EXPECT_FALSE(enabled("Redo"));
+
+    // Also while a text field has the focus, the keys undo the track's edit.
+    session->execute("const field = document.body.appendChild(document.createElement('input')); field.focus();");
+    session->press_keys({std::string(kControlKey), "z"});
+    wait_for_stats(kLakeWalkStats);
+}
+
+TEST_F(ToolsFlow, TrimsFromTheEndAndCropsASectionPickedRightToLeft) {
+    open(kLakeWalk);
+    choose("Trim from end");
+    pick(250, kLakeWalkPoints);
+    EXPECT_NE(panel().find("Remove last 45 points"), std::string::npos) << panel();
+    apply();
+    wait_for_stats("Distance\n3.8 km\nDuration\n01:16:38");
+    EXPECT_EQ(notification("Trimmed"), "Trimmed from end");
+    click_button("Undo");
+    wait_for_stats(kLakeWalkStats);
+
+    choose("Crop section");
+    pick(140, kLakeWalkPoints);
+    EXPECT_FALSE(panel_shown());
+    pick(100, kLakeWalkPoints);
+    EXPECT_NE(panel().find("41 pts"), std::string::npos) << panel();
+    EXPECT_NE(panel().find("Remove 41 points from middle"), std::string::npos);
+    save_screenshot("tools-crop-preview");
+    apply();
+    wait_for_stats("Distance\n4.4 km\nDuration\n01:59:50");
+    EXPECT_EQ(notification("Cropped"), "Cropped section removed");
+    EXPECT_EQ(point_count("track_1"), 255u);
+    // A trim of the end was undone before: the crop is now the only edit, with nothing to redo.
+    EXPECT_EQ(tooltip("Undo"), "Undo: Crop (41 points)");
+    EXPECT_FALSE(enabled("Redo"));
+    save_screenshot("tools-crop-applied");
+}
+
+TEST_F(ToolsFlow, SplitsATrackAndUndoesTheSplitFromEitherPart) {
+    open(kLakeWalk);
+    choose("Split track");
+    pick(150, kLakeWalkPoints);
+    EXPECT_NE(panel().find("Part 1: 151 pts | Part 2: 145 pts"), std::string::npos) << panel();
+    apply();
+    wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === 2", "the two parts");
+    EXPECT_EQ(notification("split"), "Track split into 2 parts");
+    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[0].dataset.active === 'true'", "part 1 selected");
+    wait_for_stats("Distance\n1.6 km\nDuration\n37:23");
+    save_screenshot("tools-split");
+
+    // From part 2, which has an edit of its own: that goes first.
+    session->click("[data-sidebar=menu-item]:nth-child(2) [data-sidebar=menu-button]");
+    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[1].dataset.active === 'true'", "part 2 selected");
+    const std::string part2 = stats();
+    choose("Trim from start");
+    pick(10, 145);
+    apply();
+    wait_for("document.querySelector('[data-tour=stats-bar]')?.innerText.trim().startsWith(" + quoted(part2) + ") === false",
+             "part 2 trimmed");
+    EXPECT_EQ(tooltip("Undo"), "Undo: Trim start (10 points)");
+    click_button("Undo");
+    wait_for_stats(part2);
+    EXPECT_EQ(tooltip("Undo"), "Undo: Split");
+    click_button("Undo");
+    wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === 1", "the track put back");
+    wait_for_stats(kLakeWalkStats);
+    EXPECT_FALSE(enabled("Undo"));
+    save_screenshot("tools-split-undone");
+}
+
+TEST_F(ToolsFlow, RemovesMarkedPointsInOneEdit) {
+    open(kLakeWalk);
+    choose("Remove points");
+    for (const int index : {282, 227, 272}) pick(index, kLakeWalkPoints);
+    EXPECT_EQ(panel(), "Remove points\n3 pts\n3 points selected for removal\nCancel\nApply");
+    save_screenshot("tools-remove-points-marked");
+    apply();
+    wait_for_stats("Distance\n4.5 km\nDuration\n01:59:50");
+    EXPECT_EQ(notification("Removed"), "Removed 3 points");
+    EXPECT_EQ(point_count("track_1"), 293u);
+    EXPECT_EQ(tooltip("Undo"), "Undo: Remove 3 points");
+    click_button("Undo");
+    wait_for_stats(kLakeWalkStats);
+    EXPECT_EQ(point_count("track_1"), 296u);
+}
+
+TEST_F(ToolsFlow, DetectsSpikesAtAnInfiniteSpeedAndRemovesTheTickedOnes) {
+    open(kClimb);
+    const std::string climb = stats();
+    EXPECT_EQ(climb, "Distance\n2.7 km\nDuration\n--");
+    choose("Detect GPS spikes");
+    wait_for("document.querySelector('[data-slot=spike-detection-panel]')?.innerText.includes('Max speed: 175 km/h')",
+             "the spike panel");
+    click_button("Detect Spikes");
+    wait_for("document.querySelectorAll('[data-slot=spike-candidate]').length === 10", "ten candidates");
+    const Json rows = session->execute(
+        "return [...document.querySelectorAll('[data-slot=spike-candidate]')].map((row) => row.innerText.replace(/\\s+/g, ' ').trim());");
+    EXPECT_EQ(rows[0].get<std::string>().substr(0, 11), "#3 ∞ km/h") << rows;
+    for (const Json& row : rows) EXPECT_NE(row.get<std::string>().find("∞ km/h"), std::string::npos) << row;
+    // Ten markers on the map, ticked ones in red.
+    EXPECT_EQ(session->execute("return document.querySelectorAll('.leaflet-overlay-pane path[stroke=\"#ef4444\"]').length;"), 10);
+    session->click("[data-slot=spike-candidate] button[aria-label='#16']");
+    wait_for("document.querySelector('[data-slot=spike-detection-panel]').innerText.includes('9 spikes selected for removal')",
+             "nine ticked");
+    EXPECT_EQ(session->execute("return document.querySelectorAll('.leaflet-overlay-pane path[stroke=\"#6b7280\"]').length;"), 1);
+    save_screenshot("tools-spikes-detected");
+
+    click_button("Remove All");
+    wait_for_stats("Distance\n2.6 km\nDuration\n--");
+    EXPECT_EQ(notification("Removed"), "Removed 9 spikes");
+    EXPECT_EQ(session->execute("return document.querySelector('[data-slot=spike-detection-panel]');"), nullptr);
+    EXPECT_EQ(point_count("track_1"), static_cast<std::size_t>(kClimbPoints - 9));
+    EXPECT_EQ(tooltip("Undo"), "Undo: Remove 9 points");
+    session->press_keys({std::string(kControlKey), "z"});
+    wait_for_stats(climb);
+    EXPECT_EQ(point_count("track_1"), static_cast<std::size_t>(kClimbPoints));
+}
+
+}  // namespace
+}  // namespace cobblestrand::e2e
