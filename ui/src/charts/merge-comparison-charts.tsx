@@ -10,7 +10,7 @@ import {
   type ComparisonSide,
 } from '@/charts/comparison-series'
 import { envelopeRows } from '@/charts/envelope'
-import { pixelX, pixelY, valueUnderPointer, type PlotGeometry } from '@/charts/plot-geometry'
+import { curvePoints, pixelX, pixelY, valueUnderPointer, type PlotGeometry } from '@/charts/plot-geometry'
 import { Readout } from '@/charts/track-chart-layers'
 import { automaticDistanceAxis, automaticValueAxis, type ValueAxis } from '@/charts/value-axis'
 import { useEditorStore } from '@/stores/editor-store'
@@ -70,7 +70,6 @@ const ComparisonLineChart = memo(function ComparisonLineChart({
   xTicks: number[]
   valueAxis: ValueAxis | null
 }) {
-  const toPixels = (rows: Row[]) => rows.map((row) => ({ x: pixelX(geometry, row.x), y: pixelY(geometry, row.y) }))
   const legend: LegendPayload[] = [
     { value: primaryLabel, type: 'line', color: MERGE_COLOURS.primary },
     { value: secondaryLabel, type: 'line', color: MERGE_COLOURS.secondary },
@@ -96,7 +95,7 @@ const ComparisonLineChart = memo(function ComparisonLineChart({
             <Curve
               type="linear"
               layout="horizontal"
-              points={toPixels(primary)}
+              points={curvePoints(geometry, primary)}
               stroke={MERGE_COLOURS.primary}
               strokeWidth={2}
               fill="none"
@@ -106,7 +105,7 @@ const ComparisonLineChart = memo(function ComparisonLineChart({
             <Curve
               type="linear"
               layout="horizontal"
-              points={toPixels(secondary)}
+              points={curvePoints(geometry, secondary)}
               stroke={MERGE_COLOURS.secondary}
               strokeWidth={2}
               strokeDasharray="5 5"

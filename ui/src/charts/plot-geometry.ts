@@ -24,6 +24,15 @@ export function sameGeometry(a: PlotGeometry | null, b: PlotGeometry | null): bo
 export const pixelX = (geometry: PlotGeometry, value: number) => geometry.xOrigin + geometry.xPerUnit * value
 export const pixelY = (geometry: PlotGeometry, value: number) => geometry.yOrigin + geometry.yPerUnit * value
 
+// Curve points in pixels to a tenth, finer than the eye and the antialiasing can tell: a path of
+// thousands of points is then written, parsed and kept in a fraction of the text.
+export function curvePoints(geometry: PlotGeometry, rows: ReadonlyArray<{ x: number; y: number }>) {
+  return rows.map((row) => ({
+    x: Math.round(pixelX(geometry, row.x) * 10) / 10,
+    y: Math.round(pixelY(geometry, row.y) * 10) / 10,
+  }))
+}
+
 // The horizontal axis value under a pointer, or null when the pointer is outside the plot area
 // (over the axes or the margins), where no point is under it.
 export function valueUnderPointer(geometry: PlotGeometry, x: number, y: number): number | null {

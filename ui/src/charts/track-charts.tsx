@@ -5,7 +5,7 @@ import { CAPTION_COLOUR, ChartAxes, plotBox, plotGeometry, useElementWidth } fro
 import { chartKeyOfGradientChannel, chooseCharts, type ChartChannel } from '@/charts/chart-channels'
 import { createChartHoverHandler, type ChartHoverHandler } from '@/charts/chart-hover'
 import { envelopeRows, indexColumns } from '@/charts/envelope'
-import { indexTicks, pixelX, pixelY, type PlotGeometry } from '@/charts/plot-geometry'
+import { curvePoints, indexTicks, pixelY, type PlotGeometry } from '@/charts/plot-geometry'
 import { channelStatistics, formatChartValue, formatKilometres } from '@/charts/statistics'
 import { automaticValueAxis, type ValueAxis } from '@/charts/value-axis'
 import { EditingLayer, HoverLayer } from '@/charts/track-chart-layers'
@@ -45,7 +45,7 @@ function AreaCurve({
   geometry: PlotGeometry
   base: number
 }) {
-  const points = useMemo(() => rows.map((row) => ({ x: pixelX(geometry, row.x), y: pixelY(geometry, row.y) })), [rows, geometry])
+  const points = useMemo(() => curvePoints(geometry, rows), [rows, geometry])
   const type = dense ? 'linear' : 'monotone'
   return (
     <g className="recharts-layer recharts-area">

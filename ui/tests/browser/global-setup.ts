@@ -53,6 +53,7 @@ export default async function setup(project: TestProject) {
             sidebar: join(uiDir, 'tests/browser/pages/sidebar.html'),
             analytics: join(uiDir, 'tests/browser/pages/analytics.html'),
             map: join(uiDir, 'tests/browser/pages/map.html'),
+            charts: join(uiDir, 'tests/browser/pages/charts.html'),
           },
         },
       },
