@@ -1,0 +1,211 @@
+// The track charts of a long ride with all six channels, in the real window: a GPX track dropped
+// on the window, timed until every chart has drawn its curve, then pointer moves over a chart
+// timed until the frame that shows their hover marks.
+//   drop_to_data_ms:   from the drop to the frame after the track's points reached the page
+//   data_to_charts_ms: from there to the end of the first frame with every chart's curve drawn
+//                      (the map draws its line meanwhile, in the same frames)
+//   longest_frame_ms:  the longest gap between two animation frames from the drop to the charts
+//   hover_first_ms, hover_median_ms, hover_max_ms: from a pointer move over the elevation chart to
+//                      the end of the frame that shows the cursor and readout on every chart (and
+//                      the map's mark); the first move right after the drawing, 40 moves in all
+//   web_rss_mb, web_peak_mb: resident memory of the web process once the charts are drawn, and
+//                      its peak so far
+// The benchmark's time is from the drop to the charts.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using cobblestrand::e2e::Harness;
+using cobblestrand::e2e::Json;
+
+std::string decimal(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// One point a second with elevation, heart rate, cadence, temperature, speed and power.
+std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
+    const std::filesystem::path path = folder / ("channels-" + std::to_string(points) + ".gpx");
+    if (std::filesystem::exists(path)) return path;
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+           "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
+           "<trk><name>Channel ride</name><trkseg>\n";
+    for (int n = 0; n < points; ++n) {
+        const int seconds = n % 60, minutes = (n / 60) % 60, hours = n / 3600;
+        char time[64];
+        std::snprintf(time, sizeof time, "2024-05-%02dT%02d:%02d:%02dZ", 1 + hours / 24, hours % 24, minutes,
+                      seconds);
+        const double wave = std::sin(n / 700.0);
+        out << "<trkpt lat=\"" << decimal(46.0 + n * 4.5e-5) << "\" lon=\"" << decimal(7.0 + 2e-5 * std::sin(n / 300.0))
+            << "\"><ele>" << decimal(std::round((500.0 + 80.0 * wave + 5.0 * std::sin(n / 13.0)) * 10) / 10)
+            << "</ele><time>" << time << "</time><extensions><gpxtpx:TrackPointExtension><gpxtpx:atemp>"
+            << decimal(std::round((18.0 + 3.0 * std::sin(n / 5000.0)) * 10) / 10) << "</gpxtpx:atemp><gpxtpx:hr>"
+            << 130 + static_cast<int>(20 * wave) << "</gpxtpx:hr><gpxtpx:cad>"
+            << 85 + static_cast<int>(8 * std::sin(n / 50.0)) << "</gpxtpx:cad><gpxtpx:speed>"
+            << decimal(std::round((7.0 + 2.0 * std::sin(n / 400.0)) * 100) / 100) << "</gpxtpx:speed><gpxtpx:power>"
+            << 200 + static_cast<int>(60 * std::sin(n / 90.0) + 30 * std::sin(n / 7.0))
+            << "</gpxtpx:power></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
+    }
+    out << "</trkseg></trk></gpx>\n";
+    return path;
+}
+
+// Frames from the drop on: when the points are there (the loading placeholder has gone and the
+// statistics show) and when every chart has its curve.
+constexpr std::string_view kWatchFrames = R"JS(
+    window.benchFrames = { last: performance.now(), longest: 0, dropped: null, data: null, charts: null };
+    const frame = () => {
+      const now = performance.now();
+      const frames = window.benchFrames;
+      if (frames.dropped !== null) frames.longest = Math.max(frames.longest, now - frames.last);
+      frames.last = now;
+      if (frames.dropped !== null && frames.data === null && document.querySelector('[data-tour=stats-bar]') &&
+          !document.querySelector('[data-slot=workspace-loading]')) frames.data = now;
+      const cards = document.querySelectorAll('[data-chart-channel]');
+      const curves = document.querySelectorAll('[data-chart-channel] .recharts-area-curve[d]');
+      if (frames.data !== null && cards.length === 6 && curves.length === 6) {
+        // The next frame starts once this one has been painted.
+        requestAnimationFrame(() => { frames.charts = performance.now(); });
+        return;
+      }
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+)JS";
+
+// Pointer moves across the elevation chart, 50 ms apart (beyond the hover interval); each timed
+// to the end of the frame that shows its marks: a task posted from the frame's animation callback
+// runs after the frame's style, layout and paint.
+constexpr std::string_view kTimeHover = R"JS(
+    const done = arguments[0];
+    const layer = document.querySelector('[data-chart-channel=elevation] [data-slot=chart-hover-layer]');
+    const box = layer.getBoundingClientRect();
+    const times = [];
+    let move = 0;
+    const next = () => {
+      if (move === 40) {
+        layer.dispatchEvent(new PointerEvent('pointerleave', { bubbles: false }));
+        done(times);
+        return;
+      }
+      const x = box.left + 50 + (box.width - 70) * (move / 39);
+      const started = performance.now();
+      layer.dispatchEvent(new PointerEvent('pointermove', { clientX: x, clientY: box.top + box.height / 2, bubbles: true }));
+      requestAnimationFrame(() => setTimeout(() => {
+        const marks = document.querySelectorAll('[data-slot=chart-hover-mark]').length;
+        times.push(marks === 6 ? performance.now() - started : -1);
+        move++;
+        setTimeout(next, 50);
+      }, 0));
+    };
+    next();
+)JS";
+
+// VmRSS and VmHWM of the web process that the program started, in MB.
+std::pair<double, double> web_process_memory(pid_t program) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) continue;
+        const std::string name = line.substr(open + 1, close - open - 1);
+        pid_t parent = -1;
+        const std::string rest = line.substr(close + 4);
+        std::from_chars(rest.data(), rest.data() + rest.size(), parent);
+        if (parent != program || name.rfind("WebKitWebProces", 0) != 0) continue;
+        std::ifstream status(entry.path() / "status");
+        double rss = 0, peak = 0;
+        for (std::string key; status >> key;) {
+            double kb = 0;
+            if (key == "VmRSS:") status >> kb, rss = kb / 1024;
+            if (key == "VmHWM:") status >> kb, peak = kb / 1024;
+        }
+        return {rss, peak};
+    }
+    return {0, 0};
+}
+
+void ChartsOfADroppedTrack(benchmark::State& state) {
+    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    harness.seed_setting("onboarding.json", R"({"completed": true})");
+    const auto track = write_track(harness.scratch(), static_cast<int>(state.range(0)));
+    double to_data = 0, to_charts = 0, longest = 0, rss = 0, peak = 0, first_hover = 0;
+    std::vector<double> hovers;
+    for (auto _ : state) {
+        auto session = harness.start_program();
+        // The page listens to drops once it has started; a drop before that goes unseen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        session->execute(kWatchFrames);
+        session->execute_async(R"JS(
+            const [path, done] = arguments;
+            window.benchFrames.dropped = performance.now();
+            window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths: [path] }).then(() => done(true));
+        )JS",
+                               Json::array({track.string()}));
+        Json frames;
+        for (int i = 0; i < 2400; ++i) {
+            frames = session->execute("return window.benchFrames.charts === null ? null : window.benchFrames;");
+            if (!frames.is_null()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        if (frames.is_null()) {
+            state.SkipWithError("the charts never showed");
+            return;
+        }
+        const double dropped = frames["dropped"].get<double>();
+        const double data = frames["data"].get<double>();
+        const double charts = frames["charts"].get<double>();
+        state.SetIterationTime((charts - dropped) / 1000.0);
+        to_data += data - dropped;
+        to_charts += charts - data;
+        longest = std::max(longest, frames["longest"].get<double>());
+        const auto [now_rss, now_peak] = web_process_memory(harness.program_pid());
+        rss += now_rss;
+        peak = std::max(peak, now_peak);
+        const Json times = session->execute_async(kTimeHover);
+        first_hover += times.empty() ? 0 : times[0].get<double>();
+        for (const Json& time : times) {
+            if (time.get<double>() < 0) {
+                state.SkipWithError("a hover move did not mark every chart");
+                return;
+            }
+            hovers.push_back(time.get<double>());
+        }
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    std::sort(hovers.begin(), hovers.end());
+    state.counters["drop_to_data_ms"] = to_data / iterations;
+    state.counters["data_to_charts_ms"] = to_charts / iterations;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["hover_first_ms"] = first_hover / iterations;
+    state.counters["hover_median_ms"] = hovers.empty() ? 0 : hovers[hovers.size() / 2];
+    state.counters["hover_max_ms"] = hovers.empty() ? 0 : hovers.back();
+    state.counters["web_rss_mb"] = rss / iterations;
+    state.counters["web_peak_mb"] = peak;
+}
+
+BENCHMARK(ChartsOfADroppedTrack)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The track charts as a user meets them in the real window: a real ride's channels drawn under
+// the map, the pointer followed on every chart, the charts area brought to the channel the map is
+// coloured by, and a point picked on a chart for a tool.
+#include <regex>
+#include <set>
+
+#include "workspace_fixture.h"
+
+namespace cobblestrand::e2e {
+namespace {
+
+const std::string kFitRide = real_file("fit/garmin-edge-500-activity.fit");
+const std::string kGpxRide = real_file("gpx/cerknicko-jezero.gpx");
+
+class ChartsFlow : public Workspace {
+  protected:
+    void open_ride(const std::string& path) {
+        queue_dialog_answers(Json::array({Json::array({path})}));
+        click_button("Import GPX or FIT Files");
+        wait_for("document.querySelectorAll('[data-chart-channel]').length > 0 && "
+                 "[...document.querySelectorAll('[data-chart-channel]')].every((card) => "
+                 "card.querySelector('.recharts-area-curve')?.getAttribute('d'))",
+                 "the charts with their curves");
+    }
+    Json chart_keys() const {
+        return session->execute(
+            "return [...document.querySelectorAll('[data-chart-channel]')].map((card) => card.dataset.chartChannel);");
+    }
+    // Brings a chart into the charts area's view and answers where its plot lies in the window:
+    // [left, top, right, bottom], read from the axes as drawn.
+    Json plot_of(std::string_view key) const {
+        return session->execute(R"JS(
+            const card = document.querySelector(`[data-chart-channel="${arguments[0]}"]`);
+            card.scrollIntoView({ block: 'nearest' });
+            const box = card.querySelector('[data-slot=chart-box]').getBoundingClientRect();
+            const x = card.querySelector('.recharts-xAxis .recharts-cartesian-axis-line');
+            const y = card.querySelector('.recharts-yAxis .recharts-cartesian-axis-line');
+            return [box.left + Number(x.getAttribute('x1')), box.top + Number(y.getAttribute('y1')),
+                    box.left + Number(x.getAttribute('x2')), box.top + Number(y.getAttribute('y2'))];
+        )JS",
+                                Json::array({key}));
+    }
+    void move_to(double x, double y) const {
+        session->pointer_actions(Json::array(
+            {{{"type", "pointerMove"}, {"x", static_cast<int>(x)}, {"y", static_cast<int>(y)}, {"duration", 0}}}));
+    }
+    void click_at(double x, double y) const {
+        session->pointer_actions(Json::array(
+            {{{"type", "pointerMove"}, {"x", static_cast<int>(x)}, {"y", static_cast<int>(y)}, {"duration", 0}},
+             {{"type", "pointerDown"}, {"button", 0}},
+             {{"type", "pointerUp"}, {"button", 0}}}));
+    }
+    // The readouts on the charts, as "key: text".
+    Json readouts() const {
+        return session->execute(
+            "return [...document.querySelectorAll('[data-chart-channel]')].map((card) => card.dataset.chartChannel + ': ' + "
+            "(card.querySelector('[data-slot=chart-readout]')?.innerText.trim().replace(/\\n/g, ' ') ?? ''));");
+    }
+};
+
+TEST_F(ChartsFlow, ChartsARealRidesChannelsAndFollowsThePointerOnEveryChart) {
+    open_ride(kFitRide);
+    EXPECT_EQ(chart_keys(), Json::array({"elevation", "heartRate", "cadence", "speed", "temperature"}));
+    const Json statistics = session->execute(
+        "return [...document.querySelectorAll('[data-slot=chart-statistics]')].map((s) => s.innerText);");
+    const std::regex whole(R"(^Avg: -?\d+ (m|bpm|rpm|°C) \| Max: -?\d+ (m|bpm|rpm|°C)$)");
+    const std::regex speed(R"(^Avg: \d+\.\d km/h \| Max: \d+\.\d km/h$)");
+    for (std::size_t chart = 0; chart < statistics.size(); ++chart) {
+        const std::string text = statistics[chart];
+        EXPECT_TRUE(std::regex_match(text, chart == 3 ? speed : whole)) << text;
+    }
+    // Distance ticks from 0.0 to the ride's end, under every chart.
+    const Json ticks = session->execute(
+        "return [...document.querySelectorAll('[data-chart-channel=heartRate] .recharts-xAxis "
+        ".recharts-cartesian-axis-tick-value')].map((t) => t.textContent);");
+    ASSERT_GE(ticks.size(), 3u);
+    EXPECT_EQ(ticks[0], "0.0");
+    EXPECT_TRUE(std::regex_match(ticks.back().get<std::string>(), std::regex(R"(\d+\.\d)"))) << ticks;
+    save_screenshot("charts-real-ride");
+
+    // A pointer over the heart rate chart: every chart reads the same point.
+    const Json plot = plot_of("heartRate");
+    const double middle = (plot[0].get<double>() + plot[2].get<double>()) / 2;
+    move_to(middle, (plot[1].get<double>() + plot[3].get<double>()) / 2);
+    wait_for("document.querySelectorAll('[data-slot=chart-hover-mark][data-source=chart]').length === 5",
+             "the cursor on every chart");
+    const Json texts = readouts();
+    const std::regex read(R"(^(\w+): (\d+\.\d km) -?\d+(\.\d)? (m|bpm|rpm|km/h|°C)$)");
+    std::set<std::string> distances;
+    for (const Json& text : texts) {
+        std::smatch match;
+        const std::string line = text;
+        ASSERT_TRUE(std::regex_match(line, match, read)) << texts;
+        distances.insert(match[2]);
+    }
+    EXPECT_EQ(distances.size(), 1u) << texts;
+    save_screenshot("charts-real-ride-hover");
+
+    // Off the charts the hover ends everywhere.
+    move_to(middle, 20);
+    wait_for("document.querySelectorAll('[data-slot=chart-hover-mark]').length === 0", "the hover's end");
+}
+
+TEST_F(ChartsFlow, BringsTheMapsChannelToTheTopOfTheChartsAreaAndPicksAPointForATool) {
+    open_ride(kFitRide);
+    click_button("Cad");
+    // Scrolled smoothly until the cadence card starts at the top of the charts area.
+    wait_for("(() => { const area = document.querySelector('[data-tour=charts-area]');"
+             " const card = area.querySelector('[data-chart-channel=cadence]');"
+             " return Math.abs(card.getBoundingClientRect().top - area.getBoundingClientRect().top - "
+             "parseFloat(getComputedStyle(area).borderTopWidth)) < 2; })()",
+             "the cadence chart at the top of the charts area");
+    save_screenshot("charts-real-ride-cadence");
+
+    click_button("Trim from start");
+    const Json plot = plot_of("cadence");
+    const double quarter = plot[0].get<double>() + (plot[2].get<double>() - plot[0].get<double>()) / 4;
+    click_at(quarter, (plot[1].get<double>() + plot[3].get<double>()) / 2);
+    // The band from the first point to the picked one, on every chart.
+    const Json bands = wait_for(
+        "(() => { const bands = [...document.querySelectorAll('[data-mark=band]')]; return bands.length === 5 && "
+        "bands.map((b) => [Number(b.getAttribute('x')), Number(b.getAttribute('width'))]); })()",
+        "the trimmed part shaded on every chart");
+    for (const Json& band : bands) {
+        // From the left edge of the plot, 45 px into the chart beside the value axis.
+        EXPECT_EQ(band[0].get<double>(), 45.0);
+        EXPECT_NEAR(band[1].get<double>(), quarter - plot[0].get<double>(), 1.0) << bands;
+    }
+    wait_for("document.body.innerText.includes('Apply')", "the apply panel");
+    save_screenshot("charts-real-ride-trim");
+}
+
+TEST_F(ChartsFlow, ChartsTheElevationOfARideWithoutOtherChannels) {
+    open_ride(kGpxRide);
+    EXPECT_EQ(chart_keys(), Json::array({"elevation"}));
+    EXPECT_EQ(session->execute("return document.querySelector('[data-chart-channel=elevation] [data-slot=chart-box]')"
+                               ".getBoundingClientRect().height;"),
+              200);
+    EXPECT_EQ(session->execute("return [...document.querySelectorAll('[data-chart-channel=elevation] .recharts-label')]"
+                               ".map((l) => l.textContent);"),
+              Json::array({"km", "m"}));
+    save_screenshot("charts-real-gpx-ride");
+}
+
+}  // namespace
+}  // namespace cobblestrand::e2e
