@@ -129,10 +129,12 @@ TEST_F(Program, TakesAScreenshotOfTheWindow) {
 
 TEST_F(Program, KeepsThePageInTheWindowAndHandsOutsideLinksToTheOpener) {
     session->execute(R"JS(
+        // Above the page's own layout, which fills the window.
         document.body.insertAdjacentHTML('beforeend',
-          '<a id="tab" href="https://example.org/new-tab" target="_blank">tab</a>' +
-          '<a id="same" href="https://example.org/same-window">same</a>' +
-          '<a id="ftp" href="ftp://example.org/file" target="_blank">ftp</a>');
+          '<div style="position: fixed; top: 0; left: 0; z-index: 100000; background: white">' +
+          '<a id="tab" href="https://example.org/new-tab" target="_blank">tab</a> ' +
+          '<a id="same" href="https://example.org/same-window">same</a> ' +
+          '<a id="ftp" href="ftp://example.org/file" target="_blank">ftp</a></div>');
     )JS");
     session->click("#tab");
     session->click("#same");

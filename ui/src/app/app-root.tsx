@@ -13,6 +13,7 @@ import { useRecentFiles } from '@/settings/use-recent-files'
 import { useFileListStore } from '@/stores/file-list-store'
 import { useOnboardingStore } from '@/stores/onboarding-store'
 import { AppSidebar } from '@/workspace/app-sidebar'
+import { preloadTrackViews } from '@/workspace/track-views'
 import { TrackWorkspace } from '@/workspace/track-workspace'
 
 const GuidedTour = lazy(() => import('@/onboarding/guided-tour'))
@@ -47,6 +48,11 @@ export function AppRoot() {
     void addRecent({ path, name, lastOpened: new Date().toISOString() })
   })
   useHelpShortcut()
+  useEffect(() => {
+    // Once the first screen is up and settled, not while it is being built.
+    const timer = setTimeout(preloadTrackViews, 1500)
+    return () => clearTimeout(timer)
+  }, [])
 
   const forgetDemoTrack = () => {
     setPostTourOpen(false)

@@ -4,6 +4,7 @@ import { commandClient } from '@/commands/command-client'
 import { i18n } from '@/i18n/i18n'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
+import { preloadTrackViews } from '@/workspace/track-views'
 
 export type ImportOutcome = 'ok' | 'invoke_failed' | 'command_failed'
 
@@ -14,6 +15,7 @@ export async function importTrackFile(
   onImported: (path: string, name: string) => void,
 ): Promise<ImportOutcome> {
   const t = i18n.t
+  preloadTrackViews()
   let result
   try {
     result = await commandClient.importFile(path)

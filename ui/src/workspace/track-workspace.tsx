@@ -18,11 +18,12 @@ import type { TrackDataPoint } from '@/track-data/track-data-point'
 import { useTrackData } from '@/track-data/use-track-data'
 import { EmptyDropZone } from '@/workspace/empty-drop-zone'
 import { StatsBar } from '@/workspace/stats-bar'
+import { loadMergeComparisonCharts, loadTrackCharts, loadTrackMap } from '@/workspace/track-views'
 
 // The map and the charts bring big libraries; the empty workspace loads without them.
-const TrackMap = lazy(() => import('@/map/track-map'))
-const TrackCharts = lazy(() => import('@/charts/track-charts'))
-const MergeComparisonCharts = lazy(() => import('@/charts/merge-comparison-charts'))
+const TrackMap = lazy(loadTrackMap)
+const TrackCharts = lazy(loadTrackCharts)
+const MergeComparisonCharts = lazy(loadMergeComparisonCharts)
 
 function LoadingPlaceholder() {
   return (
