@@ -99,6 +99,20 @@ describe('track charts in Chromium', () => {
     await session.screenshot('charts-long-ride')
   })
 
+  it('cut the envelope again to the new width when the window is resized', async () => {
+    await openCharts()
+    await page().evaluate(() => window.chartsHarness.showSynthetic(50_000, { spike: { at: 31_000, elevation: 900 } }))
+    await page().setViewportSize({ width: 700, height: 1000 })
+    await expect.poll(async () => (await plotOf('elevation')).right).toBeLessThan(700)
+    const plot = await plotOf('elevation')
+    await expect.poll(async () => (await curveOf('elevation')).at(-1)!.x).toBeCloseTo(plot.right, 0)
+    const elevation = await curveOf('elevation')
+    expect(elevation.length).toBeLessThanOrEqual(4 * (plot.right - plot.left))
+    const top = elevation.reduce((highest, vertex) => (vertex.y < highest.y ? vertex : highest))
+    expect(top.x).toBeCloseTo(plot.left + ((plot.right - plot.left) * 31_000) / 49_999, 0)
+    await page().setViewportSize({ width: 1100, height: 1000 })
+  })
+
   it('pass the point under the pointer to the store, mark it in every chart without drawing them again, and clear it on leaving (screenshot)', async () => {
     await openCharts()
     const count = 100_000
