@@ -33,6 +33,11 @@ export function plotBox(width: number, height: number, legendHeight = 0): PlotBo
   }
 }
 
+// The pixel columns of a plot this wide: device pixels, which are what the curve is drawn in.
+export function pixelColumns(plotWidth: number): number {
+  return Math.max(1, Math.round(plotWidth * (window.devicePixelRatio || 1)))
+}
+
 // Both axes linear over the given domains; a vertical domain of null (a chart without values)
 // leaves the vertical scale undefined (NaN).
 export function plotGeometry(

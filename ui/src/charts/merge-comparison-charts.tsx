@@ -1,7 +1,7 @@
 import { memo, useMemo, useState } from 'react'
 import { useTranslation } from 'react-i18next'
 import { Curve, DefaultLegendContent, Label, Surface, type LegendPayload } from 'recharts'
-import { CAPTION_COLOUR, CHART_MARGIN, ChartAxes, plotBox, plotGeometry, useElementWidth } from '@/charts/chart-frame'
+import { CAPTION_COLOUR, CHART_MARGIN, ChartAxes, pixelColumns, plotBox, plotGeometry, useElementWidth } from '@/charts/chart-frame'
 import {
   comparisonChannels,
   comparisonSide,
@@ -237,7 +237,7 @@ const ComparisonCard = memo(function ComparisonCard({
 }) {
   const [boxRef, width] = useElementWidth<HTMLDivElement>()
   const box = useMemo(() => plotBox(width, HEIGHT, LEGEND_HEIGHT), [width])
-  const columns = width === 0 ? 0 : Math.floor(box.width)
+  const columns = width === 0 ? 0 : pixelColumns(box.width)
   const rows = useMemo(
     () =>
       columns === 0

@@ -1,7 +1,7 @@
 import { memo, useCallback, useEffect, useMemo, useRef, type RefObject } from 'react'
 import { useTranslation } from 'react-i18next'
 import { Curve, Label, Surface } from 'recharts'
-import { CAPTION_COLOUR, ChartAxes, plotBox, plotGeometry, useElementWidth } from '@/charts/chart-frame'
+import { CAPTION_COLOUR, ChartAxes, pixelColumns, plotBox, plotGeometry, useElementWidth } from '@/charts/chart-frame'
 import { chartKeyOfGradientChannel, chooseCharts, type ChartChannel } from '@/charts/chart-channels'
 import { createChartHoverHandler, type ChartHoverHandler } from '@/charts/chart-hover'
 import { envelopeRows, indexColumns } from '@/charts/envelope'
@@ -77,6 +77,7 @@ const TrackAreaChart = memo(function TrackAreaChart({
   chart,
   points,
   rows,
+  columns,
   valueAxis,
   width,
   geometry,
@@ -84,6 +85,7 @@ const TrackAreaChart = memo(function TrackAreaChart({
   chart: ChartChannel
   points: readonly TrackDataPoint[]
   rows: ChartRow[]
+  columns: number
   valueAxis: ValueAxis | null
   width: number
   geometry: PlotGeometry
@@ -102,7 +104,7 @@ const TrackAreaChart = memo(function TrackAreaChart({
         <AreaCurve
           chart={chart}
           rows={rows}
-          dense={points.length > 2 * geometry.width}
+          dense={points.length > 2 * columns}
           geometry={geometry}
           base={valueAxis.base}
         />
@@ -153,7 +155,7 @@ const TrackChartCard = memo(function TrackChartCard({
   const statistics = useMemo(() => channelStatistics(points, chart), [points, chart])
   const [boxRef, width] = useElementWidth<HTMLDivElement>()
   const box = useMemo(() => plotBox(width, chart.height), [width, chart.height])
-  const columns = width === 0 ? 0 : Math.floor(box.width)
+  const columns = width === 0 ? 0 : pixelColumns(box.width)
   const rows = useMemo(() => (columns === 0 ? [] : chartRows(points, chart, columns)), [points, chart, columns])
   const valueAxis = useMemo(() => automaticValueAxis(rows.map((row) => row.y)), [rows])
   const geometry = useMemo(
@@ -179,6 +181,7 @@ const TrackChartCard = memo(function TrackChartCard({
               chart={chart}
               points={points}
               rows={rows}
+              columns={columns}
               valueAxis={valueAxis}
               width={width}
               geometry={geometry}
