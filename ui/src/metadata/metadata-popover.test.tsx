@@ -214,13 +214,14 @@ describe('the name and description editors', () => {
     expect(sent('update_metadata')).toEqual([])
   })
 
-  it('commit the field being edited when the panel is closed by a click outside', async () => {
+  it('commit the field being edited when a press outside closes the panel', async () => {
     const track = trackSummary()
     const { sent } = setUp(track, { update_metadata: () => ok(edited(track)) })
     openRow('Morning Ride')
     type(editorField('name')!, 'Lakeside')
     await act(async () => new Promise((resolve) => setTimeout(resolve)))
-    fireEvent.pointerDown(document.body)
+    // Only the press: the commit reloads the workspace under the pointer, so no click may follow.
+    fireEvent.pointerDown(document.body, { button: 0, pointerType: 'mouse' })
     await waitFor(() => expect(document.querySelector('[data-slot=metadata-panel]')).toBeNull())
     expect(sent('update_metadata')).toEqual([{ trackId: track.id, field: 'name', value: 'Lakeside' }])
   })

@@ -9,7 +9,7 @@ import {
   PencilIcon,
   XIcon,
 } from 'lucide-react'
-import { useRef, useState, type KeyboardEvent, type ReactNode } from 'react'
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react'
 import { useTranslation } from 'react-i18next'
 import { toast } from 'sonner'
 import { commandClient } from '@/commands/command-client'
@@ -126,7 +126,9 @@ export function MetadataPopover({ summary }: { summary: TrackSummary }) {
   const [startText, setStartText] = useState('')
   const [shiftText, setShiftText] = useState('')
   const session = useRef<EditSession | null>(null)
+  const [open, setOpen] = useState(false)
   const content = useRef<HTMLDivElement>(null)
+  const trigger = useRef<HTMLButtonElement>(null)
 
   const openEditor = (field: MetadataField) => {
     session.current = { field, committed: false }
@@ -211,27 +213,38 @@ export function MetadataPopover({ summary }: { summary: TrackSummary }) {
     }
   }
 
-  // A click outside the panel closes it; the field being edited is left first, so that its
-  // commit goes out as when the user clicks anywhere else. The panel's content is gone before
-  // the browser would move the focus itself.
-  const leaveEditorField = () => {
+  // The field of an open name, description or date editor, while it has the focus.
+  const focusedEditorField = () => {
     const field = document.activeElement
-    if (field instanceof HTMLElement && field.dataset.metadataEditor && content.current?.contains(field)) {
-      field.blur()
-    }
+    return field instanceof HTMLInputElement && field.dataset.metadataEditor && content.current?.contains(field)
+      ? field
+      : null
   }
+  // A press outside the panel closes it at once, after leaving the field being edited so that its
+  // commit goes out for the track shown. The panel's own rule waits for the click, which never
+  // comes when that commit reloads the workspace under the pointer before the button is released.
+  useEffect(() => {
+    if (!open) return
+    const onPointerDown = (event: PointerEvent) => {
+      const field = focusedEditorField()
+      const target = event.target
+      if (field === null || !(target instanceof Node)) return
+      if (content.current?.contains(target) || trigger.current?.contains(target)) return
+      field.blur()
+      setOpen(false)
+    }
+    document.addEventListener('pointerdown', onPointerDown, true)
+    return () => document.removeEventListener('pointerdown', onPointerDown, true)
+  }, [open])
   // Escape in an editor's field cancels that editor only; the field handles it.
   const keepPanelForEditor = (event: globalThis.KeyboardEvent) => {
-    const field = document.activeElement
-    if (field instanceof HTMLElement && field.dataset.metadataEditor && content.current?.contains(field)) {
-      event.preventDefault()
-    }
+    if (focusedEditorField() !== null) event.preventDefault()
   }
 
   return (
-    <Popover>
+    <Popover open={open} onOpenChange={setOpen}>
       <PopoverTrigger asChild>
-        <Button variant="ghost" size="icon" className="size-8">
+        <Button ref={trigger} variant="ghost" size="icon" className="size-8">
           <InfoIcon className="size-4" aria-hidden />
         </Button>
       </PopoverTrigger>
@@ -239,7 +252,6 @@ export function MetadataPopover({ summary }: { summary: TrackSummary }) {
         ref={content}
         align="end"
         className="w-80 z-[10000]"
-        onInteractOutside={leaveEditorField}
         onEscapeKeyDown={keepPanelForEditor}
       >
         <div data-slot="metadata-panel" className="flex flex-col gap-3">
