@@ -1,0 +1,260 @@
+// The metadata panel of a real ride as a user meets it: renaming, the activity type, the start
+// time and the description, each edited in place and undoable, the timestamp shift, and the
+// edited track exported and read back.
+#include <regex>
+
+#include "workspace_fixture.h"
+
+namespace cobblestrand::e2e {
+namespace {
+
+const std::string kLakeRide = real_file("gpx/cerknicko-jezero.gpx");
+
+constexpr std::string_view kEnterKey = "\xEE\x80\x87";  // U+E007
+constexpr std::string_view kTabKey = "\xEE\x80\x84";    // U+E004
+constexpr std::string_view kRightKey = "\xEE\x80\x94";  // U+E014
+
+class MetadataFlow : public Workspace {
+  protected:
+    void SetUp() override {
+        Workspace::SetUp();
+        queue_dialog_answers(Json::array({Json::array({kLakeRide})}));
+        click_button("Import GPX or FIT Files");
+        stats();
+    }
+    std::string stats() const {
+        return wait_for(
+            "!document.querySelector('[data-slot=workspace-loading]') && "
+            "document.querySelector('[data-tour=stats-bar]')?.innerText.trim()",
+            "the statistics");
+    }
+    std::string title() const { return session->execute("return document.querySelector('main h1')?.innerText ?? null;"); }
+    std::string wait_for_title(std::string_view expected) const {
+        return wait_for("document.querySelector('main h1')?.innerText === " + quoted(expected) + " && " + quoted(expected),
+                        "the title " + std::string(expected));
+    }
+    void open_panel() const {
+        if (panel_open()) return;
+        session->click("main header [data-slot=popover-trigger]");
+        wait_for("document.querySelector('[data-slot=metadata-panel]')", "the metadata panel");
+    }
+    bool panel_open() const {
+        return session->execute("return !!document.querySelector('[data-slot=metadata-panel]');").get<bool>();
+    }
+    void close_panel() const {
+        session->press_keys({std::string(kEscapeKey)});
+        wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the metadata panel closed");
+    }
+    std::string panel_text() const {
+        return wait_for("document.querySelector('[data-slot=metadata-panel]')?.innerText.trim()", "the metadata panel");
+    }
+    // The panel's editable row whose text starts with `text`.
+    void click_row(std::string_view text) const {
+        const Json row = wait_for("[...document.querySelectorAll('[data-slot=metadata-panel] button')].find((b) => "
+                                  "b.innerText.trim().startsWith(" + quoted(text) + "))",
+                                  "the row " + std::string(text));
+        session->click_element(row);
+    }
+    std::string row_text(std::string_view start) const {
+        return wait_for("[...document.querySelectorAll('[data-slot=metadata-panel] button')].map((b) => "
+                        "b.innerText.trim()).find((t) => t.startsWith(" + quoted(start) + "))",
+                        "the row " + std::string(start));
+    }
+    // Types into whatever has the focus, one key at a time, as a user does.
+    void type_keys(std::string_view text) const {
+        for (const char c : text) session->press_keys({std::string(1, c)});
+    }
+    void wait_for_editor(std::string_view field) const {
+        wait_for("document.activeElement?.dataset.metadataEditor === " + quoted(field), "the focused " + std::string(field) + " editor");
+    }
+    bool editor_open(std::string_view field) const {
+        return session->execute("return !!document.querySelector('[data-metadata-editor=" + std::string(field) + "]');")
+            .get<bool>();
+    }
+    std::string tooltip_of(std::string_view label) const {
+        const Json box = wait_for(
+            "(() => { const b = document.querySelector('[data-slot=editing-toolbar] button[aria-label=" +
+                std::string(label) + "]');"
+                " if (!b || b.disabled) return null; const r = b.getBoundingClientRect();"
+                " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
+            "an enabled " + std::string(label));
+        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}},
+                                              {{"type", "pointerMove"}, {"x", box[0]}, {"y", box[1]}, {"duration", 0}}}));
+        const std::string text =
+            wait_for("document.querySelector('[data-slot=tooltip-content]')?.innerText.trim()", "the tooltip");
+        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}}}));
+        wait_for("!document.querySelector('[data-slot=tooltip-content]')", "the tooltip gone");
+        return text;
+    }
+    void click_toolbar(std::string_view label) const {
+        session->click("[data-slot=editing-toolbar] button[aria-label=" + std::string(label) + "]");
+    }
+    std::string notification(std::string_view part) const {
+        return wait_for("[...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.innerText.trim())"
+                        ".find((t) => t.includes(" + quoted(part) + "))",
+                        "a notification with " + std::string(part));
+    }
+    std::string sidebar_row() const {
+        return session->execute(
+            "return document.querySelector('[data-sidebar=menu-button][data-active=true]')?.innerText.trim() ?? null;");
+    }
+};
+
+// The page's own reading of a time: the local date-time text of an instant, and the instant of a
+// local date-time text, in the machine's time zone.
+constexpr std::string_view kLocalText = R"JS(
+    const d = new Date(arguments[0]), two = (n) => String(n).padStart(2, '0');
+    return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(d.getHours())}:${two(d.getMinutes())}`;
+)JS";
+constexpr std::string_view kUtcText =
+    "return new Date(new Date(arguments[0]).getTime() + arguments[1] * 1000).toISOString().replace('.000Z', 'Z');";
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string without_elevation(const std::string& stats) {
+    return std::regex_replace(stats, std::regex("Elevation\n[^\n]*\n"), "");
+}
+
+// The text of the first `element` after `from` in the GPX text.
+std::string first_element(const std::string& gpx, std::string_view element, std::size_t from = 0) {
+    const std::string open = "<" + std::string(element) + ">";
+    const std::size_t start = gpx.find(open, from);
+    if (start == std::string::npos) return "";
+    const std::size_t end = gpx.find("</" + std::string(element) + ">", start);
+    return gpx.substr(start + open.size(), end - start - open.size());
+}
+
+TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll) {
+    const std::string original_stats = stats();
+    open_panel();
+    EXPECT_EQ(row_text("Type"), "Type\nUnknown");
+    save_screenshot("metadata-panel");
+
+    // Renamed with Enter and the field left at once: one edit, which one Undo takes back.
+    click_row("ACTIVE LOG #8");
+    wait_for_editor("name");
+    session->press_keys({std::string(kControlKey), "a"});
+    type_keys("Lake Cerknica loop");
+    session->press_keys({std::string(kEnterKey), std::string(kTabKey)});
+    wait_for_title("Lake Cerknica loop");
+    EXPECT_EQ(sidebar_row().substr(0, 18), "Lake Cerknica loop");
+    EXPECT_EQ(row_text("Lake"), "Lake Cerknica loop");
+    close_panel();
+    EXPECT_EQ(tooltip_of("Undo"), "Undo: Edit name");
+    click_toolbar("Undo");
+    wait_for_title("ACTIVE LOG #8");
+    EXPECT_EQ(tooltip_of("Redo"), "Redo: Edit name");
+    click_toolbar("Redo");
+    wait_for_title("Lake Cerknica loop");
+    wait_for("document.querySelector('[data-slot=editing-toolbar] button[aria-label=Redo]')?.disabled", "nothing to redo");
+
+    // The type, chosen from the list, also in the statistics.
+    open_panel();
+    click_row("Type");
+    const Json ride = wait_for("[...document.querySelectorAll('[role=option]')].find((o) => o.innerText.trim() === 'Ride')",
+                               "the type list");
+    save_screenshot("metadata-type-list");
+    session->click_element(ride);
+    wait_for("document.querySelector('[data-tour=stats-bar]')?.innerText.includes('Ride')", "the type in the statistics");
+    EXPECT_EQ(row_text("Type"), "Type\nRide");
+    EXPECT_EQ(tooltip_of("Undo"), "Undo: Edit activity type");
+
+    // The start time, typed into the date editor field by field. The row keeps showing the time
+    // of the first timed point, which this does not move.
+    const std::string date_row = row_text("Date");
+    click_row("Date");
+    wait_for_editor("start_time");
+    const std::string first_point = "2010-08-05T14:23:59Z";
+    EXPECT_EQ(session->execute("return document.activeElement.value;"), session->execute(kLocalText, {first_point}));
+    // An unfilled part makes no date: the editor says so and stays, and Escape leaves it.
+    session->press_keys({"\xEE\x80\x83"});  // Backspace
+    session->press_keys({std::string(kEnterKey)});
+    EXPECT_EQ(notification("valid"), "Enter a valid date and time.");
+    EXPECT_TRUE(editor_open("start_time"));
+    session->press_keys({std::string(kEscapeKey)});
+    wait_for("!document.querySelector('[data-metadata-editor=start_time]')", "the date editor closed");
+    EXPECT_TRUE(panel_open());
+
+    click_row("Date");
+    wait_for_editor("start_time");
+    // Month, day, year, hour and minute, as the field shows them here.
+    for (const char* part : {"08", "06", "2010", "07", "30"}) {
+        type_keys(part);
+        session->press_keys({std::string(kRightKey)});
+    }
+    const std::string chosen = session->execute("return document.activeElement.value;");
+    EXPECT_EQ(chosen, "2010-08-06T07:30");
+    save_screenshot("metadata-date-editor");
+    session->press_keys({std::string(kEnterKey)});
+    wait_for("!document.querySelector('[data-metadata-editor=start_time]')", "the date editor closed");
+    EXPECT_EQ(row_text("Date"), date_row);
+    EXPECT_EQ(tooltip_of("Undo"), "Undo: Edit start time");
+
+    // The description, committed by a click outside the panel, which closes it although the
+    // workspace reloads under the pointer before the button is released.
+    open_panel();
+    click_row("Add description");
+    wait_for_editor("description");
+    type_keys("Around the lake");
+    session->click("[data-tour=stats-bar]");
+    wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the panel closed by the click outside");
+    EXPECT_EQ(tooltip_of("Undo"), "Undo: Edit description");
+
+    // An hour earlier: the first point's time moves, the statistics stay.
+    open_panel();
+    session->click("[data-slot=metadata-panel] input[type=number]");
+    type_keys("-3600");
+    click_button("Apply");
+    EXPECT_EQ(notification("Shifted"), "Shifted timestamps by -3600 seconds");
+    EXPECT_EQ(session->execute("return document.querySelector('[data-slot=metadata-panel] input[type=number]').value;"), "");
+    wait_for("[...document.querySelectorAll('[data-slot=metadata-panel] button')].some((b) => b.innerText.includes('01:23 PM'))",
+             "the shifted start");
+    EXPECT_EQ(row_text("Date"), "Date\nAug 5, 2010, 01:23 PM") << date_row;
+    save_screenshot("metadata-shifted");
+    close_panel();
+    EXPECT_EQ(stats(), original_stats.substr(0, original_stats.find("Unknown")) + "Ride");
+    const std::string shift_label = tooltip_of("Undo");
+    EXPECT_EQ(shift_label.rfind("Undo: ", 0), 0u) << shift_label;
+
+    // Exported as GPX, with every change, and read back as a track of its own.
+    const std::filesystem::path exported = harness.documents_folder() / "lake.gpx";
+    queue_dialog_answers(Json::array({Json::array({exported.string()})}));
+    click_button("Export");
+    click_button("GPX (.gpx)");
+    notification("exported");
+    const std::string gpx = read_text(exported);
+    EXPECT_EQ(first_element(gpx, "name"), "Lake Cerknica loop");
+    EXPECT_EQ(first_element(gpx, "type"), "Ride");
+    EXPECT_EQ(first_element(gpx, "desc"), "Around the lake");
+    // The start time as chosen, in UTC, moved by the shift like every other time.
+    EXPECT_EQ(first_element(first_element(gpx, "metadata"), "time"), session->execute(kUtcText, {chosen, -3600}));
+    EXPECT_EQ(first_element(gpx, "time", gpx.find("<trkpt")), "2010-08-05T13:23:59Z");
+
+    const std::string edited_stats = stats();
+    queue_dialog_answers(Json::array({Json::array({exported.string()})}));
+    click_button("Import");
+    wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === 2", "the exported file's row");
+    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[1].dataset.active === 'true'", "it selected");
+    // Elevations are written with one decimal, which may move the climb by a metre.
+    EXPECT_EQ(without_elevation(stats()), without_elevation(edited_stats));
+    EXPECT_EQ(title(), "Lake Cerknica loop");
+    open_panel();
+    EXPECT_EQ(row_text("Date"), "Date\nAug 5, 2010, 01:23 PM");
+    save_screenshot("metadata-read-back");
+
+    // An emptied name leaves the track unnamed.
+    click_row("Lake Cerknica loop");
+    wait_for_editor("name");
+    session->press_keys({std::string(kControlKey), "a"});
+    session->press_keys({"\xEE\x80\x83"});
+    session->press_keys({std::string(kEnterKey)});
+    wait_for_title("Untitled Activity");
+    EXPECT_EQ(sidebar_row().substr(0, 17), "Untitled Activity");
+}
+
+
+}  // namespace
+}  // namespace cobblestrand::e2e
