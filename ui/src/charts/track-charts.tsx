@@ -20,11 +20,11 @@ export interface ChartRow {
   y: number
 }
 
-// The rows a chart draws at this plot width, in the chart's unit: km/h is applied to these few
-// rows, not to a copy of the track.
-export function chartRows(points: readonly TrackDataPoint[], chart: ChartChannel, plotWidth: number): ChartRow[] {
+// The rows a chart draws over this many pixel columns, in the chart's unit: km/h is applied to
+// these few rows, not to a copy of the track.
+export function chartRows(points: readonly TrackDataPoint[], chart: ChartChannel, columns: number): ChartRow[] {
   const { key, scale } = chart
-  const picked = envelopeRows(points.length, plotWidth, indexColumns(points.length, plotWidth), (row) => points[row][key])
+  const picked = envelopeRows(points.length, columns, indexColumns(points.length, columns), (row) => points[row][key])
   return picked.map((row) => ({ x: row, y: points[row][key]! * scale }))
 }
 
@@ -56,6 +56,7 @@ function AreaCurve({
         baseLine={pixelY(geometry, base)}
         stroke="none"
         fill={`url(#${chart.gradientId})`}
+        // The library's area fills at this opacity, over the gradient's own.
         fillOpacity={0.6}
         className="recharts-area-area"
       />
