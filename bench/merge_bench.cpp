@@ -1,0 +1,226 @@
+// Merging two long rides in the real window, as a user does it: with the merge tool on, a click
+// on the partner's row in the sidebar until the preview is shown, then Merge until the merged
+// track is shown in the refreshed workspace. Two kinds of pair: two rides one after the other
+// (proposed as Sequential) and two recordings of one ride, one of them without heart rate
+// (proposed as Overlay).
+//   preview_ms:        from the click on the partner's row to the end of the frame that shows the
+//                      preview: the panel's summary, the map's preview toggles and every
+//                      comparison chart with its curves
+//   preview_answer_ms: from the same click to the frame in which the panel first shows the answer
+//                      (the back end's preview with its three point lists has reached the page)
+//   merge_ms:          from the click on Merge to the end of the frame that shows the merged track:
+//                      one file row, its statistics, its line on the map and every chart's curve
+//   merged_points_ms:  from the same click to the frame in which the merged track's points have
+//                      arrived and the workspace starts drawing them
+//   longest_frame_ms:  the longest gap between two animation frames during either
+//   preview_command_ms, merge_command_ms, points_command_ms: the commands preview_merge,
+//                      merge_tracks and get_track_data (of the merged track) alone, called through
+//                      the bridge from the page for two more copies of the same rides
+// The benchmark's time is the sum of preview_ms and merge_ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "harness.h"
+
+namespace {
+
+using cobblestrand::e2e::Harness;
+using cobblestrand::e2e::Json;
+
+std::string decimal(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A ride of one point a second, about 5 m apart, from `first_second` after 2024-05-01T00:00:00Z
+// and from the `first_second`th place of one long winding way, with elevation, cadence and, when
+// asked, heart rate.
+std::filesystem::path write_ride(const std::filesystem::path& path, const std::string& name, int points,
+                                 int first_second, bool heart_rate) {
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+           "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
+           "<trk><name>"
+        << name << "</name><trkseg>\n";
+    double lat = 46.0, lon = 7.0;
+    for (int n = 0; n < first_second + points; ++n) {
+        const double heading = 2.5 * std::sin(n / 2000.0) + n / 9000.0;
+        lat += 4.5e-5 * std::cos(heading);
+        lon += 6.5e-5 * std::sin(heading);
+        if (n < first_second) continue;
+        char time[64];
+        std::snprintf(time, sizeof time, "2024-05-%02dT%02d:%02d:%02dZ", 1 + n / 86400, n / 3600 % 24, n / 60 % 60,
+                      n % 60);
+        out << "<trkpt lat=\"" << decimal(std::round(lat * 1e7) / 1e7) << "\" lon=\""
+            << decimal(std::round(lon * 1e7) / 1e7) << "\"><ele>"
+            << decimal(std::round((500.0 + 300.0 * std::sin(n / 5000.0)) * 10) / 10) << "</ele><time>" << time
+            << "</time><extensions><gpxtpx:TrackPointExtension>";
+        if (heart_rate) out << "<gpxtpx:hr>" << 130 + static_cast<int>(25 * std::sin(n / 700.0)) << "</gpxtpx:hr>";
+        out << "<gpxtpx:cad>" << 80 + n % 15 << "</gpxtpx:cad></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
+    }
+    out << "</trkseg></trk></gpx>\n";
+    return path;
+}
+
+// Times one step: `start` acts, `reached` marks the frame in which the back end's answer shows
+// first, and the step is over at the end of the frame (a task posted from its animation callback
+// runs after its paint) in which `shown` first holds.
+constexpr std::string_view kTimeStep = R"JS(
+    const [startScript, reachedScript, shownScript, done] = arguments;
+    const start = new Function(startScript), reached = new Function(reachedScript), shown = new Function(shownScript);
+    let last = performance.now(), longest = 0, answer = -1;
+    const began = performance.now();
+    const frame = () => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (now - began > 60000) { done({ time: -1, answer, longest }); return; }
+      if (answer < 0 && reached()) answer = now - began;
+      if (shown()) { setTimeout(() => done({ time: performance.now() - began, answer, longest }), 0); return; }
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    start();
+)JS";
+
+constexpr std::string_view kClickPartner = R"JS(
+    [...document.querySelectorAll('[data-sidebar=menu-button]')].find((b) => b.innerText.startsWith('Partner')).click();
+)JS";
+
+constexpr std::string_view kPreviewAnswered = "return !!document.querySelector('[data-slot=merge-summary]');";
+
+constexpr std::string_view kPreviewShown = R"JS(
+    if (!document.querySelector('[data-slot=merge-summary]') || !document.querySelector('[data-slot=merge-layer-toggles]'))
+      return false;
+    const cards = document.querySelectorAll('[data-comparison-channel]');
+    return cards.length > 0 && [...cards].every((card) => card.querySelector('.recharts-line-curve[d]'));
+)JS";
+
+constexpr std::string_view kClickMerge = R"JS(
+    [...document.querySelectorAll('[data-slot=merge-panel] button')].find((b) => b.innerText.trim() === 'Merge').click();
+)JS";
+
+// The merged track's points have arrived.
+constexpr std::string_view kMergedAnswered = R"JS(
+    return document.querySelectorAll('[data-sidebar=menu-button]').length === 1 &&
+      !document.querySelector('[data-slot=workspace-loading]') && !!document.querySelector('[data-tour=stats-bar]');
+)JS";
+
+constexpr std::string_view kMergedShown = R"JS(
+    if (document.querySelectorAll('[data-sidebar=menu-button]').length !== 1) return false;
+    if (document.querySelector('[data-slot=workspace-loading]') || !document.querySelector('[data-tour=stats-bar]')) return false;
+    const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
+    if (!canvas || canvas.width === 0) return false;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let painted = false;
+    for (let i = 3; i < data.length && !painted; i += 4 * 7) painted = data[i] !== 0;
+    const cards = document.querySelectorAll('[data-chart-channel]').length;
+    const curves = document.querySelectorAll('[data-chart-channel] .recharts-area-curve[d]').length;
+    return painted && cards > 0 && curves === cards;
+)JS";
+
+Json time_step(const cobblestrand::e2e::Session& session, std::string_view start, std::string_view reached,
+               std::string_view shown) {
+    return session.execute_async(kTimeStep, Json::array({start, reached, shown}));
+}
+
+void MergeTwoRides(benchmark::State& state, bool overlay) {
+    const int points = static_cast<int>(state.range(0));
+    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    harness.seed_setting("onboarding.json", R"({"completed": true})");
+    const auto partner = write_ride(harness.scratch() / "partner.gpx", "Partner", points, 0, true);
+    const auto primary = write_ride(harness.scratch() / "primary.gpx", "Primary ride", points,
+                                    overlay ? 0 : points + 30, !overlay);
+    double preview = 0, preview_answer = 0, merge = 0, merged_points = 0, longest = 0;
+    double preview_command = 0, merge_command = 0, points_command = 0;
+    for (auto _ : state) {
+        auto session = harness.start_program();
+        // The page listens to drops once it has started; a drop before that goes unseen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        session->execute_async(R"JS(
+            const [paths, done] = arguments;
+            window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths }).then(() => done(true));
+        )JS",
+                               Json::array({Json::array({partner.string(), primary.string()})}));
+        Json ready;
+        for (int i = 0; i < 2400 && ready.is_null(); ++i) {
+            ready = session->execute(
+                "return document.querySelectorAll('[data-sidebar=menu-button]').length === 2 && "
+                "document.querySelector('main h1')?.innerText === 'Primary ride' && "
+                "!document.querySelector('[data-slot=workspace-loading]') && "
+                "document.querySelector('button[aria-label=\"Merge tracks\"]') || null;");
+            if (ready.is_null()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        if (ready.is_null()) {
+            state.SkipWithError("the two rides never showed");
+            return;
+        }
+        session->execute("document.querySelector('button[aria-label=\"Merge tracks\"]').click();");
+        const Json shown = time_step(*session, kClickPartner, kPreviewAnswered, kPreviewShown);
+        const std::string expected = overlay ? "Overlay" : "Sequential";
+        const Json type = session->execute("return document.querySelector('[data-slot=merge-type-toggle]')?.innerText.trim() ?? null;");
+        if (shown["time"].get<double>() < 0 || type != expected) {
+            state.SkipWithError(("the preview never showed, or proposed another type: " + type.dump()).c_str());
+            return;
+        }
+        const Json merged = time_step(*session, kClickMerge, kMergedAnswered, kMergedShown);
+        if (merged["time"].get<double>() < 0) {
+            state.SkipWithError("the merged track never showed");
+            return;
+        }
+        // The two commands alone, through the bridge, for two more copies of the same rides.
+        const Json command = session->execute_async(R"JS(
+            const [paths, done] = arguments;
+            const invoke = window.__COBBLESTRAND_BRIDGE__.invoke;
+            (async () => {
+              const [a, b] = await Promise.all(paths.map((path) => invoke('import_file', { path })));
+              let began = performance.now();
+              await invoke('preview_merge', { primaryId: b.id, secondaryId: a.id });
+              const preview = performance.now() - began;
+              began = performance.now();
+              const merged = await invoke('merge_tracks', { primaryId: b.id, secondaryId: a.id, mergeType: ')JS" +
+                                                        expected + R"JS(' });
+              const mergeCommand = performance.now() - began;
+              began = performance.now();
+              await invoke('get_track_data', { trackId: merged.merged.id });
+              done({ preview, merge: mergeCommand, points: performance.now() - began });
+            })();
+        )JS",
+                                                    Json::array({Json::array({partner.string(), primary.string()})}));
+        preview_command += command["preview"].get<double>();
+        merge_command += command["merge"].get<double>();
+        points_command += command["points"].get<double>();
+        preview += shown["time"].get<double>();
+        preview_answer += shown["answer"].get<double>();
+        merge += merged["time"].get<double>();
+        merged_points += merged["answer"].get<double>();
+        longest = std::max({longest, shown["longest"].get<double>(), merged["longest"].get<double>()});
+        state.SetIterationTime((shown["time"].get<double>() + merged["time"].get<double>()) / 1000.0);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["preview_ms"] = preview / runs;
+    state.counters["preview_answer_ms"] = preview_answer / runs;
+    state.counters["merge_ms"] = merge / runs;
+    state.counters["merged_points_ms"] = merged_points / runs;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["preview_command_ms"] = preview_command / runs;
+    state.counters["merge_command_ms"] = merge_command / runs;
+    state.counters["points_command_ms"] = points_command / runs;
+}
+
+void SequentialRides(benchmark::State& state) { MergeTwoRides(state, false); }
+void OverlayRecordings(benchmark::State& state) { MergeTwoRides(state, true); }
+
+BENCHMARK(SequentialRides)->Arg(10'000)->Arg(100'000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(OverlayRecordings)->Arg(10'000)->Arg(100'000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
