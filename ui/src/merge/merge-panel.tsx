@@ -148,9 +148,8 @@ function PreviewSummary({ preview }: { preview: MergePreviewResult }) {
   const { t } = useTranslation()
   return (
     <div data-slot="merge-summary" className="flex flex-wrap items-center gap-3 text-xs text-muted-foreground">
-      <span>
-        <span className="font-medium text-foreground">{preview.merged_points.length}</span>{' '}
-        {t('editing.selection_stats.points_unit')}
+      <span className="font-medium text-foreground">
+        {preview.merged_points.length} {t('editing.selection_stats.points_unit')}
       </span>
       {preview.primary_channels.length > 0 && (
         <span>{t('merge.primary_summary', { channels: shortChannelList(preview.primary_channels) })}</span>

@@ -214,14 +214,21 @@ describe('the name and description editors', () => {
     expect(sent('update_metadata')).toEqual([])
   })
 
-  it('commit the field being edited when a press outside closes the panel', async () => {
+  it.each([
+    ['a press outside, even without the click that a reload under the pointer swallows', false],
+    ['a click on the panel\'s button', true],
+  ])('commit the field being edited when %s closes the panel', async (_, onTrigger) => {
     const track = trackSummary()
     const { sent } = setUp(track, { update_metadata: () => ok(edited(track)) })
     openRow('Morning Ride')
     type(editorField('name')!, 'Lakeside')
     await act(async () => new Promise((resolve) => setTimeout(resolve)))
-    // Only the press: the commit reloads the workspace under the pointer, so no click may follow.
-    fireEvent.pointerDown(document.body, { button: 0, pointerType: 'mouse' })
+    const trigger = document.querySelector<HTMLElement>('[data-slot=popover-trigger]')!
+    fireEvent.pointerDown(onTrigger ? trigger : document.body, { button: 0, pointerType: 'mouse' })
+    if (onTrigger) {
+      fireEvent.blur(editorField('name')!)
+      fireEvent.click(trigger)
+    }
     await waitFor(() => expect(document.querySelector('[data-slot=metadata-panel]')).toBeNull())
     expect(sent('update_metadata')).toEqual([{ trackId: track.id, field: 'name', value: 'Lakeside' }])
   })
