@@ -14,6 +14,9 @@ find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(COBBLESTRAND_BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
+# The updater: downloads with libcurl, signatures checked with libsodium.
+find_package(CURL REQUIRED)
+pkg_check_modules(COBBLESTRAND_SODIUM REQUIRED IMPORTED_TARGET libsodium)
 # The identity and the build-time settings of config/app.json as config/build_settings.h.
 include("${COBBLESTRAND_ROOT}/cmake/build_settings.cmake")
 
@@ -24,7 +27,7 @@ function(cobblestrand_add_core_library name)
     target_include_directories(${name} PUBLIC "${COBBLESTRAND_BUILD_SETTINGS_INCLUDE}")
     target_include_directories(${name} SYSTEM PUBLIC "${COBBLESTRAND_DATE_INCLUDE}")
     target_link_libraries(${name} PUBLIC nlohmann_json::nlohmann_json Threads::Threads
-        PkgConfig::COBBLESTRAND_BROTLIDEC)
+        PkgConfig::COBBLESTRAND_BROTLIDEC CURL::libcurl PkgConfig::COBBLESTRAND_SODIUM)
     cobblestrand_warnings(${name})
     if(ARGN)
         target_compile_options(${name} PUBLIC ${ARGN})

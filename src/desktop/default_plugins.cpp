@@ -1,11 +1,44 @@
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
 #include "config/locale_tag.h"
 #include "desktop/shell_builder.h"
+#include "shell/http_download.h"
 #include "shell/os_plugin.h"
 #include "shell/process_plugin.h"
 #include "shell/store_plugin.h"
+#include "shell/updater_plugin.h"
 #include "support/thread_pool.h"
 
 namespace cobblestrand::desktop {
+namespace {
+
+#if COBBLESTRAND_TEST_SEAMS
+// The end-to-end build never looks for updates on the release server: only at the address that a
+// test gives it, with the test's own key and stall limit.
+void use_test_updater_settings(shell::UpdaterSettings& settings) {
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string_view(value != nullptr ? value : "");
+    };
+    settings.endpoints.clear();
+    if (const auto endpoint = variable("COBBLESTRAND_TEST_UPDATE_ENDPOINT"); !endpoint.empty()) {
+        settings.endpoints.emplace_back(endpoint);
+    }
+    settings.public_key = std::string(variable("COBBLESTRAND_TEST_UPDATE_KEY"));
+    const auto stall = variable("COBBLESTRAND_TEST_UPDATE_STALL_SECONDS");
+    long seconds = 0;
+    if (const auto [end, error] =
+            std::from_chars(stall.data(), stall.data() + stall.size(), seconds);
+        error == std::errc() && end == stall.data() + stall.size() && seconds > 0) {
+        settings.manifest_limits.stall_timeout = std::chrono::seconds(seconds);
+        settings.package_limits.stall_timeout = std::chrono::seconds(seconds);
+    }
+}
+#endif
+
+}  // namespace
 
 PluginFactory opener_plugin() {
     return [](ShellParts& parts) {
@@ -35,6 +68,27 @@ PluginFactory os_plugin() {
 
 PluginFactory process_plugin() {
     return [](ShellParts& parts) { return std::make_shared<shell::ProcessPlugin>(parts.restart); };
+}
+
+PluginFactory updater_plugin() {
+    return [](ShellParts& parts) {
+        shell::UpdaterSettings settings;
+        settings.endpoints = parts.context.updater.endpoints;
+        settings.public_key = parts.context.updater.pubkey;
+        const auto& installed = parts.context.package.version;
+        settings.installed = {installed.major, installed.minor, installed.patch, {}};
+        settings.program = parts.program;
+#if COBBLESTRAND_TEST_SEAMS
+        use_test_updater_settings(settings);
+#endif
+        // Two workers, so that a check need not wait for a download. They go with the plug-in,
+        // which calls off a download still running first.
+        auto workers = std::make_shared<support::ThreadPool>(2);
+        return std::make_shared<shell::UpdaterPlugin>(
+            std::move(settings), parts.session, parts.channels, parts.resources,
+            std::make_shared<shell::CurlDownloader>(),
+            [workers](std::function<void()> task) { workers->submit(std::move(task)); });
+    };
 }
 
 }  // namespace cobblestrand::desktop

@@ -6,12 +6,11 @@
 
 namespace cobblestrand::desktop {
 
-void restart_program(const std::vector<std::string>& arguments) {
+void restart_program(const std::filesystem::path& program,
+                     const std::vector<std::string>& arguments) {
     std::vector<gchar*> argv;
-    // The running executable, even when it was started through a relative path or a link.
-    gchar* executable = g_file_read_link("/proc/self/exe", nullptr);
-    argv.push_back(executable != nullptr ? executable
-                                         : const_cast<gchar*>(arguments.front().c_str()));
+    argv.push_back(
+        const_cast<gchar*>(program.empty() ? arguments.front().c_str() : program.c_str()));
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         argv.push_back(const_cast<gchar*>(arguments[i].c_str()));
     }
@@ -19,7 +18,6 @@ void restart_program(const std::vector<std::string>& arguments) {
     GError* error = nullptr;
     const bool started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr,
                                        nullptr, nullptr, &error);
-    g_free(executable);
     if (!started) {
         // Better to keep running than to close the window for good.
         std::fputs("Cobblestrand could not start again: ", stderr);

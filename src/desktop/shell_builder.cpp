@@ -28,6 +28,7 @@
 #include "shell/page_scripts.h"
 #include "shell/parked_answers.h"
 #include "shell/path_plugin.h"
+#include "shell/program_file.h"
 #include "storage/store.h"
 #if COBBLESTRAND_TEST_SEAMS
 #include "desktop/test_seam.h"
@@ -167,7 +168,7 @@ struct AnswerHandOver {
 class Shell {
   public:
     Shell(ShellBuilder& builder, const config::AppContext& context, bool automation,
-          std::vector<std::string> arguments);
+          std::filesystem::path program, std::vector<std::string> arguments);
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
@@ -214,6 +215,7 @@ class Shell {
 
     ShellBuilder& builder_;
     const config::AppContext& context_;
+    const std::filesystem::path program_;
     std::vector<std::string> arguments_;
     const std::string token_ = shell::new_bridge_token();
     shell::PageSession session_;
@@ -240,9 +242,10 @@ class Shell {
 };
 
 Shell::Shell(ShellBuilder& builder, const config::AppContext& context, bool automation,
-             std::vector<std::string> arguments)
+             std::filesystem::path program, std::vector<std::string> arguments)
     : builder_(builder),
       context_(context),
+      program_(std::move(program)),
       arguments_(std::move(arguments)),
       session_(builder.main_thread_) {
     create_web_view(automation);
@@ -365,7 +368,8 @@ void Shell::install_plugins() {
     bridge_->add_plugin(std::make_shared<shell::ResourcesPlugin>(resources_));
     ShellParts parts{
         context_,         session_,  *channels_, resources_,
-        builder_.stores_, dialogs(), opener(),   [this] { restart_program(arguments_); }};
+        builder_.stores_, dialogs(), opener(),   [this] { restart_program(program_, arguments_); },
+        program_};
     for (const PluginFactory& factory : builder_.plugins_) {
         bridge_->add_plugin(factory(parts));
     }
@@ -641,6 +645,8 @@ ShellBuilder& ShellBuilder::setup(std::function<void()> hook) {
 }
 
 int ShellBuilder::run(const config::AppContext& context, int argc, char** argv) {
+    // Before anything can replace the file.
+    std::filesystem::path program = shell::running_program_file();
     const std::vector<std::string> arguments(argv, argv + argc);
     const bool automation = started_by_web_driver(argc, argv);
     if (!gtk_init_check(&argc, &argv)) {
@@ -651,7 +657,7 @@ int ShellBuilder::run(const config::AppContext& context, int argc, char** argv) 
         return 1;
     }
     {
-        Shell shell(*this, context, automation, arguments);
+        Shell shell(*this, context, automation, std::move(program), arguments);
         if (setup_) {
             setup_();
         }

@@ -3,6 +3,7 @@
 // the application context and runs the GTK event loop until the window closes.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ struct ShellParts {
     shell::DialogBackend& dialogs;
     shell::OpenerBackend& opener;
     std::function<void()> restart;
+    // The program's own file as it was at start: an update replaces it, a restart runs it.
+    const std::filesystem::path& program;
 };
 
 using PluginFactory = std::function<std::shared_ptr<shell::Plugin>(ShellParts&)>;
@@ -42,6 +45,7 @@ PluginFactory dialog_plugin();
 PluginFactory store_plugin();
 PluginFactory os_plugin();
 PluginFactory process_plugin();
+PluginFactory updater_plugin();  // with the updater settings of the application context
 
 class ShellBuilder {
   public:

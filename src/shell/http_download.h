@@ -1,0 +1,54 @@
+// Fetching the update manifest and the update itself over HTTPS (plain HTTP only from 127.0.0.1),
+// with a cap on the size and a limit on how long the server may stall.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "error/result.h"
+
+namespace cobblestrand::shell {
+
+struct DownloadLimits {
+    std::size_t max_bytes = 0;
+    // A server that sends nothing for this long has stalled, also before it answered at all.
+    std::chrono::seconds stall_timeout{30};
+};
+
+struct DownloadProgress {
+    // Once, when the answer begins: its length when the server announced it.
+    std::function<void(std::optional<std::uint64_t> length)> started;
+    // For every part received.
+    std::function<void(std::size_t bytes)> received;
+};
+
+class Downloader {
+  public:
+    virtual ~Downloader() = default;
+
+    // Blocks until the whole body is there or the download failed (plain text that says why).
+    // Ends early, failing, once `cancelled` is set. Runs on any thread but the main thread.
+    virtual Result<std::string, std::string> get(const std::string& url,
+                                                 const DownloadLimits& limits,
+                                                 const DownloadProgress& progress,
+                                                 const std::atomic<bool>& cancelled) = 0;
+};
+
+class CurlDownloader final : public Downloader {
+  public:
+    CurlDownloader();  // on the main thread, before any download
+    ~CurlDownloader() override;
+    CurlDownloader(const CurlDownloader&) = delete;
+    CurlDownloader& operator=(const CurlDownloader&) = delete;
+
+    Result<std::string, std::string> get(const std::string& url, const DownloadLimits& limits,
+                                         const DownloadProgress& progress,
+                                         const std::atomic<bool>& cancelled) override;
+};
+
+}  // namespace cobblestrand::shell
