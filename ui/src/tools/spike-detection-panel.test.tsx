@@ -148,6 +148,37 @@ describe('a detection', () => {
   })
 })
 
+describe('a long list', () => {
+  it('builds its rows as it is scrolled, while the count and the removal take them all', async () => {
+    const found = Array.from({ length: 120 }, (_, n) => spike(n * 10))
+    const { sent } = await openPanel({ detect_spikes: () => ok(found), remove_points: () => appError('EditError', 'no') })
+    await detect()
+    expect(rows()).toHaveLength(50)
+    expect(within(panel()!).getByText('120 spikes selected for removal')).toBeTruthy()
+
+    // 28 px a row, 200 px shown.
+    const list = document.querySelector<HTMLElement>('[data-slot=spike-candidates]')!
+    const scrollTo = (top: number) => {
+      Object.defineProperties(list, {
+        clientHeight: { configurable: true, value: 200 },
+        scrollHeight: { configurable: true, get: () => rows().length * 28 },
+        scrollTop: { configurable: true, value: top },
+      })
+      fireEvent.scroll(list)
+    }
+    scrollTo(500)
+    expect(rows()).toHaveLength(50)
+    scrollTo(1000)
+    expect(rows()).toHaveLength(100)
+    scrollTo(2300)
+    expect(rows()).toHaveLength(120)
+    expect(rows().at(-1)!.textContent).toContain('#1190')
+
+    await userEvent.click(removeAllButton())
+    expect(sent('remove_points')[0].indices).toHaveLength(120)
+  })
+})
+
 describe('a detection answered too late', () => {
   it.each<[string, () => Promise<void> | void]>([
     ['Cancel in the header', () => userEvent.click(within(panel()!).getAllByRole('button', { name: 'Cancel' })[0])],

@@ -1,5 +1,5 @@
 import { LoaderCircleIcon, RadarIcon, XIcon } from 'lucide-react'
-import { useRef, useState } from 'react'
+import { memo, useLayoutEffect, useRef, useState, type RefObject } from 'react'
 import { useTranslation } from 'react-i18next'
 import type { SpikeCandidate } from '@/commands/types'
 import { Button } from '@/components/ui/button'
@@ -18,7 +18,14 @@ import {
   severityColour,
 } from '@/tools/spike-detection'
 
-function CandidateRow({ candidate, isExcluded }: { candidate: SpikeCandidate; isExcluded: boolean }) {
+// Ticking one candidate redraws its row alone.
+const CandidateRow = memo(function CandidateRow({
+  candidate,
+  isExcluded,
+}: {
+  candidate: SpikeCandidate
+  isExcluded: boolean
+}) {
   const { point_index: index, severity } = candidate
   return (
     <div
@@ -53,6 +60,28 @@ function CandidateRow({ candidate, isExcluded }: { candidate: SpikeCandidate; is
       </span>
     </div>
   )
+})
+
+// Rows are built a batch at a time, as far as the list is scrolled and a little beyond: a long
+// track has a thousand candidates and more, and each row's checkbox costs a style recalculation,
+// which for all of them at once would hold the first frame for a second or more.
+const ROWS_PER_BATCH = 50
+// How close to the end of the rows built so far the list may come before the next batch.
+const ROWS_AHEAD_PX = 300
+
+function useRowsInView(list: RefObject<HTMLDivElement | null>, candidates: readonly SpikeCandidate[]) {
+  const [built, setBuilt] = useState({ of: candidates, count: ROWS_PER_BATCH })
+  const count = built.of === candidates ? built.count : ROWS_PER_BATCH
+  const buildMore = () => {
+    const element = list.current
+    // A list that is not laid out has nothing to fill.
+    if (element === null || element.clientHeight === 0 || count >= candidates.length) return
+    if (element.scrollTop + element.clientHeight + ROWS_AHEAD_PX < element.scrollHeight) return
+    setBuilt({ of: candidates, count: count + ROWS_PER_BATCH })
+  }
+  // Until the rows fill the list's height and the margin below it.
+  useLayoutEffect(buildMore)
+  return { count, buildMore }
 }
 
 // Detection and review of GPS spikes beside the map.
@@ -70,6 +99,8 @@ export function SpikeDetectionPanel() {
   const removing = useRef(false)
   const maxSpeedMs = maxSpeedForSensitivity(sensitivity)
   const selectedCount = selectedCandidates(candidates, excluded).length
+  const list = useRef<HTMLDivElement>(null)
+  const rows = useRowsInView(list, candidates)
 
   const removeAll = async () => {
     if (removing.current) return
@@ -127,13 +158,18 @@ export function SpikeDetectionPanel() {
         </Button>
       </div>
 
-      <div data-slot="spike-candidates" className="min-h-12 flex-1 overflow-y-auto p-2">
+      <div
+        ref={list}
+        data-slot="spike-candidates"
+        className="min-h-12 flex-1 overflow-y-auto p-2"
+        onScroll={rows.buildMore}
+      >
         {candidates.length === 0 ? (
           <p className="py-4 text-center text-xs text-muted-foreground">
             {isDetecting ? t('editing.spike_detection.analyzing') : t('editing.spike_detection.empty_prompt')}
           </p>
         ) : (
-          candidates.map((candidate) => (
+          candidates.slice(0, rows.count).map((candidate) => (
             <CandidateRow
               key={candidate.point_index}
               candidate={candidate}
