@@ -1,0 +1,317 @@
+// The editing tools on a long ride in the real window, each timed as a user sees it: from the
+// press of Apply, Undo or Detect Spikes to the end of the frame that shows its outcome.
+//   trim_ms, crop_ms, remove_1000_ms: from Apply (a trim from the start at a tenth of the track, a
+//                      crop of a tenth of it, the removal of 1,000 marked points) until the
+//                      reloaded statistics, the map's line and every chart are drawn
+//   undo_ms:           the same from Undo, the mean of the three undos of those edits
+//   undo_max_ms:       the slowest of them
+//   detect_ms:         from Detect Spikes until every candidate is listed and marked on the map
+//                      and on the elevation chart (one spike every 1,000 points)
+//   remove_spikes_ms:  from Remove All until the reloaded workspace is drawn
+//   longest_frame_ms:  the longest gap between two animation frames during any of these
+//   spikes:            the number of candidates found
+//   trim_shown_ms, undo_shown_ms: for the trim and its first undo, when the loading placeholder
+//                      gave way to the workspace, the map and the charts still to draw
+//   fetch_points_ms:   a fetch of the track's points alone, from the page through the bridge
+//   detect_command_ms: a detection alone, from the page through the bridge
+// The benchmark's time is that of the trim.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "harness.h"
+
+namespace {
+
+using cobblestrand::e2e::Harness;
+using cobblestrand::e2e::Json;
+using cobblestrand::e2e::Session;
+
+std::string decimal(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+constexpr int kSpikeEvery = 1000;
+
+// A winding ride, one point a second about 5 m apart, with elevation and heart rate; every
+// thousandth point lies a kilometre off the line, as a GPS glitch does.
+std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
+    const std::filesystem::path path = folder / ("glitchy-" + std::to_string(points) + ".gpx");
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+           "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
+           "<trk><name>Glitchy ride</name><trkseg>\n";
+    double lat = 46.0, lon = 7.0;
+    for (int n = 0; n < points; ++n) {
+        const int seconds = n % 60, minutes = (n / 60) % 60, hours = n / 3600;
+        char time[64];
+        std::snprintf(time, sizeof time, "2024-05-%02dT%02d:%02d:%02dZ", 1 + hours / 24 % 28, hours % 24, minutes,
+                      seconds);
+        const double heading = 2.5 * std::sin(n / 2000.0) + n / 9000.0;
+        lat += 4.5e-5 * std::cos(heading);
+        lon += 6.5e-5 * std::sin(heading);
+        const double off = n % kSpikeEvery == kSpikeEvery / 2 ? 0.01 : 0.0;
+        out << "<trkpt lat=\"" << decimal(std::round((lat + off) * 1e7) / 1e7) << "\" lon=\""
+            << decimal(std::round(lon * 1e7) / 1e7) << "\"><ele>"
+            << decimal(std::round((500.0 + 300.0 * std::sin(n / 5000.0) + 5.0 * std::sin(n / 13.0)) * 10) / 10)
+            << "</ele><time>" << time << "</time><extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>"
+            << 130 + static_cast<int>(25 * std::sin(n / 700.0))
+            << "</gpxtpx:hr></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
+    }
+    out << "</trkseg></trk></gpx>\n";
+    return path;
+}
+
+// Watches the page from now on: once the workspace has gone to its loading placeholder and come
+// back with its statistics, the track's line painted on the map and a curve in every chart, the
+// time to the end of that frame lands in window.benchResult.
+// Beside it, when the loading placeholder gave way to the workspace.
+constexpr std::string_view kWatchRefresh = R"JS(
+    window.benchResult = null;
+    const started = performance.now();
+    let reloading = false, shown = null, last = started, longest = 0;
+    const observer = new MutationObserver(() => {
+      const loading = document.querySelector('[data-slot=workspace-loading]');
+      if (loading) reloading = true;
+      else if (reloading && shown === null) shown = performance.now() - started;
+    });
+    observer.observe(document.body, { childList: true, subtree: true });
+    const painted = () => {
+      const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
+      if (!canvas || canvas.width === 0) return false;
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      for (let i = 3; i < data.length; i += 4 * 7) if (data[i] !== 0) return true;
+      return false;
+    };
+    const frame = () => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+      const cards = document.querySelectorAll('[data-chart-channel]').length;
+      const curves = document.querySelectorAll('[data-chart-channel] .recharts-area-curve[d]').length;
+      if (reloading && !document.querySelector('[data-slot=workspace-loading]') &&
+          document.querySelector('[data-tour=stats-bar]') && document.querySelector('[data-slot=editing-toolbar]') &&
+          cards > 0 && curves === cards && painted()) {
+        observer.disconnect();
+        setTimeout(() => { window.benchResult = { time: performance.now() - started, longest, shown }; }, 0);
+        return;
+      }
+      if (now - started > 120000) { observer.disconnect(); window.benchResult = { time: -1, longest }; return; }
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+)JS";
+
+// The same for a detection: the list with its first rows and the count of all candidates (the
+// list builds further rows as it is scrolled), a red marker for each on the map and a dot for each
+// on the elevation chart.
+constexpr std::string_view kWatchDetection = R"JS(
+    window.benchResult = null;
+    const started = performance.now();
+    let last = started, longest = 0;
+    const frame = () => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+      const count = /(\d+) spikes? selected/.exec(
+        document.querySelector('[data-slot=spike-detection-panel]')?.innerText ?? '');
+      const found = count === null ? 0 : Number(count[1]);
+      const rows = document.querySelectorAll('[data-slot=spike-candidate]').length;
+      const markers = document.querySelectorAll('.leaflet-overlay-pane path[stroke="#ef4444"]').length;
+      const dots = document.querySelectorAll('[data-chart-channel=elevation] circle[data-mark=spike]').length;
+      if (found > 0 && rows > 0 && markers === found && dots === found) {
+        setTimeout(() => { window.benchResult = { time: performance.now() - started, longest, found }; }, 0);
+        return;
+      }
+      if (now - started > 120000) { window.benchResult = { time: -1, longest, found }; return; }
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+)JS";
+
+Json wait_for(const Session& session, std::string_view expression, int seconds = 180) {
+    const std::string script = "return (" + std::string(expression) + ") || null;";
+    for (int i = 0; i < seconds * 40; ++i) {
+        Json value = session.execute(script);
+        if (!value.is_null()) return value;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return nullptr;
+}
+
+// Starts watching, then presses the button that the selector names, in the same task.
+Json timed_press(const Session& session, std::string_view watch, std::string_view button) {
+    session.execute(std::string(watch) + "\ndocument.querySelector(" + Json(button).dump() + ").click();");
+    return wait_for(session, "window.benchResult");
+}
+
+// The horizontal page position of point `index` of `count` over the elevation chart, and a
+// height inside its plot.
+Json chart_place(const Session& session, double index, int count) {
+    return session.execute(
+        "const card = document.querySelector('[data-chart-channel=elevation]');"
+        "const axis = card.querySelector('.recharts-xAxis line').getBoundingClientRect();"
+        "return [axis.left + axis.width * arguments[0] / arguments[1], axis.top - 30];",
+        Json::array({index, count - 1}));
+}
+
+void pick(const Session& session, int index, int count) {
+    const Json place = chart_place(session, index, count);
+    session.pointer_actions(Json::array({{{"type", "pointerMove"},
+                                          {"x", static_cast<int>(std::lround(place[0].get<double>()))},
+                                          {"y", static_cast<int>(std::lround(place[1].get<double>()))},
+                                          {"duration", 0}},
+                                         {{"type", "pointerDown"}, {"button", 0}},
+                                         {{"type", "pointerUp"}, {"button", 0}}}));
+}
+
+void choose(const Session& session, std::string_view tool) {
+    session.click("[data-slot=editing-toolbar] button[aria-label='" + std::string(tool) + "']");
+}
+
+constexpr std::string_view kApply = "[data-slot=tool-apply-panel] button[data-variant=destructive]";
+constexpr std::string_view kUndo = "[data-slot=editing-toolbar] button[aria-label=Undo]";
+
+void EditingALongTrack(benchmark::State& state) {
+    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    harness.seed_setting("onboarding.json", R"({"completed": true})");
+    const int count = static_cast<int>(state.range(0));
+    const auto track = write_track(harness.scratch(), count);
+    double trim = 0, crop = 0, removal = 0, undo_total = 0, undo_max = 0, detect = 0, remove_spikes = 0;
+    double longest = 0, spikes = 0;
+    // Where the time of the trim and of its undo goes.
+    double trim_shown = 0, undo_shown = 0, fetch = 0, detect_command = 0;
+    const auto shown = [](const Json& result) { return result["shown"].is_number() ? result["shown"].get<double>() : 0.0; };
+    for (auto _ : state) {
+        auto session = harness.start_program();
+        session->set_window_size(1600, 1000);
+        // The page listens to drops once it has started; a drop before that goes unseen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        session->execute_async(R"JS(
+            const [path, done] = arguments;
+            window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths: [path] }).then(() => done(true));
+        )JS",
+                               Json::array({track.string()}));
+        if (wait_for(*session, "document.querySelector('[data-chart-channel=elevation] .recharts-xAxis line') && "
+                               "document.querySelector('[data-slot=editing-toolbar]')")
+                .is_null()) {
+            state.SkipWithError("the track never showed");
+            return;
+        }
+        const auto measure = [&](const Json& result, double& into) {
+            if (result.is_null() || result["time"].get<double>() < 0) {
+                state.SkipWithError("an outcome never showed");
+                return false;
+            }
+            into += result["time"].get<double>();
+            longest = std::max(longest, result["longest"].get<double>());
+            return true;
+        };
+        const auto undo = [&]() {
+            wait_for(*session, "!document.querySelector(" + Json(kUndo).dump() + ")?.disabled");
+            double time = 0;
+            if (!measure(timed_press(*session, kWatchRefresh, kUndo), time)) return false;
+            undo_total += time;
+            undo_max = std::max(undo_max, time);
+            return true;
+        };
+
+        fetch += session->execute_async(R"JS(
+            const done = arguments[0];
+            const started = performance.now();
+            window.__COBBLESTRAND_BRIDGE__.invoke('get_track_data', { trackId: 'track_1' })
+              .then((points) => done(points.length > 0 ? performance.now() - started : -1), () => done(-1));
+        )JS").get<double>();
+
+        choose(*session, "Trim from start");
+        pick(*session, count / 10, count);
+        wait_for(*session, "document.querySelector('[data-slot=tool-apply-panel]')");
+        double this_trim = 0;
+        const Json trimmed = timed_press(*session, kWatchRefresh, kApply);
+        if (!measure(trimmed, this_trim)) return;
+        trim_shown += shown(trimmed);
+        trim += this_trim;
+        wait_for(*session, "!document.querySelector(" + Json(kUndo).dump() + ")?.disabled");
+        const Json undone = timed_press(*session, kWatchRefresh, kUndo);
+        double this_undo = 0;
+        if (!measure(undone, this_undo)) return;
+        undo_shown += shown(undone);
+        undo_total += this_undo;
+        undo_max = std::max(undo_max, this_undo);
+
+        choose(*session, "Crop section");
+        pick(*session, count * 4 / 10, count);
+        pick(*session, count * 5 / 10, count);
+        wait_for(*session, "document.querySelector('[data-slot=tool-apply-panel]')");
+        if (!measure(timed_press(*session, kWatchRefresh, kApply), crop) || !undo()) return;
+
+        // A thousand clicks on the chart, one a pixel along its plot, each on a point of its own
+        // (the window is wide enough for that); dispatched, as the driver's pointer would take
+        // minutes for them.
+        choose(*session, "Remove points");
+        session->execute(R"JS(
+            const card = document.querySelector('[data-chart-channel=elevation]');
+            const layer = card.querySelector('[data-slot=chart-hover-layer]');
+            const axis = card.querySelector('.recharts-xAxis line').getBoundingClientRect();
+            for (let n = 0; n < 1000; n++) {
+              const x = Math.ceil(axis.left) + 2 + n;
+              layer.dispatchEvent(new MouseEvent('click', { clientX: x, clientY: axis.top - 30, bubbles: true }));
+            }
+        )JS");
+        if (wait_for(*session, "document.querySelector('[data-slot=tool-apply-panel]')?.innerText.includes('1000 pts')")
+                .is_null()) {
+            state.SkipWithError("the thousand marks never showed");
+            return;
+        }
+        if (!measure(timed_press(*session, kWatchRefresh, kApply), removal) || !undo()) return;
+
+        detect_command += session->execute_async(R"JS(
+            const done = arguments[0];
+            const started = performance.now();
+            window.__COBBLESTRAND_BRIDGE__.invoke('detect_spikes', { trackId: 'track_1', maxSpeedMs: 48.5 })
+              .then((found) => done(found.length > 0 ? performance.now() - started : -1), () => done(-1));
+        )JS").get<double>();
+        choose(*session, "Detect GPS spikes");
+        wait_for(*session, "document.querySelector('[data-slot=spike-detection-panel]')");
+        const Json found = timed_press(*session, kWatchDetection, "[data-slot=spike-detection-panel] button[data-variant=default]");
+        if (!measure(found, detect)) return;
+        spikes = found["found"].get<double>();
+        if (!measure(timed_press(*session, kWatchRefresh,
+                                 "[data-slot=spike-detection-panel] button[data-variant=destructive]"),
+                     remove_spikes))
+            return;
+        state.SetIterationTime(this_trim / 1000.0);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["trim_ms"] = trim / iterations;
+    state.counters["crop_ms"] = crop / iterations;
+    state.counters["remove_1000_ms"] = removal / iterations;
+    state.counters["undo_ms"] = undo_total / (3 * iterations);
+    state.counters["undo_max_ms"] = undo_max;
+    state.counters["detect_ms"] = detect / iterations;
+    state.counters["remove_spikes_ms"] = remove_spikes / iterations;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["spikes"] = spikes;
+    state.counters["trim_shown_ms"] = trim_shown / iterations;
+    state.counters["undo_shown_ms"] = undo_shown / iterations;
+    state.counters["fetch_points_ms"] = fetch / iterations;
+    state.counters["detect_command_ms"] = detect_command / iterations;
+}
+
+BENCHMARK(EditingALongTrack)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
