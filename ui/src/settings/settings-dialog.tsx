@@ -1,4 +1,143 @@
-// Language, analytics consent and the import of earlier settings.
-export function SettingsDialog(_: { onClose: () => void }) {
-  return null
+import { useEffect, useRef, useState } from 'react'
+import { useTranslation } from 'react-i18next'
+import { toast } from 'sonner'
+import { analytics } from '@/analytics/analytics'
+import { commandClient } from '@/commands/command-client'
+import { Button } from '@/components/ui/button'
+import { Checkbox } from '@/components/ui/checkbox'
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/components/ui/select'
+import { changeInterfaceLanguage } from '@/i18n/language-choice'
+import { FALLBACK_LANGUAGE, isSupportedLanguage, LANGUAGE_NAMES } from '@/i18n/languages'
+import { useConsentSwitch } from '@/settings/consent-switch'
+
+// Escape anywhere closes the dialog, for as long as it is open.
+function useEscapeToClose(onClose: () => void) {
+  const latest = useRef(onClose)
+  latest.current = onClose
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return
+      event.preventDefault()
+      latest.current()
+    }
+    document.addEventListener('keydown', onKeyDown)
+    return () => document.removeEventListener('keydown', onKeyDown)
+  }, [])
+}
+
+// Language, analytics consent and the import of earlier settings. Closing it neither waits for
+// nor calls off a save or an import that is still running.
+export function SettingsDialog({ onClose }: { onClose: () => void }) {
+  const { t, i18n } = useTranslation()
+  const consent = useConsentSwitch(analytics)
+  const [importing, setImporting] = useState(false)
+  const languageTrigger = useRef<HTMLButtonElement>(null)
+  useEscapeToClose(onClose)
+  useEffect(() => languageTrigger.current?.focus(), [])
+
+  const language = isSupportedLanguage(i18n.language) ? i18n.language : FALLBACK_LANGUAGE
+
+  const importSettings = async () => {
+    setImporting(true)
+    try {
+      const result = await commandClient.migrateDirectData()
+      if (result.status === 'error') toast.error(t('storage.migration_failed'))
+      else if (result.data !== null) toast.success(t('storage.migration_done', { count: result.data }))
+    } catch {
+      toast.error(t('storage.migration_failed'))
+    }
+    setImporting(false)
+  }
+
+  return (
+    <div
+      data-slot="settings-backdrop"
+      className="fixed inset-0 z-50 flex animate-[overlay-in_300ms_ease] items-center justify-center bg-black/60 p-4"
+      onClick={(event) => {
+        if (event.target === event.currentTarget) onClose()
+      }}
+    >
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="settings-title"
+        className="flex w-full max-w-sm animate-[floating-in_300ms_ease] flex-col gap-6 rounded-[calc(var(--radius)+4px)] border bg-card p-8 text-card-foreground shadow-lg"
+      >
+        <h2 id="settings-title" className="text-2xl font-semibold">
+          {t('settings.title')}
+        </h2>
+
+        <div className="flex flex-col gap-4">
+          <label htmlFor="settings-language-select" className="text-sm font-semibold">
+            {t('settings.language.label')}
+          </label>
+          <Select
+            value={language}
+            disabled={importing}
+            onValueChange={(code) => {
+              if (isSupportedLanguage(code)) void changeInterfaceLanguage(i18n, code)
+            }}
+          >
+            <SelectTrigger id="settings-language-select" ref={languageTrigger} className="w-full">
+              <SelectValue />
+            </SelectTrigger>
+            <SelectContent position="popper" side="bottom">
+              {LANGUAGE_NAMES.map(({ code, name }) => (
+                <SelectItem key={code} value={code}>
+                  {name}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+        </div>
+
+        <div className="flex flex-col gap-2">
+          <div className="flex items-center gap-2">
+            <Checkbox
+              id="settings-analytics"
+              aria-describedby="settings-analytics-description"
+              checked={consent.granted}
+              disabled={consent.busy || importing}
+              onCheckedChange={(checked) => void consent.change(checked === true ? 'granted' : 'denied')}
+            />
+            <label htmlFor="settings-analytics" className="text-sm">
+              {t('settings.analytics.label')}
+            </label>
+          </div>
+          <p id="settings-analytics-description" className="text-sm text-muted-foreground">
+            {t('settings.analytics.description')}
+          </p>
+          {consent.saveFailed && (
+            <div
+              role="alert"
+              className="flex flex-col items-start gap-2 rounded-md border border-destructive/50 bg-destructive/10 p-3 text-sm text-destructive"
+            >
+              <p>{t('settings.analytics.persist_failed')}</p>
+              <Button
+                variant="outline"
+                size="sm"
+                disabled={consent.busy || importing}
+                onClick={() => void consent.change('denied')}
+              >
+                {t('settings.analytics.retry')}
+              </Button>
+            </div>
+          )}
+        </div>
+
+        <div className="flex flex-col gap-2">
+          <p className="text-sm text-muted-foreground">{t('storage.migration_description')}</p>
+          <Button variant="outline" disabled={importing} onClick={() => void importSettings()}>
+            {t('storage.migrate')}
+          </Button>
+        </div>
+
+        <div className="flex justify-end">
+          <Button size="lg" className="w-32" onClick={onClose}>
+            {t('common.close')}
+          </Button>
+        </div>
+      </div>
+    </div>
+  )
 }
