@@ -5,8 +5,9 @@
 //                      reloaded statistics, the map's line and every chart are drawn
 //   undo_ms:           the same from Undo, the mean of the three undos of those edits
 //   undo_max_ms:       the slowest of them
-//   detect_ms:         from Detect Spikes until every candidate is listed and marked on the map
-//                      and on the elevation chart (one spike every 1,000 points)
+//   detect_ms:         from Detect Spikes until all candidates are counted, the first rows of the
+//                      list shown and each candidate marked on the map and on the elevation chart
+//                      (one spike every 1,000 points)
 //   remove_spikes_ms:  from Remove All until the reloaded workspace is drawn
 //   longest_frame_ms:  the longest gap between two animation frames during any of these
 //   spikes:            the number of candidates found
@@ -188,7 +189,7 @@ void EditingALongTrack(benchmark::State& state) {
     const auto track = write_track(harness.scratch(), count);
     double trim = 0, crop = 0, removal = 0, undo_total = 0, undo_max = 0, detect = 0, remove_spikes = 0;
     double longest = 0, spikes = 0;
-    // Where the time of the trim and of its undo goes.
+    // Where the time goes.
     double trim_shown = 0, undo_shown = 0, fetch = 0, detect_command = 0;
     const auto shown = [](const Json& result) { return result["shown"].is_number() ? result["shown"].get<double>() : 0.0; };
     for (auto _ : state) {
@@ -216,13 +217,15 @@ void EditingALongTrack(benchmark::State& state) {
             longest = std::max(longest, result["longest"].get<double>());
             return true;
         };
-        const auto undo = [&]() {
+        // The outcome of an Undo, or null when it never showed.
+        const auto undo = [&]() -> Json {
             wait_for(*session, "!document.querySelector(" + Json(kUndo).dump() + ")?.disabled");
+            const Json result = timed_press(*session, kWatchRefresh, kUndo);
             double time = 0;
-            if (!measure(timed_press(*session, kWatchRefresh, kUndo), time)) return false;
+            if (!measure(result, time)) return nullptr;
             undo_total += time;
             undo_max = std::max(undo_max, time);
-            return true;
+            return result;
         };
 
         fetch += session->execute_async(R"JS(
@@ -240,19 +243,15 @@ void EditingALongTrack(benchmark::State& state) {
         if (!measure(trimmed, this_trim)) return;
         trim_shown += shown(trimmed);
         trim += this_trim;
-        wait_for(*session, "!document.querySelector(" + Json(kUndo).dump() + ")?.disabled");
-        const Json undone = timed_press(*session, kWatchRefresh, kUndo);
-        double this_undo = 0;
-        if (!measure(undone, this_undo)) return;
+        const Json undone = undo();
+        if (undone.is_null()) return;
         undo_shown += shown(undone);
-        undo_total += this_undo;
-        undo_max = std::max(undo_max, this_undo);
 
         choose(*session, "Crop section");
         pick(*session, count * 4 / 10, count);
         pick(*session, count * 5 / 10, count);
         wait_for(*session, "document.querySelector('[data-slot=tool-apply-panel]')");
-        if (!measure(timed_press(*session, kWatchRefresh, kApply), crop) || !undo()) return;
+        if (!measure(timed_press(*session, kWatchRefresh, kApply), crop) || undo().is_null()) return;
 
         // A thousand clicks on the chart, one a pixel along its plot, each on a point of its own
         // (the window is wide enough for that); dispatched, as the driver's pointer would take
@@ -272,7 +271,7 @@ void EditingALongTrack(benchmark::State& state) {
             state.SkipWithError("the thousand marks never showed");
             return;
         }
-        if (!measure(timed_press(*session, kWatchRefresh, kApply), removal) || !undo()) return;
+        if (!measure(timed_press(*session, kWatchRefresh, kApply), removal) || undo().is_null()) return;
 
         detect_command += session->execute_async(R"JS(
             const done = arguments[0];
