@@ -100,7 +100,8 @@ ChildProcess::~ChildProcess() {
     ::waitpid(pid_, nullptr, 0);
 }
 
-Harness::Harness(std::string program) : program_(std::move(program)), scratch_(make_scratch()) {
+Harness::Harness(std::string program, std::vector<std::string> environment)
+    : program_(std::move(program)), scratch_(make_scratch()) {
     for (const char* folder : {"home", "data", "cache", "config", "runtime"}) {
         std::filesystem::create_directories(scratch_ / folder);
     }
@@ -128,7 +129,7 @@ Harness::Harness(std::string program) : program_(std::move(program)), scratch_(m
         ":" +
         std::string(number, static_cast<std::size_t>(count - (number[count - 1] == '\n' ? 1 : 0)));
 
-    const std::vector<std::string> environment{
+    environment.insert(environment.begin(), {
         "PATH=/usr/bin:/bin",
         "DISPLAY=" + display_,
         "GDK_BACKEND=x11",
@@ -140,7 +141,7 @@ Harness::Harness(std::string program) : program_(std::move(program)), scratch_(m
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (scratch_ / "no-bus").string(),
         "NO_AT_BRIDGE=1",
         "LANG=C.UTF-8",
-    };
+    });
     // Another test may take the free port first: then the next one is tried.
     for (int attempt = 0; attempt < 3 && !driver_; ++attempt) {
         const int port = free_local_port();

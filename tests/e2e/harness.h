@@ -31,8 +31,9 @@ class ChildProcess {
 
 class Harness {
   public:
-    // `program`: the executable WebKitWebDriver starts.
-    explicit Harness(std::string program);
+    // `program`: the executable WebKitWebDriver starts; `environment`: "NAME=value" entries the
+    // program gets besides the scratch folders and the display.
+    explicit Harness(std::string program, std::vector<std::string> environment = {});
     ~Harness();
 
     // The program's application data folder in the scratch home

@@ -5,6 +5,8 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -12,6 +14,11 @@ namespace cobblestrand::e2e {
 
 class Program : public ::testing::Test {
   protected:
+    Program() : Program(COBBLESTRAND_E2E_PROGRAM) {}
+    // Another copy of the program, with more environment for it.
+    explicit Program(std::string program, std::vector<std::string> environment = {})
+        : harness(std::move(program), std::move(environment)) {}
+
     void SetUp() override {
         before_start();
         session = harness.start_program();
@@ -31,7 +38,7 @@ class Program : public ::testing::Test {
     static Json refused(std::string_view text) { return {{"rejected", text}}; }
     static Json value(const Json& v) { return {{"value", v}}; }
 
-    Harness harness{COBBLESTRAND_E2E_PROGRAM};
+    Harness harness;
     std::unique_ptr<Session> session;
 };
 

@@ -19,6 +19,8 @@ inline std::string real_file(std::string_view relative) {
 
 class Workspace : public Program {
   protected:
+    using Program::Program;
+
     void before_start() override { harness.seed_setting("onboarding.json", R"({"completed": true})"); }
 
     // The value of the script's expression once it is truthy; fails the test after the timeout.
