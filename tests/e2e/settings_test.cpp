@@ -1,0 +1,128 @@
+// The settings dialog in the real window: the language switched at once and kept, the analytics
+// consent stored on and off, and earlier settings imported through the folder picker.
+#include "workspace_fixture.h"
+
+namespace cobblestrand::e2e {
+namespace {
+
+class SettingsFlow : public Workspace {
+  protected:
+    void open_settings() const {
+        click_button("Settings");
+        wait_for("document.querySelector('[role=dialog]')", "the settings dialog");
+    }
+
+    Json settings_file(const std::string& name) const {
+        std::ifstream in(harness.data_folder() / name);
+        return in ? Json::parse(in, nullptr, false) : Json();
+    }
+
+    std::string analytics_state() const {
+        return wait_for(
+            "(() => { const box = document.getElementById('settings-analytics');"
+            " return box && !box.disabled && box.getAttribute('aria-checked'); })()",
+            "the analytics switch");
+    }
+};
+
+TEST_F(SettingsFlow, AChosenLanguageAppliesAtOnceAndStaysForTheNextStart) {
+    open_settings();
+    save_screenshot("settings-dialog");
+    EXPECT_EQ(session->execute("return document.activeElement.id;"), "settings-language-select");
+    session->click("#settings-language-select");
+    const Json german = wait_for(
+        "[...document.querySelectorAll('[role=option]')].find((o) => "
+        "o.innerText.includes('Deutsch'))",
+        "the language list");
+    EXPECT_EQ(session->execute("return [...document.querySelectorAll('[role=option]')].map((o) => "
+                               "o.innerText.trim());"),
+              Json::array({"Deutsch", "English", "Español", "Français"}));
+    session->click_element(german);
+
+    wait_for("document.querySelector('#settings-title')?.innerText === 'Einstellungen'",
+             "the German title");
+    // Everything else at once, the sidebar behind the dialog too.
+    EXPECT_NE(page_text().find("Keine Dateien importiert"), std::string::npos) << page_text();
+    wait_for("document.querySelector('#settings-language-select')?.innerText.trim() === 'Deutsch'",
+             "the choice shown");
+    save_screenshot("settings-german");
+    for (int i = 0; i < 100 && settings_file("settings.json").value("language", "") != "de"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(settings_file("settings.json"), (Json{{"language", "de"}}));
+
+    session->press_keys({std::string(kEscapeKey)});
+    wait_for("!document.querySelector('[role=dialog]')", "the dialog closed by Escape");
+    session->refresh();
+    harness.wait_for_page(*session);
+    wait_for("document.body.innerText.includes('Keine Dateien importiert')",
+             "German after the next start");
+}
+
+TEST_F(SettingsFlow, TheAnalyticsConsentIsStoredOnAndOff) {
+    open_settings();
+    EXPECT_EQ(analytics_state(), "false");
+    session->click("#settings-analytics");
+    wait_for(
+        "document.getElementById('settings-analytics')?.getAttribute('aria-checked') === 'true'",
+        "the switch on");
+    EXPECT_EQ(analytics_state(), "true");
+    EXPECT_EQ(settings_file("settings.json"), (Json{{"analyticsConsent", "granted"}}));
+    save_screenshot("settings-analytics-on");
+
+    session->click("#settings-analytics");
+    wait_for(
+        "document.getElementById('settings-analytics')?.getAttribute('aria-checked') === 'false'",
+        "the switch off");
+    EXPECT_EQ(analytics_state(), "false");
+    EXPECT_EQ(settings_file("settings.json"), (Json{{"analyticsConsent", "denied"}}));
+
+    // A new opening shows what is stored.
+    click_button("Close");
+    wait_for("!document.querySelector('[role=dialog]')", "the dialog closed");
+    open_settings();
+    EXPECT_EQ(analytics_state(), "false");
+}
+
+TEST_F(SettingsFlow, ImportsEarlierSettingsFromTheChosenFolder) {
+    const auto earlier = harness.scratch() / "earlier" / "org.cobblestrand.desktop";
+    std::filesystem::create_directories(earlier);
+    std::ofstream(earlier / "settings.json")
+        << R"({"language": "fr", "analyticsConsent": "granted"})";
+    std::ofstream(earlier / "onboarding.json") << R"({"completed": true})";
+    std::ofstream(earlier / "recent-files.json")
+        << R"({"recent": [{"path": "/rides/a.gpx", "name": "A", "lastOpened": "2024-05-01T08:00:00.000Z"}]})";
+
+    open_settings();
+    // Cancelling the picker says nothing.
+    queue_dialog_answers(Json::array({nullptr}));
+    click_button("Import previous settings");
+    Json requests;
+    for (int i = 0; i < 200 && requests.size() == 0; ++i) {
+        requests = invoke("test_seam:dialog_requests")["value"];
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    wait_for(
+        "(() => { const b = [...document.querySelectorAll('button')].find((e) => e.innerText === "
+        "'Import previous settings');"
+        " return b && !b.disabled; })()",
+        "the import done");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["kind"], "folder");
+    EXPECT_EQ(notifications(), Json::array());
+
+    queue_dialog_answers(Json::array({Json::array({earlier.string()})}));
+    click_button("Import previous settings");
+    wait_for("document.querySelector('[data-sonner-toast]')", "the import's notice");
+    // The onboarding state is there already; the consent is never imported.
+    EXPECT_EQ(notifications(),
+              Json::array({"Restored 2 settings. Save your work and restart to apply them."}));
+    save_screenshot("settings-imported");
+    EXPECT_EQ(settings_file("settings.json"), (Json{{"language", "fr"}}));
+    EXPECT_EQ(settings_file("recent-files.json")["recent"][0]["path"], "/rides/a.gpx");
+    // The interface keeps its language until the next start.
+    EXPECT_NE(page_text().find("Import previous settings"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cobblestrand::e2e
