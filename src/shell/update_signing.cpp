@@ -79,7 +79,8 @@ Result<MinisignSecretKey, std::string> parse_secret_key(
     }
     const unsigned char* salt = bytes.data() + 6;
     unsigned char* sealed = bytes.data() + 6 + kSaltBytes + 16;
-    if (bytes[2] == 'S' && bytes[3] == 'c') {
+    const bool encrypted = bytes[2] == 'S' && bytes[3] == 'c';
+    if (encrypted) {
         const auto given = password();
         if (!given) {
             return fail(std::string("The key is encrypted and no password was given"));
@@ -102,7 +103,17 @@ Result<MinisignSecretKey, std::string> parse_secret_key(
     std::copy_n(sealed, kKeyIdBytes, key.key_id.begin());
     std::copy_n(sealed + kKeyIdBytes, key.key.size(), key.key.begin());
     const auto expected = checksum(key);
-    const bool intact = sodium_memcmp(expected.data(), sealed + kKeyIdBytes + 64, 32) == 0;
+    const unsigned char* stored = sealed + kKeyIdBytes + 64;
+    // minisign leaves the checksum of a key without a password empty.
+    const bool unchecked =
+        !encrypted && std::all_of(stored, stored + 32, [](unsigned char b) { return b == 0; });
+    // The secret key carries its public half: both must belong together.
+    std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> derived{};
+    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> rebuilt{};
+    crypto_sign_seed_keypair(derived.data(), rebuilt.data(), key.key.data());
+    const bool intact = (unchecked || sodium_memcmp(expected.data(), stored, 32) == 0) &&
+                        sodium_memcmp(derived.data(), key.key.data() + 32, derived.size()) == 0;
+    sodium_memzero(rebuilt.data(), rebuilt.size());
     sodium_memzero(bytes.data(), bytes.size());
     if (!intact) {
         sodium_memzero(key.key.data(), key.key.size());

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sodium.h>
+
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -204,6 +208,50 @@ TEST(Minisign, ReadsTheSecretKeyFileItWrites) {
     ASSERT_FALSE(broken.ok());
     EXPECT_EQ(broken.error(), "Wrong password for the key, or the key file is damaged");
     EXPECT_FALSE(parse_secret_key(fixture("minisign.pub"), password).ok());
+}
+
+// The key-file bytes of `file` changed by `change`, written back as minisign writes them.
+std::string with_key_bytes(const std::string& file,
+                           const std::function<void(std::vector<unsigned char>&)>& change) {
+    const std::size_t start = file.find('\n') + 1;
+    const std::string encoded = file.substr(start, file.find('\n', start) - start);
+    std::vector<unsigned char> bytes(encoded.size());
+    std::size_t length = 0;
+    sodium_base642bin(bytes.data(), bytes.size(), encoded.data(), encoded.size(), nullptr, &length,
+                      nullptr, sodium_base64_VARIANT_ORIGINAL);
+    bytes.resize(length);
+    change(bytes);
+    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    out.pop_back();
+    return file.substr(0, start) + out + "\n";
+}
+
+TEST(Minisign, ReadsAKeyWithoutPasswordAsMinisignWritesIt) {
+    const auto pair = new_key_pair();
+    const auto no_password = []() -> std::optional<std::string> { return std::nullopt; };
+    // minisign -W leaves the checksum, the last 32 bytes, empty.
+    const std::string unchecked =
+        with_key_bytes(secret_key_file_text(pair.secret),
+                       [](auto& bytes) { std::fill(bytes.end() - 32, bytes.end(), 0); });
+    const auto read = parse_secret_key(unchecked, no_password);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read.value().key, pair.secret.key);
+
+    // Without a checksum, a secret key whose public half is not its own is still found out.
+    const std::string mismatched =
+        with_key_bytes(unchecked, [](auto& bytes) { bytes[bytes.size() - 40] ^= 1; });
+    EXPECT_FALSE(parse_secret_key(mismatched, no_password).ok());
+    // A key said to be encrypted asks for its password, and fails without one.
+    const std::string encrypted =
+        with_key_bytes(secret_key_file_text(pair.secret), [](auto& bytes) {
+            bytes[2] = 'S';
+            bytes[3] = 'c';
+        });
+    const auto refused = parse_secret_key(encrypted, no_password);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "The key is encrypted and no password was given");
 }
 
 }  // namespace
