@@ -129,9 +129,9 @@ TEST_F(Program, TakesAScreenshotOfTheWindow) {
 
 TEST_F(Program, KeepsThePageInTheWindowAndHandsOutsideLinksToTheOpener) {
     session->execute(R"JS(
-        // Above the page's own layout, which fills the window.
+        // Above the page's own layout, which fills the window, and the welcome card of a first start.
         document.body.insertAdjacentHTML('beforeend',
-          '<div style="position: fixed; top: 0; left: 0; z-index: 100000; background: white">' +
+          '<div style="position: fixed; top: 0; left: 0; z-index: 100000; background: white; pointer-events: auto">' +
           '<a id="tab" href="https://example.org/new-tab" target="_blank">tab</a> ' +
           '<a id="same" href="https://example.org/same-window">same</a> ' +
           '<a id="ftp" href="ftp://example.org/file" target="_blank">ftp</a></div>');

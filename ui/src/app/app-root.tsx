@@ -6,7 +6,6 @@ import { useFileImport } from '@/files/use-file-import'
 import { HelpSheet } from '@/help/help-sheet'
 import { PostTourDialog } from '@/onboarding/post-tour-dialog'
 import { WelcomeDialog } from '@/onboarding/welcome-dialog'
-import { SettingsDialog } from '@/settings/settings-dialog'
 import { UpdateNotifier } from '@/settings/update-notifier'
 import { useOnboardingFlag } from '@/settings/use-onboarding-flag'
 import { useRecentFiles } from '@/settings/use-recent-files'
@@ -17,6 +16,8 @@ import { preloadTrackViews } from '@/workspace/track-views'
 import { TrackWorkspace } from '@/workspace/track-workspace'
 
 const GuidedTour = lazy(() => import('@/onboarding/guided-tour'))
+// Opened now and then; not part of the first screen.
+const SettingsDialog = lazy(async () => ({ default: (await import('@/settings/settings-dialog')).SettingsDialog }))
 
 function useHelpShortcut() {
   useEffect(() => {
@@ -111,7 +112,11 @@ export function AppRoot() {
           }}
         />
       )}
-      {settingsOpen && <SettingsDialog onClose={() => setSettingsOpen(false)} />}
+      {settingsOpen && (
+        <Suspense fallback={null}>
+          <SettingsDialog onClose={() => setSettingsOpen(false)} />
+        </Suspense>
+      )}
     </SidebarProvider>
   )
 }

@@ -10,10 +10,9 @@ import { installFakeBackend, ok } from '@/testing/fake-backend'
 import { trackPoints, trackSummary } from '@/testing/track-fixtures'
 
 // The sheet needs the toolbar's help badges, not the map and charts that jsdom cannot draw.
-vi.mock('@/workspace/track-views', () => {
-  const view = () => Promise.resolve({ default: () => null })
-  return { loadTrackMap: view, loadTrackCharts: view, loadMergeComparisonCharts: view, preloadTrackViews: () => {} }
-})
+vi.mock('@/map/track-map', () => ({ default: () => null }))
+vi.mock('@/charts/track-charts', () => ({ default: () => null }))
+vi.mock('@/charts/merge-comparison-charts', () => ({ default: () => null }))
 
 let scrolled: Array<{ id: string; options: unknown }>
 const { scrollIntoView } = Element.prototype

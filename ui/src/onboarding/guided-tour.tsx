@@ -48,7 +48,18 @@ export default function GuidedTour({ onComplete }: { onComplete: (demoTrackId: s
 
     const startTour = () => {
       if (calledOff) return
-      tour = driver({ ...tourConfig(latest.current.t), onDestroyed: complete })
+      // The user's word (Done, the close button, Escape, a click on the overlay) comes through
+      // `onDestroyStarted`: the library skips `onDestroyed` for a tour ended before its first step
+      // has finished moving in.
+      const running = driver({
+        ...tourConfig(latest.current.t),
+        onDestroyStarted: () => {
+          running.destroy()
+          complete()
+        },
+        onDestroyed: complete,
+      })
+      tour = running
       // The toolbar toggles its tools, so "becomes spike-detection" is a press while it was not
       // active.
       stopFollowingTool = useEditorStore.subscribe((state, previous) => {

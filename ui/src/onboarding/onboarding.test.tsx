@@ -31,14 +31,17 @@ const tours = vi.hoisted(() => {
     moveNext() {
       if (this.index === undefined) return
       if (this.index + 1 < (this.config.steps?.length ?? 0)) this.index += 1
-      else this.end()
+      else this.closeByUser()
     }
     destroy() {
       this.end()
     }
-    // Done, the close button, Escape or a click on the overlay.
+    // Done, the close button, Escape or a click on the overlay: the library asks first when it
+    // is asked to.
     closeByUser() {
-      this.end()
+      const ask = this.config.onDestroyStarted
+      if (ask) ask(undefined, this.config.steps?.[this.index ?? 0] ?? {}, {} as never)
+      else this.end()
     }
     private end() {
       if (this.destroyed) return
@@ -60,10 +63,9 @@ vi.mock('driver.js', () => ({
 }))
 
 // The tour needs the map and chart rows, not what jsdom cannot draw in them.
-vi.mock('@/workspace/track-views', () => {
-  const view = () => Promise.resolve({ default: () => null })
-  return { loadTrackMap: view, loadTrackCharts: view, loadMergeComparisonCharts: view, preloadTrackViews: () => {} }
-})
+vi.mock('@/map/track-map', () => ({ default: () => null }))
+vi.mock('@/charts/track-charts', () => ({ default: () => null }))
+vi.mock('@/charts/merge-comparison-charts', () => ({ default: () => null }))
 
 const RESOURCES = '/opt/cobblestrand'
 const DEMO_PATH = '/opt/cobblestrand/resources/demo-track.gpx'

@@ -50,7 +50,7 @@ describe('the workspace', () => {
     const summary = trackSummary({ name: 'Alpine loop', activity_type: 'Hike', duration_seconds: 125, distance_meters: 850 })
     const answer = deferred<Reply>()
     renderApp([{ summary, points: answer.promise }])
-    expect(screen.getByRole('heading', { name: 'Alpine loop' })).toBeTruthy()
+    expect(await screen.findByRole('heading', { name: 'Alpine loop' })).toBeTruthy()
     expect(screen.getByRole('button', { name: /Export/ })).toBeTruthy()
     expect(document.querySelector('[data-slot=workspace-loading]')).not.toBeNull()
 
