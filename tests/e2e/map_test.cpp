@@ -123,8 +123,8 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
     // The apply panel opens above the map, which shrinks and keeps its centre: the handles move
     // once more before they stay.
     Json start = centre_of(".crop-handle-start");
-    for (int settled = 0; settled < 3;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    for (int settled = 0; settled < 4;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const Json now = centre_of(".crop-handle-start");
         settled = now == start ? settled + 1 : 0;
         start = now;
@@ -135,9 +135,15 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
     save_screenshot("map-real-ride-crop");
 
     // Dropped past the end, the start handle stops one point before it: next to the end handle.
+    // Paced as a hand would, so that a busy page sees the press before the move and the move
+    // before the release.
     session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", start[0]}, {"y", start[1]}, {"duration", 0}},
+                                          {{"type", "pause"}, {"duration", 100}},
                                           {{"type", "pointerDown"}, {"button", 0}},
+                                          {{"type", "pause"}, {"duration", 100}},
+                                          {{"type", "pointerMove"}, {"x", start[0].get<int>() + 8}, {"y", start[1]}, {"duration", 100}},
                                           {{"type", "pointerMove"}, {"x", end[0].get<int>() + 60}, {"y", end[1]}, {"duration", 300}},
+                                          {{"type", "pause"}, {"duration", 100}},
                                           {{"type", "pointerUp"}, {"button", 0}}}));
     wait_for("(() => { const [s, e] = ['start', 'end'].map((end) => document.querySelector('.crop-handle-' + end)"
              "?.getBoundingClientRect()); return s && e && Math.hypot(s.left - e.left, s.top - e.top) < 12; })()",

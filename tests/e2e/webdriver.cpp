@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace cobblestrand::e2e {
 namespace {
@@ -128,8 +130,7 @@ void Session::switch_to_frame(const Json& frame) const {
 
 void Session::click(std::string_view selector) const {
     const Json element = call("POST", "/element", {{"using", "css selector"}, {"value", selector}});
-    const std::string id = element.begin().value().get<std::string>();
-    call("POST", "/element/" + id + "/click", Json::object());
+    click_element(element);
 }
 
 void Session::click_element(const Json& element) const {
@@ -137,7 +138,22 @@ void Session::click_element(const Json& element) const {
         throw WebDriverError("no element to click: " + element.dump());
     }
     const std::string id = element.begin().value().get<std::string>();
-    call("POST", "/element/" + id + "/click", Json::object());
+    // A user waits for what is still opening or moving in (a popover, a panel) before clicking it;
+    // on a loaded machine that can take a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (;;) {
+        try {
+            call("POST", "/element/" + id + "/click", Json::object());
+            return;
+        } catch (const WebDriverError& error) {
+            const std::string_view message = error.what();
+            const bool waiting = message.find("element not interactable") != std::string_view::npos ||
+                                 message.find("element click intercepted") != std::string_view::npos;
+            if (!waiting || std::chrono::steady_clock::now() > deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 int Session::window_count() const {

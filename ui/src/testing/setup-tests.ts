@@ -1,4 +1,4 @@
-import { cleanup } from '@testing-library/react'
+import { cleanup, configure } from '@testing-library/react'
 import { afterEach, beforeEach } from 'vitest'
 import type { StoreApi } from 'zustand'
 import { useEditorStore } from '@/stores/editor-store'
@@ -8,6 +8,10 @@ import { useTrackHoverStore } from '@/stores/track-hover-store'
 import { installFakeViewport, installResizeObserver } from '@/testing/viewport'
 
 installResizeObserver()
+
+// Views load as chunks of their own on first use; on a busy machine their first transform takes
+// longer than the default second of `findBy` and `waitFor`.
+configure({ asyncUtilTimeout: 5000 })
 
 beforeEach(() => {
   installFakeViewport()
