@@ -44,7 +44,7 @@ const CandidateRow = memo(function CandidateRow({
       <span className="w-12 font-mono text-muted-foreground">#{index}</span>
       <span
         data-slot="spike-speed"
-        className={mergeClassNames('w-14 font-medium', severity > 0.5 ? 'text-red-400' : 'text-foreground')}
+        className={mergeClassNames('min-w-14 shrink-0 whitespace-nowrap font-medium', severity > 0.5 ? 'text-red-400' : 'text-foreground')}
       >
         {impliedSpeedText(candidate.implied_speed)}
       </span>
@@ -55,7 +55,7 @@ const CandidateRow = memo(function CandidateRow({
           style={{ width: `${Math.round(severity * 100)}%`, backgroundColor: severityColour(severity) }}
         />
       </div>
-      <span className="w-20 text-right text-muted-foreground">
+      <span className="min-w-20 shrink-0 whitespace-nowrap text-right text-muted-foreground">
         {Math.round(candidate.distance_from_prev)}m / {Math.round(candidate.distance_from_next)}m
       </span>
     </div>
