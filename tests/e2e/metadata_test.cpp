@@ -50,10 +50,9 @@ class MetadataFlow : public Workspace {
     }
     // The panel's editable row whose text starts with `text`.
     void click_row(std::string_view text) const {
-        const Json row = wait_for("[...document.querySelectorAll('[data-slot=metadata-panel] button')].find((b) => "
-                                  "b.innerText.trim().startsWith(" + quoted(text) + "))",
-                                  "the row " + std::string(text));
-        session->click_element(row);
+        click_found("[...document.querySelectorAll('[data-slot=metadata-panel] button')].find((b) => "
+                    "b.innerText.trim().startsWith(" + quoted(text) + "))",
+                    "the row " + std::string(text));
     }
     std::string row_text(std::string_view start) const {
         return wait_for("[...document.querySelectorAll('[data-slot=metadata-panel] button')].map((b) => "

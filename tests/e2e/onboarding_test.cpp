@@ -114,7 +114,7 @@ TEST_F(Onboarding, AFirstStartWalksThroughTheTourOnTheDemoTrackAndStartsFresh) {
     EXPECT_TRUE(onboarding_completed());
 }
 
-TEST_F(Onboarding, SkippedAtFirstTheHelpSheetReplaysItAndTheDemoTrackShowsItsSpikes) {
+TEST_F(Onboarding, SkippedAtFirstTheHelpSheetReplaysItItsBadgesOpenTheirCardsAndTheDemoTrackShowsItsSpikes) {
     wait_for_dialog("Welcome to Cobblestrand");
     click_button("Skip");
     wait_for("!document.querySelector('[role=dialog]')", "the welcome card gone");
@@ -135,6 +135,22 @@ TEST_F(Onboarding, SkippedAtFirstTheHelpSheetReplaysItAndTheDemoTrackShowsItsSpi
     click_button("Keep Demo Data");
     wait_for("!document.querySelector('[role=dialog], [role=alertdialog]')", "the end card gone");
     EXPECT_EQ(tour_leftovers(), 0);
+
+    // A tool's help badge, shown under the pointer, opens the sheet at that tool's card.
+    const Json badge = wait_for("document.querySelector(\"[data-tour-tool=crop] [data-slot=tool-help]\")", "the crop tool's help badge");
+    const Json tool = session->execute(
+        "const r = document.querySelector('[data-tour-tool=crop]').getBoundingClientRect();"
+        "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
+    session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", tool[0]}, {"y", tool[1]}, {"duration", 0}}}));
+    session->click_element(badge);
+    wait_for_dialog("Help & Tools Guide");
+    wait_for("(() => { const card = document.getElementById('help-crop')?.getBoundingClientRect();"
+             " const sheet = document.querySelector('[data-slot=help-sheet]').getBoundingClientRect();"
+             " return card && Math.abs(card.top - sheet.top) < 120; })()",
+             "the crop card at the top of the sheet");
+    save_screenshot("onboarding-help-badge");
+    session->press_keys({std::string(kF1Key)});
+    wait_for("!document.querySelector('[data-slot=help-sheet]')", "the help sheet closed by F1");
 
     // The demo ride's glitch is found at the spike tool's first setting, inside the track, so
     // removing it leaves the ride's ends where they were.

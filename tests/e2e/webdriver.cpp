@@ -34,6 +34,17 @@ std::vector<unsigned char> base64_decode(std::string_view text) {
     return out;
 }
 
+bool error_is(const WebDriverError& error, std::string_view code) {
+    return std::string_view(error.what()).find(code) != std::string_view::npos;
+}
+
+// A user waits for what is still opening, moving in or being drawn again before clicking it; on a
+// loaded machine that can take a while.
+bool click_can_wait(const WebDriverError& error) {
+    return error_is(error, "element not interactable") || error_is(error, "element click intercepted") ||
+           error_is(error, "stale element reference") || error_is(error, "no such element");
+}
+
 }  // namespace
 
 Json WebDriver::request(std::string_view method, std::string_view path, const Json& body) const {
@@ -129,8 +140,19 @@ void Session::switch_to_frame(const Json& frame) const {
 }
 
 void Session::click(std::string_view selector) const {
-    const Json element = call("POST", "/element", {{"using", "css selector"}, {"value", selector}});
-    click_element(element);
+    // Found again on every try: the page may have drawn the element anew meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (;;) {
+        try {
+            const Json element = call("POST", "/element", {{"using", "css selector"}, {"value", selector}});
+            call("POST", "/element/" + element.begin().value().get<std::string>() + "/click", Json::object());
+            return;
+        } catch (const WebDriverError& error) {
+            if (!click_can_wait(error) || std::chrono::steady_clock::now() > deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 void Session::click_element(const Json& element) const {
@@ -138,18 +160,14 @@ void Session::click_element(const Json& element) const {
         throw WebDriverError("no element to click: " + element.dump());
     }
     const std::string id = element.begin().value().get<std::string>();
-    // A user waits for what is still opening or moving in (a popover, a panel) before clicking it;
-    // on a loaded machine that can take a while.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     for (;;) {
         try {
             call("POST", "/element/" + id + "/click", Json::object());
             return;
         } catch (const WebDriverError& error) {
-            const std::string_view message = error.what();
-            const bool waiting = message.find("element not interactable") != std::string_view::npos ||
-                                 message.find("element click intercepted") != std::string_view::npos;
-            if (!waiting || std::chrono::steady_clock::now() > deadline)
+            if (!click_can_wait(error) || error_is(error, "stale element reference") ||
+                std::chrono::steady_clock::now() > deadline)
                 throw;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -22,6 +22,16 @@ class Workspace : public Program {
     using Program::Program;
 
     void before_start() override { harness.seed_setting("onboarding.json", R"({"completed": true})"); }
+    void TearDown() override {
+        if (HasFailure() && session) {
+            try {
+                save_screenshot(std::string("failed-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            } catch (const std::exception&) {
+                // The window may be gone.
+            }
+        }
+        Program::TearDown();
+    }
 
     // The value of the script's expression once it is truthy; fails the test after the timeout.
     Json wait_for(std::string_view expression, std::string_view what,
@@ -41,13 +51,26 @@ class Workspace : public Program {
 
     std::string page_text() const { return session->execute("return document.body.innerText;"); }
 
+    // Clicks the element that the script's expression finds, found again when the page has drawn
+    // it anew in the meantime.
+    void click_found(std::string_view expression, std::string_view what) const {
+        for (int attempt = 0;; ++attempt) {
+            const Json element = wait_for(expression, what);
+            try {
+                session->click_element(element);
+                return;
+            } catch (const WebDriverError& error) {
+                if (attempt == 20 || std::string_view(error.what()).find("stale element") == std::string_view::npos)
+                    throw;
+            }
+        }
+    }
+
     // A button (or a link) whose visible text or accessible label contains `name`.
     void click_button(std::string_view name) const {
-        const Json element = wait_for(
-            "[...document.querySelectorAll('button, [role=menuitem]')].find((e) => (e.innerText || '').includes(" +
-                quoted(name) + ") || e.getAttribute('aria-label') === " + quoted(name) + ")",
-            "the button " + std::string(name));
-        session->click_element(element);
+        click_found("[...document.querySelectorAll('button, [role=menuitem]')].find((e) => (e.innerText || '').includes(" +
+                        quoted(name) + ") || e.getAttribute('aria-label') === " + quoted(name) + ")",
+                    "the button " + std::string(name));
     }
 
     // The close button of the sidebar row of the file called `name`.
