@@ -122,6 +122,7 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
     click_at(line["right"]["x"], line["right"]["y"]);
     // The apply panel opens above the map, which shrinks and keeps its centre: the handles move
     // once more before they stay.
+    wait_for("document.querySelector('[data-slot=tool-apply-panel]')", "the apply panel");
     Json start = centre_of(".crop-handle-start");
     for (int settled = 0; settled < 4;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -129,6 +130,10 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
         settled = now == start ? settled + 1 : 0;
         start = now;
     }
+    // What the pointer will press is the handle itself, not the map beside it.
+    wait_for("document.elementFromPoint(" + start[0].dump() + ", " + start[1].dump() +
+                 ")?.closest('.crop-handle-start')",
+             "the start handle under the pointer");
     const Json end = centre_of(".crop-handle-end");
     EXPECT_EQ(session->execute("return document.querySelectorAll('.leaflet-overlay-pane path[stroke-dasharray]').length;"),
               1);

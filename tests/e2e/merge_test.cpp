@@ -115,12 +115,6 @@ class MergeFlow : public Workspace {
         return text;
     }
     void click_undo() const { session->click("[data-slot=editing-toolbar] button[aria-label=Undo]"); }
-    // The text of a notification once it is there.
-    std::string notification(std::string_view part) const {
-        return wait_for("[...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.innerText.trim())"
-                        ".find((t) => t.includes(" + quoted(part) + "))",
-                        "a notification with " + std::string(part));
-    }
     // The selected track's point count and channels, as its metadata panel lists them.
     struct Metadata {
         std::string points;

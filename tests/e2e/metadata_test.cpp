@@ -88,11 +88,6 @@ class MetadataFlow : public Workspace {
     void click_toolbar(std::string_view label) const {
         session->click("[data-slot=editing-toolbar] button[aria-label=" + std::string(label) + "]");
     }
-    std::string notification(std::string_view part) const {
-        return wait_for("[...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.innerText.trim())"
-                        ".find((t) => t.includes(" + quoted(part) + "))",
-                        "a notification with " + std::string(part));
-    }
     std::string sidebar_row() const {
         return session->execute(
             "return document.querySelector('[data-sidebar=menu-button][data-active=true]')?.innerText.trim() ?? null;");

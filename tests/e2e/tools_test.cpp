@@ -96,11 +96,6 @@ class ToolsFlow : public Workspace {
         return session->execute("return !document.querySelector(\"[data-slot=editing-toolbar] button[aria-label='" +
                                 std::string(button) + "']\").disabled;");
     }
-    std::string notification(std::string_view part) const {
-        return wait_for("[...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.innerText.trim())"
-                        ".find((t) => t.includes(" + quoted(part) + "))",
-                        "the notification " + std::string(part));
-    }
     // The points of the track the back end holds under `id`.
     std::size_t point_count(std::string_view id) const {
         return invoke("get_track_data", {{"trackId", id}})["value"].size();

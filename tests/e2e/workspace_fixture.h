@@ -22,6 +22,10 @@ class Workspace : public Program {
     using Program::Program;
 
     void before_start() override { harness.seed_setting("onboarding.json", R"({"completed": true})"); }
+    void SetUp() override {
+        Program::SetUp();
+        record_notifications();
+    }
     void TearDown() override {
         if (HasFailure() && session) {
             try {
@@ -99,6 +103,13 @@ class Workspace : public Program {
         )JS");
     }
 
+    // The text of a notification that contains `part`, once one has been shown: notifications are
+    // recorded as they appear, so one that is gone again before the test looks still counts.
+    std::string notification(std::string_view part) const {
+        return wait_for("window.__shownNotifications?.find((t) => t.includes(" + quoted(part) + "))",
+                        "a notification with " + std::string(part));
+    }
+
     void queue_dialog_answers(const Json& answers) const {
         invoke("test_seam:queue_dialog_answers", {{"answers", answers}});
     }
@@ -113,6 +124,26 @@ class Workspace : public Program {
     }
 
     static std::string quoted(std::string_view text) { return Json(text).dump(); }
+
+  private:
+    // Every text each notification shows, in order (a notification may change its text in place).
+    void record_notifications() const {
+        session->execute(R"JS(
+            if (window.__shownNotifications) return;
+            const shown = (window.__shownNotifications = []);
+            const lastText = new WeakMap();
+            const record = () => {
+              for (const toast of document.querySelectorAll('[data-sonner-toast]')) {
+                const text = toast.innerText.trim();
+                if (text && lastText.get(toast) !== text) {
+                  lastText.set(toast, text);
+                  shown.push(text);
+                }
+              }
+            };
+            new MutationObserver(record).observe(document.documentElement, { childList: true, subtree: true, characterData: true });
+        )JS");
+    }
 };
 
 }  // namespace cobblestrand::e2e

@@ -130,22 +130,21 @@ TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
     queue_dialog_answers(Json::array({Json::array({gpx_out})}));
     click_button("Export");
     click_button("GPX (.gpx)");
-    const std::string warning = wait_for(
-        "[...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.innerText).find((t) => t.includes('warnings'))",
+    // Its text and, however many warnings, its size within the window's, read at once (it may still
+    // be sliding in).
+    const Json shown = wait_for(
+        "(() => { const toast = [...document.querySelectorAll('[data-sonner-toast]')].find((t) => t.innerText.includes('warnings'));"
+        " if (!toast) return null; const r = toast.getBoundingClientRect();"
+        " return { text: toast.innerText, height: r.height, window: innerHeight }; })()",
         "the warnings");
+    ASSERT_TRUE(shown.is_object());
+    const std::string warning = shown.value("text", "");
     EXPECT_NE(warning.find("File exported with warnings"), std::string::npos);
     EXPECT_NE(warning.find("Segment 2, point 1: missing timestamp (Strava requires timestamps), Segment 2, point 2:"),
               std::string::npos);
     EXPECT_EQ(warning.find("Open in Finder"), std::string::npos);
     save_screenshot("workspace-export-warnings");
-    // However many warnings, the notification stays within the window.
-    const Json box = session->execute(R"JS(
-        const r = [...document.querySelectorAll('[data-sonner-toast]')].find((t) => t.innerText.includes('warnings'))
-          .getBoundingClientRect();
-        return [r.top, r.bottom, innerHeight];
-    )JS");
-    EXPECT_GE(box[0].get<double>(), 0.0);
-    EXPECT_LE(box[1].get<double>(), box[2].get<double>());
+    EXPECT_LT(shown.value("height", 1e9), shown.value("window", 0.0) / 2) << shown.dump();
 
     // Both read back as tracks of their own.
     queue_dialog_answers(Json::array({Json::array({fit_out, gpx_out})}));

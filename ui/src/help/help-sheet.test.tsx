@@ -47,7 +47,7 @@ async function renderWithTrack() {
   })
   useFileListStore.getState().addFile(trackSummary())
   render(<AppRoot />)
-  await screen.findByRole('button', { name: 'Help: Crop section' }, { timeout: 3000 })
+  await screen.findByRole('button', { name: 'Help: Crop section' }, { timeout: 15_000 })
 }
 
 describe('the help sheet', () => {

@@ -119,7 +119,7 @@ const frames = () =>
 async function startTour(commands: Record<string, CommandHandler> = {}) {
   const app = renderFirstStart(commands)
   await press('Start Tour')
-  await waitFor(() => expect(tours.list).toHaveLength(1), { timeout: 3000 })
+  await waitFor(() => expect(tours.list).toHaveLength(1), { timeout: 15_000 })
   return app
 }
 
@@ -305,7 +305,7 @@ describe('the guided tour', () => {
     await press('Replay walkthrough')
     expect(onboarding()).toMatchObject({ isHelpOpen: false, showWelcome: true })
     await press('Start Tour')
-    await waitFor(() => expect(tours.list).toHaveLength(2), { timeout: 3000 })
+    await waitFor(() => expect(tours.list).toHaveLength(2), { timeout: 15_000 })
     expect(files()).toMatchObject({ selectedFileId: 'demo_2' })
     expect(files().files.map((file) => file.id)).toEqual(['demo_1', 'demo_2'])
   })

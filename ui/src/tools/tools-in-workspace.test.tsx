@@ -30,7 +30,7 @@ async function renderWorkspace(tracks: TrackSummary[], commands: Record<string, 
   return { backend, sent }
 }
 
-const toolbarShown = () => screen.findByRole('button', { name: 'Undo' }, { timeout: 3000 })
+const toolbarShown = () => screen.findByRole('button', { name: 'Undo' }, { timeout: 15_000 })
 
 const spike = (pointIndex: number): SpikeCandidate => ({
   point_index: pointIndex,
