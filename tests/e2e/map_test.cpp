@@ -123,12 +123,27 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
     // The apply panel opens above the map, which shrinks and keeps its centre: the handles move
     // once more before they stay.
     wait_for("document.querySelector('[data-slot=tool-apply-panel]')", "the apply panel");
-    Json start = centre_of(".crop-handle-start");
-    for (int settled = 0; settled < 4;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const Json now = centre_of(".crop-handle-start");
-        settled = now == start ? settled + 1 : 0;
-        start = now;
+    const auto settled_handle = [&] {
+        Json start = centre_of(".crop-handle-start");
+        for (int settled = 0; settled < 4;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const Json now = centre_of(".crop-handle-start");
+            settled = now == start ? settled + 1 : 0;
+            start = now;
+        }
+        return start;
+    };
+    Json start = settled_handle();
+    // Both handles and the room past the end in view; otherwise the whole track is brought back
+    // into view first, as a user would.
+    const std::string both_in_view =
+        "(() => { const map = document.querySelector('.leaflet-container').getBoundingClientRect();"
+        " return ['start', 'end'].every((end) => { const r = document.querySelector('.crop-handle-' + end).getBoundingClientRect();"
+        " return r.left > map.left + 10 && r.right < map.right - 80 && r.top > map.top + 10 && r.bottom < map.bottom - 10; }); })()";
+    if (!session->execute("return " + both_in_view + ";").get<bool>()) {
+        session->click("[aria-label='Reset view']");
+        start = settled_handle();
+        ASSERT_TRUE(session->execute("return " + both_in_view + ";").get<bool>());
     }
     // What the pointer will press is the handle itself, not the map beside it.
     wait_for("document.elementFromPoint(" + start[0].dump() + ", " + start[1].dump() +

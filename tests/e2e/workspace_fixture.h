@@ -70,10 +70,12 @@ class Workspace : public Program {
         }
     }
 
-    // A button (or a link) whose visible text or accessible label contains `name`.
+    // A button (or a menu item) whose visible text or accessible label contains `name`, once it
+    // can be pressed: a busy page may enable it only a moment after what enables it was typed.
     void click_button(std::string_view name) const {
-        click_found("[...document.querySelectorAll('button, [role=menuitem]')].find((e) => (e.innerText || '').includes(" +
-                        quoted(name) + ") || e.getAttribute('aria-label') === " + quoted(name) + ")",
+        click_found("[...document.querySelectorAll('button, [role=menuitem]')].find((e) => ((e.innerText || '').includes(" +
+                        quoted(name) + ") || e.getAttribute('aria-label') === " + quoted(name) +
+                        ") && !e.disabled && e.getAttribute('aria-disabled') !== 'true' && !e.hasAttribute('data-disabled'))",
                     "the button " + std::string(name));
     }
 
