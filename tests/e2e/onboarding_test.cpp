@@ -30,8 +30,27 @@ class Onboarding : public Workspace {
             before = now;
         }
     }
-    void click_tour_button(std::string_view which) const {
-        session->click(".driver-popover-" + std::string(which) + "-btn");
+    // Next (or Done), pressed again until the tour has moved on: the library ignores a press while
+    // a step is still moving in, which a busy machine stretches past the popover's standing still.
+    // A press taken changes the title before the move ends, so a repeated press skips no step.
+    void next_until(std::string_view moved_on, std::string_view what) const {
+        const std::string script = "return !!(" + std::string(moved_on) + ");";
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            try {
+                session->click(".driver-popover-next-btn");
+            } catch (const WebDriverError&) {
+                // The popover went away meanwhile.
+            }
+            for (int poll = 0; poll < 20; ++poll) {
+                if (session->execute(script).get<bool>()) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        ADD_FAILURE() << "the tour did not move on to " << what << "\npage: " << page_text();
+    }
+    void next_step(std::string_view title) const {
+        next_until("document.querySelector('.driver-popover-title')?.innerText === " + quoted(title), title);
+        wait_for_step(title);
     }
     std::string highlighted() const {
         return session->execute(
@@ -76,18 +95,15 @@ TEST_F(Onboarding, AFirstStartWalksThroughTheTourOnTheDemoTrackAndStartsFresh) {
     EXPECT_EQ(page_text().find("Recent files"), std::string::npos) << page_text();
     save_screenshot("onboarding-tour-1-map");
 
-    click_tour_button("next");
-    wait_for_step("Data Charts");
+    next_step("Data Charts");
     EXPECT_EQ(highlighted(), "charts-area");
     save_screenshot("onboarding-tour-2-charts");
 
-    click_tour_button("next");
-    wait_for_step("Editing Tools");
+    next_step("Editing Tools");
     EXPECT_EQ(highlighted(), "editing-toolbar");
     save_screenshot("onboarding-tour-3-toolbar");
 
-    click_tour_button("next");
-    wait_for_step("Try It: Detect GPS Spikes");
+    next_step("Try It: Detect GPS Spikes");
     EXPECT_EQ(highlighted(), "spike-detection");
     // This step has no Next: choosing the tool moves the tour on.
     EXPECT_EQ(session->execute("return document.querySelector('.driver-popover-next-btn')?.offsetParent ?? null;"), nullptr);
@@ -98,10 +114,10 @@ TEST_F(Onboarding, AFirstStartWalksThroughTheTourOnTheDemoTrackAndStartsFresh) {
     EXPECT_NE(page_text().find("GPS Spike Detection"), std::string::npos);
     save_screenshot("onboarding-tour-5-export");
 
-    click_tour_button("next");
-    wait_for_step("You're All Set!");
+    next_step("You're All Set!");
     save_screenshot("onboarding-tour-6-finish");
-    click_tour_button("next");
+    next_until("[...document.querySelectorAll('[role=dialog], [role=alertdialog]')].some((d) => d.innerText.includes('Tour Complete!'))",
+               "the end card");
 
     wait_for_dialog("Tour Complete!");
     EXPECT_EQ(tour_leftovers(), 0);

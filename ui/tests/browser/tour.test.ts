@@ -127,6 +127,29 @@ async function waitForStep(page: Page, title: string) {
 
 const popoverBox = (page: Page) => page.locator('.driver-popover').boundingBox()
 
+// The library ignores a key or a button pressed while a step is still moving in, which a busy
+// machine can stretch past the popover's standing still; like a user, the test presses again until
+// the tour has moved on. A press taken shows its step's title before the move ends, so a repeated
+// press never skips a step.
+async function advance(press: () => Promise<unknown>, movedOn: () => Promise<boolean>) {
+  for (let attempt = 0; attempt < 20; attempt += 1) {
+    await press().catch(() => undefined)
+    try {
+      await expect.poll(movedOn, { timeout: 1000 }).toBe(true)
+      return
+    } catch {
+      // Not taken; press again.
+    }
+  }
+  throw new Error('the tour did not move on')
+}
+
+const toStep = (page: Page, key: 'Next' | 'ArrowRight', title: string) =>
+  advance(
+    () => (key === 'Next' ? page.getByRole('button', { name: 'Next' }).click({ timeout: 2000 }) : page.keyboard.press(key)),
+    async () => (await tourState(page))?.title === title,
+  )
+
 describe('the guided tour in Chromium', () => {
   it('walks from the welcome card through six steps on the demo track to the end card', async () => {
     const { backend, page } = await openFirstStart()
@@ -158,17 +181,17 @@ describe('the guided tour in Chromium', () => {
     ).toEqual(['rgb(20, 37, 41)', 'rgb(77, 203, 178)', 'rgba(0, 0, 0, 0)'])
     await session!.screenshot('tour-1-map')
 
-    await page.getByRole('button', { name: 'Next' }).click()
+    await toStep(page, 'Next', 'Data Charts')
     await waitForStep(page, 'Data Charts')
     expect(await tourState(page)).toMatchObject({ progress: '2 / 6', previous: 'Back', highlighted: 'charts-area' })
     await session!.screenshot('tour-2-charts')
 
-    await page.keyboard.press('ArrowRight')
+    await toStep(page, 'ArrowRight', 'Editing Tools')
     await waitForStep(page, 'Editing Tools')
     expect(await tourState(page)).toMatchObject({ progress: '3 / 6', highlighted: 'editing-toolbar' })
     await session!.screenshot('tour-3-toolbar')
 
-    await page.getByRole('button', { name: 'Next' }).click()
+    await toStep(page, 'Next', 'Try It: Detect GPS Spikes')
     await waitForStep(page, 'Try It: Detect GPS Spikes')
     expect(await tourState(page)).toEqual({
       title: 'Try It: Detect GPS Spikes',
@@ -189,7 +212,7 @@ describe('the guided tour in Chromium', () => {
     expect(await page.getByText('GPS Spike Detection').count()).toBe(1)
     await session!.screenshot('tour-5-export')
 
-    await page.getByRole('button', { name: 'Next' }).click()
+    await toStep(page, 'Next', "You're All Set!")
     await waitForStep(page, "You're All Set!")
     expect(await tourState(page)).toMatchObject({ progress: '6 / 6', next: 'Done', highlighted: 'driver-dummy-element' })
     // In the middle of the window.
@@ -198,8 +221,10 @@ describe('the guided tour in Chromium', () => {
     expect(Math.abs(box.y + box.height / 2 - 400)).toBeLessThan(2)
     await session!.screenshot('tour-6-finish')
 
-    await page.getByRole('button', { name: 'Done' }).click()
-    await page.getByRole('dialog', { name: 'Tour Complete!' }).waitFor()
+    await advance(
+      () => page.getByRole('button', { name: 'Done' }).click({ timeout: 2000 }),
+      async () => (await page.getByRole('dialog', { name: 'Tour Complete!' }).count()) === 1,
+    )
     expect(await leftovers(page)).toEqual([])
     // The tour puts the tool away.
     expect(await page.getByText('GPS Spike Detection').count()).toBe(0)
@@ -232,9 +257,9 @@ describe('the guided tour in Chromium', () => {
     const { backend, page } = await openFirstStart()
     await page.getByRole('button', { name: 'Start Tour' }).click()
     await waitForStep(page, 'Your Track on the Map')
-    await page.keyboard.press('ArrowRight')
+    await toStep(page, 'ArrowRight', 'Data Charts')
     await waitForStep(page, 'Data Charts')
-    await page.keyboard.press('ArrowRight')
+    await toStep(page, 'ArrowRight', 'Editing Tools')
     await waitForStep(page, 'Editing Tools')
     await page.keyboard.press('F1')
     await page.getByRole('dialog', { name: 'Help & Tools Guide' }).waitFor()
