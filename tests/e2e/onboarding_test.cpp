@@ -140,7 +140,8 @@ TEST_F(Onboarding, SkippedAtFirstTheHelpSheetReplaysItItsBadgesOpenTheirCardsAnd
     wait_for_dialog("Help & Tools Guide");
     const Json cards = session->execute(
         "return [...document.querySelectorAll('[data-slot=help-sheet] h3')].map((h) => h.innerText);");
-    EXPECT_GE(cards.size(), 7U) << cards;
+    // A card for each of the seven tools and one for export.
+    EXPECT_EQ(cards.size(), 8U) << cards;
     save_screenshot("onboarding-help-sheet");
     click_button("Replay walkthrough");
     wait_for_dialog("Welcome to Cobblestrand");
