@@ -11,6 +11,11 @@ import { appError, broken, installFakeBackend, ok, refused, type CommandHandler,
 import { logStoreActions } from '@/testing/store-action-log'
 import { deferred, trackPoints, trackSummary } from '@/testing/track-fixtures'
 
+// The workspace around the map and charts, not what jsdom cannot draw in them.
+vi.mock('@/map/track-map', () => ({ default: () => null }))
+vi.mock('@/charts/track-charts', () => ({ default: () => null }))
+vi.mock('@/charts/merge-comparison-charts', () => ({ default: () => null }))
+
 let toasts: Array<[string, unknown]>
 
 beforeEach(() => {

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { AppRoot } from '@/app/app-root'
 import type { SpikeCandidate, TrackSummary } from '@/commands/types'
 import { useEditorStore } from '@/stores/editor-store'
@@ -9,6 +9,11 @@ import { pickPoint } from '@/stores/pick-point'
 import { installFakeBackend, ok, type CommandHandler } from '@/testing/fake-backend'
 import { trackPoints, trackSummary } from '@/testing/track-fixtures'
 import { editResult, undoState } from '@/tools/tool-test-kit'
+
+// The workspace around the map and charts, not what jsdom cannot draw in them.
+vi.mock('@/map/track-map', () => ({ default: () => null }))
+vi.mock('@/charts/track-charts', () => ({ default: () => null }))
+vi.mock('@/charts/merge-comparison-charts', () => ({ default: () => null }))
 
 const editor = () => useEditorStore.getState()
 const files = () => useFileListStore.getState()

@@ -11,6 +11,11 @@ import { appError, installFakeBackend, ok, type Reply } from '@/testing/fake-bac
 import { deferred, trackPoints, trackSummary } from '@/testing/track-fixtures'
 import { fileRowDetails } from '@/workspace/file-list-item'
 
+// The workspace around the map and charts, not what jsdom cannot draw in them.
+vi.mock('@/map/track-map', () => ({ default: () => null }))
+vi.mock('@/charts/track-charts', () => ({ default: () => null }))
+vi.mock('@/charts/merge-comparison-charts', () => ({ default: () => null }))
+
 beforeEach(() => {
   vi.spyOn(analytics, 'track').mockResolvedValue(undefined)
 })
