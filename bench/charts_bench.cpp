@@ -23,27 +23,20 @@
 #include <thread>
 #include <vector>
 
-#include "harness.h"
+#include "window_bench.h"
 
 namespace {
 
-using cobblestrand::e2e::Harness;
-using cobblestrand::e2e::Json;
-
-std::string decimal(double value) {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
+using cobblestrand::bench::decimal;
+using cobblestrand::bench::Harness;
+using cobblestrand::bench::Json;
 
 // One point a second with elevation, heart rate, cadence, temperature, speed and power.
 std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
     const std::filesystem::path path = folder / ("channels-" + std::to_string(points) + ".gpx");
     if (std::filesystem::exists(path)) return path;
     std::ofstream out(path);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
-           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-           "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
-           "<trk><name>Channel ride</name><trkseg>\n";
+    out << cobblestrand::bench::gpx_opening("Channel ride");
     for (int n = 0; n < points; ++n) {
         const int seconds = n % 60, minutes = (n / 60) % 60, hours = n / 3600;
         char time[64];
@@ -148,22 +141,10 @@ void ChartsOfADroppedTrack(benchmark::State& state) {
     double to_data = 0, to_charts = 0, longest = 0, rss = 0, peak = 0, first_hover = 0;
     std::vector<double> hovers;
     for (auto _ : state) {
-        auto session = harness.start_program();
-        // The page listens to drops once it has started; a drop before that goes unseen.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        auto session = cobblestrand::bench::start_for_drops(harness);
         session->execute(kWatchFrames);
-        session->execute_async(R"JS(
-            const [path, done] = arguments;
-            window.benchFrames.dropped = performance.now();
-            window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths: [path] }).then(() => done(true));
-        )JS",
-                               Json::array({track.string()}));
-        Json frames;
-        for (int i = 0; i < 2400; ++i) {
-            frames = session->execute("return window.benchFrames.charts === null ? null : window.benchFrames;");
-            if (!frames.is_null()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+        cobblestrand::bench::drop_files(*session, Json::array({track.string()}), true);
+        const Json frames = cobblestrand::bench::poll(*session, "window.benchFrames.charts !== null && window.benchFrames", 60);
         if (frames.is_null()) {
             state.SkipWithError("the charts never showed");
             return;

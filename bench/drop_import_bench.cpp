@@ -10,26 +10,19 @@
 #include <thread>
 #include <string>
 
-#include "harness.h"
+#include "window_bench.h"
 
 namespace {
 
-using cobblestrand::e2e::Harness;
-using cobblestrand::e2e::Json;
-
-std::string decimal(double value) {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
+using cobblestrand::bench::decimal;
+using cobblestrand::bench::Harness;
+using cobblestrand::bench::Json;
 
 // A timed ride with elevation and heart rate, one point a second.
 std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
     const std::filesystem::path path = folder / ("ride-" + std::to_string(points) + ".gpx");
     std::ofstream out(path);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
-           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-           "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
-           "<trk><name>Bench ride</name><trkseg>\n";
+    out << cobblestrand::bench::gpx_opening("Bench ride");
     for (int n = 0; n < points; ++n) {
         const int seconds = n % 60, minutes = (n / 60) % 60, hours = n / 3600;
         char time[64];
@@ -66,23 +59,10 @@ void DroppedTrackShowsItsStatistics(benchmark::State& state) {
     const auto track = write_track(harness.scratch(), static_cast<int>(state.range(0)));
     double longest = 0;
     for (auto _ : state) {
-        auto session = harness.start_program();
-        // The page listens to drops once it has started; a drop before that goes unseen.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        auto session = cobblestrand::bench::start_for_drops(harness);
         session->execute(kWatchFrames);
-        session->execute_async(R"JS(
-            const [path, done] = arguments;
-            window.benchFrames.dropped = performance.now();
-            window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths: [path] }).then(() => done(true));
-        )JS",
-                               Json::array({track.string()}));
-        Json result;
-        for (int i = 0; i < 1200; ++i) {
-            result = session->execute("return window.benchFrames.shown === null ? null : window.benchFrames;");
-            if (!result.is_null())
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+        cobblestrand::bench::drop_files(*session, Json::array({track.string()}), true);
+        const Json result = cobblestrand::bench::poll(*session, "window.benchFrames.shown !== null && window.benchFrames", 30);
         if (result.is_null()) {
             state.SkipWithError("the statistics never showed");
             return;

@@ -31,27 +31,20 @@
 #include <thread>
 #include <vector>
 
-#include "harness.h"
+#include "window_bench.h"
 
 namespace {
 
-using cobblestrand::e2e::Harness;
-using cobblestrand::e2e::Json;
-
-std::string decimal(double value) {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
+using cobblestrand::bench::decimal;
+using cobblestrand::bench::Harness;
+using cobblestrand::bench::Json;
 
 // A winding ride, one point a second about 5 m apart, with elevation and heart rate.
 std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
     const std::filesystem::path path = folder / ("winding-" + std::to_string(points) + ".gpx");
     if (std::filesystem::exists(path)) return path;
     std::ofstream out(path);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
-           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-           "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
-           "<trk><name>Winding ride</name><trkseg>\n";
+    out << cobblestrand::bench::gpx_opening("Winding ride");
     double lat = 46.0, lon = 7.0;
     for (int n = 0; n < points; ++n) {
         const int seconds = n % 60, minutes = (n / 60) % 60, hours = n / 3600;
@@ -247,22 +240,10 @@ void MapOfADroppedTrack(benchmark::State& state) {
     double rss = 0, peak = 0;
     std::vector<double> hovers;
     for (auto _ : state) {
-        auto session = harness.start_program();
-        // The page listens to drops once it has started; a drop before that goes unseen.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        auto session = cobblestrand::bench::start_for_drops(harness);
         session->execute(kWatchFrames);
-        session->execute_async(R"JS(
-            const [path, done] = arguments;
-            window.benchFrames.dropped = performance.now();
-            window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths: [path] }).then(() => done(true));
-        )JS",
-                               Json::array({track.string()}));
-        Json frames;
-        for (int i = 0; i < 4800; ++i) {
-            frames = session->execute("return window.benchFrames.all === null ? null : window.benchFrames;");
-            if (!frames.is_null()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+        cobblestrand::bench::drop_files(*session, Json::array({track.string()}), true);
+        const Json frames = cobblestrand::bench::poll(*session, "window.benchFrames.all !== null && window.benchFrames", 120);
         if (frames.is_null()) {
             state.SkipWithError("the map and the charts never showed");
             return;
@@ -318,18 +299,8 @@ void MapOfADroppedTrack(benchmark::State& state) {
         // loaded, so that the time is the drawing's own.
         session->execute("window.benchAgain = true;");
         session->execute(kWatchFrames);
-        session->execute_async(R"JS(
-            const [path, done] = arguments;
-            window.benchFrames.dropped = performance.now();
-            window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths: [path] }).then(() => done(true));
-        )JS",
-                               Json::array({track.string()}));
-        Json again;
-        for (int i = 0; i < 4800; ++i) {
-            again = session->execute("return window.benchFrames.all === null ? null : window.benchFrames;");
-            if (!again.is_null()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+        cobblestrand::bench::drop_files(*session, Json::array({track.string()}), true);
+        const Json again = cobblestrand::bench::poll(*session, "window.benchFrames.all !== null && window.benchFrames", 120);
         if (again.is_null()) {
             state.SkipWithError("the second copy never showed");
             return;

@@ -28,17 +28,13 @@
 #include <string>
 #include <thread>
 
-#include "harness.h"
+#include "window_bench.h"
 
 namespace {
 
-using cobblestrand::e2e::Harness;
-using cobblestrand::e2e::Json;
-
-std::string decimal(double value) {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
+using cobblestrand::bench::decimal;
+using cobblestrand::bench::Harness;
+using cobblestrand::bench::Json;
 
 // A ride of one point a second, about 5 m apart, from `first_second` after 2024-05-01T00:00:00Z
 // and from the `first_second`th place of one long winding way, with elevation, cadence and, when
@@ -46,11 +42,7 @@ std::string decimal(double value) {
 std::filesystem::path write_ride(const std::filesystem::path& path, const std::string& name, int points,
                                  int first_second, bool heart_rate) {
     std::ofstream out(path);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
-           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-           "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
-           "<trk><name>"
-        << name << "</name><trkseg>\n";
+    out << cobblestrand::bench::gpx_opening(name);
     double lat = 46.0, lon = 7.0;
     for (int n = 0; n < first_second + points; ++n) {
         const double heading = 2.5 * std::sin(n / 2000.0) + n / 9000.0;
@@ -143,23 +135,15 @@ void MergeTwoRides(benchmark::State& state, bool overlay) {
     double preview = 0, preview_answer = 0, merge = 0, merged_points = 0, longest = 0;
     double preview_command = 0, merge_command = 0, points_command = 0;
     for (auto _ : state) {
-        auto session = harness.start_program();
-        // The page listens to drops once it has started; a drop before that goes unseen.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        session->execute_async(R"JS(
-            const [paths, done] = arguments;
-            window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths }).then(() => done(true));
-        )JS",
-                               Json::array({Json::array({partner.string(), primary.string()})}));
-        Json ready;
-        for (int i = 0; i < 2400 && ready.is_null(); ++i) {
-            ready = session->execute(
-                "return document.querySelectorAll('[data-sidebar=menu-button]').length === 2 && "
-                "document.querySelector('main h1')?.innerText === 'Primary ride' && "
-                "!document.querySelector('[data-slot=workspace-loading]') && "
-                "document.querySelector('button[aria-label=\"Merge tracks\"]') || null;");
-            if (ready.is_null()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+        auto session = cobblestrand::bench::start_for_drops(harness);
+        cobblestrand::bench::drop_files(*session, Json::array({partner.string(), primary.string()}), false);
+        const Json ready = cobblestrand::bench::poll(
+            *session,
+            "document.querySelectorAll('[data-sidebar=menu-button]').length === 2 && "
+            "document.querySelector('main h1')?.innerText === 'Primary ride' && "
+            "!document.querySelector('[data-slot=workspace-loading]') && "
+            "document.querySelector('button[aria-label=\"Merge tracks\"]')",
+            60);
         if (ready.is_null()) {
             state.SkipWithError("the two rides never showed");
             return;

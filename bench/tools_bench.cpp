@@ -27,18 +27,14 @@
 #include <string>
 #include <thread>
 
-#include "harness.h"
+#include "window_bench.h"
 
 namespace {
 
-using cobblestrand::e2e::Harness;
-using cobblestrand::e2e::Json;
-using cobblestrand::e2e::Session;
-
-std::string decimal(double value) {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
+using cobblestrand::bench::decimal;
+using cobblestrand::bench::Harness;
+using cobblestrand::bench::Json;
+using cobblestrand::bench::Session;
 
 constexpr int kSpikeEvery = 1000;
 
@@ -47,10 +43,7 @@ constexpr int kSpikeEvery = 1000;
 std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
     const std::filesystem::path path = folder / ("glitchy-" + std::to_string(points) + ".gpx");
     std::ofstream out(path);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
-           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-           "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
-           "<trk><name>Glitchy ride</name><trkseg>\n";
+    out << cobblestrand::bench::gpx_opening("Glitchy ride");
     double lat = 46.0, lon = 7.0;
     for (int n = 0; n < points; ++n) {
         const int seconds = n % 60, minutes = (n / 60) % 60, hours = n / 3600;
@@ -139,14 +132,9 @@ constexpr std::string_view kWatchDetection = R"JS(
     requestAnimationFrame(frame);
 )JS";
 
-Json wait_for(const Session& session, std::string_view expression, int seconds = 180) {
-    const std::string script = "return (" + std::string(expression) + ") || null;";
-    for (int i = 0; i < seconds * 40; ++i) {
-        Json value = session.execute(script);
-        if (!value.is_null()) return value;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return nullptr;
+// Every outcome, even a million points' refetch and drawing, is given three minutes.
+Json wait_for(const Session& session, std::string_view expression) {
+    return cobblestrand::bench::poll(session, expression, 180);
 }
 
 // Starts watching, then presses the button that the selector names, in the same task.
@@ -193,15 +181,9 @@ void EditingALongTrack(benchmark::State& state) {
     double trim_shown = 0, undo_shown = 0, fetch = 0, detect_command = 0;
     const auto shown = [](const Json& result) { return result["shown"].is_number() ? result["shown"].get<double>() : 0.0; };
     for (auto _ : state) {
-        auto session = harness.start_program();
+        auto session = cobblestrand::bench::start_for_drops(harness);
         session->set_window_size(1600, 1000);
-        // The page listens to drops once it has started; a drop before that goes unseen.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        session->execute_async(R"JS(
-            const [path, done] = arguments;
-            window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths: [path] }).then(() => done(true));
-        )JS",
-                               Json::array({track.string()}));
+        cobblestrand::bench::drop_files(*session, Json::array({track.string()}), false);
         if (wait_for(*session, "document.querySelector('[data-chart-channel=elevation] .recharts-xAxis line') && "
                                "document.querySelector('[data-slot=editing-toolbar]')")
                 .is_null()) {

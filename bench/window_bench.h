@@ -1,0 +1,65 @@
+// What the benchmarks of the real window share: numbers written as a GPX file wants them, the
+// file's opening, a program whose page listens to drops, files dropped on it through the test
+// seam, and the wait for what the page reports.
+#pragma once
+
+#include <charconv>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "harness.h"
+
+namespace cobblestrand::bench {
+
+using e2e::Harness;
+using e2e::Json;
+using e2e::Session;
+
+inline std::string decimal(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A GPX 1.1 file up to the opening of its track's one segment.
+inline std::string gpx_opening(std::string_view track_name) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+           "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
+           "<trk><name>" +
+           std::string(track_name) + "</name><trkseg>\n";
+}
+
+// The program, started once its page listens to drops: a drop before that goes unseen.
+inline std::unique_ptr<Session> start_for_drops(const Harness& harness) {
+    auto session = harness.start_program();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return session;
+}
+
+// Drops the files on the window as the desktop would. With `mark_watcher`, the moment is noted
+// first in the page's frame watcher (`window.benchFrames.dropped`).
+inline void drop_files(const Session& session, const Json& paths, bool mark_watcher) {
+    session.execute_async(R"JS(
+        const [paths, mark, done] = arguments;
+        if (mark) window.benchFrames.dropped = performance.now();
+        window.__COBBLESTRAND_BRIDGE__.invoke('test_seam:drop_files', { paths }).then(() => done(true));
+    )JS",
+                          Json::array({paths, mark_watcher}));
+}
+
+// The value of the script's expression once it is truthy, asked every 25 ms; null when it never
+// is within `seconds`.
+inline Json poll(const Session& session, std::string_view expression, int seconds) {
+    const std::string script = "return (" + std::string(expression) + ") || null;";
+    for (int i = 0; i < seconds * 40; ++i) {
+        Json value = session.execute(script);
+        if (!value.is_null()) return value;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return nullptr;
+}
+
+}  // namespace cobblestrand::bench
