@@ -59,20 +59,8 @@ class MergeFlow : public Workspace {
         queue_dialog_answers(Json::array({Json(paths)}));
         click_button("Import");
         wait_for_rows(rows);
-        stats();
+        shown_stats();
     }
-    void wait_for_rows(std::size_t count) const {
-        wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === " + std::to_string(count),
-                 std::to_string(count) + " file rows");
-    }
-    // Once the selected track's points are drawn.
-    std::string stats() const {
-        return wait_for(
-            "!document.querySelector('[data-slot=workspace-loading]') && "
-            "document.querySelector('[data-tour=stats-bar]')?.innerText.trim()",
-            "the statistics");
-    }
-    std::string title() const { return session->execute("return document.querySelector('main h1')?.innerText ?? null;"); }
     void click_row(std::string_view name) const {
         const Json row = wait_for(
             "[...document.querySelectorAll('[data-sidebar=menu-button]')].find((b) => b.innerText.startsWith(" +
@@ -100,20 +88,6 @@ class MergeFlow : public Workspace {
             "document.querySelector('[data-tour=charts-area]').innerText",
             "the comparison charts");
     }
-    // What the toolbar's Undo says it will take back: its tooltip, shown under the pointer.
-    std::string undo_tooltip() const {
-        const Json box = wait_for(
-            "(() => { const b = document.querySelector('[data-slot=editing-toolbar] button[aria-label=Undo]');"
-            " if (!b || b.disabled) return null; const r = b.getBoundingClientRect();"
-            " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
-            "an enabled Undo");
-        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}},
-                                              {{"type", "pointerMove"}, {"x", box[0]}, {"y", box[1]}, {"duration", 0}}}));
-        const std::string text =
-            wait_for("document.querySelector('[data-slot=tooltip-content]')?.innerText.trim()", "the Undo tooltip");
-        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}}}));
-        return text;
-    }
     void click_undo() const { session->click("[data-slot=editing-toolbar] button[aria-label=Undo]"); }
     // The selected track's point count and channels, as its metadata panel lists them.
     struct Metadata {
@@ -137,13 +111,13 @@ class MergeFlow : public Workspace {
 TEST_F(MergeFlow, TwoHalvesOfARideMergeOneAfterTheOtherAndTheUndoBringsBothBack) {
     const Halves halves = halves_of(kLakeRide, 1, 100, harness.scratch());
     import_files({halves.whole.string()}, 1);
-    const std::string whole_ride = stats();
+    const std::string whole_ride = shown_stats();
     const Metadata whole_metadata = metadata();
     close_file_row("Lake ride");
     wait_for_rows(0);
 
     import_files({halves.morning.string(), halves.afternoon.string()}, 2);
-    const std::string afternoon_stats = stats();
+    const std::string afternoon_stats = shown_stats();
     EXPECT_EQ(title(), "Lake afternoon");
 
     click_button("Merge tracks");
@@ -169,7 +143,7 @@ TEST_F(MergeFlow, TwoHalvesOfARideMergeOneAfterTheOtherAndTheUndoBringsBothBack)
     // The earlier half comes first, whichever was the primary: the whole ride again, with its
     // distance and its duration.
     EXPECT_EQ(title(), "Lake morning + Lake afternoon");
-    EXPECT_EQ(stats(), whole_ride);
+    EXPECT_EQ(shown_stats(), whole_ride);
     EXPECT_EQ(session->execute("return !!document.querySelector('[data-slot=merge-panel]');"), false);
     // Every point of the ride, and a bridge point for each second of the 21 s between the halves
     // (14:52:02 to 14:52:23), as many as the preview counted.
@@ -177,12 +151,12 @@ TEST_F(MergeFlow, TwoHalvesOfARideMergeOneAfterTheOtherAndTheUndoBringsBothBack)
     EXPECT_EQ(metadata().points, summary.substr(0, summary.find(' ')));
     save_screenshot("merge-sequential-merged");
 
-    EXPECT_EQ(undo_tooltip(), "Undo: Merge");
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Merge");
     click_undo();
     wait_for_rows(2);
     // Both halves again, the primary selected.
     EXPECT_EQ(title(), "Lake afternoon");
-    EXPECT_EQ(stats(), afternoon_stats);
+    EXPECT_EQ(shown_stats(), afternoon_stats);
     const Json rows = file_rows();
     EXPECT_EQ(rows[0].get<std::string>().substr(0, 14), "Lake afternoon") << rows;
     EXPECT_EQ(rows[1].get<std::string>().substr(0, 12), "Lake morning") << rows;
@@ -191,7 +165,7 @@ TEST_F(MergeFlow, TwoHalvesOfARideMergeOneAfterTheOtherAndTheUndoBringsBothBack)
 
 TEST_F(MergeFlow, ARideOverACopyWithoutHeartRateMergesOneOverTheOtherAndFillsIt) {
     import_files({kFitRide}, 1);
-    const std::string ride_stats = stats();
+    const std::string ride_stats = shown_stats();
     ASSERT_EQ(metadata().channels.find("Heart Rate"), 0u);
 
     // A copy of the ride as another device without a chest strap would have recorded it.
@@ -244,12 +218,12 @@ TEST_F(MergeFlow, ARideOverACopyWithoutHeartRateMergesOneOverTheOtherAndFillsIt)
     EXPECT_EQ(merged_metadata.points, copy_metadata.points);
     EXPECT_EQ(merged_metadata.points, summary.substr(0, summary.find(' ')));
     EXPECT_EQ(merged_metadata.channels, "Heart Rate, Cadence, Elevation, Temperature, Speed");
-    const std::string merged_stats = stats();
+    const std::string merged_stats = shown_stats();
     EXPECT_EQ(merged_stats.substr(merged_stats.find("Duration")), ride_stats.substr(ride_stats.find("Duration")));
     wait_for("document.querySelector('[data-tour=charts-area]').innerText.includes('Heart Rate')", "the heart rate chart");
     save_screenshot("merge-overlay-merged");
 
-    EXPECT_EQ(undo_tooltip(), "Undo: Merge");
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Merge");
     click_undo();
     wait_for_rows(2);
     EXPECT_EQ(title(), "Watch without strap");

@@ -20,15 +20,8 @@ class MetadataFlow : public Workspace {
         Workspace::SetUp();
         queue_dialog_answers(Json::array({Json::array({kLakeRide})}));
         click_button("Import GPX or FIT Files");
-        stats();
+        shown_stats();
     }
-    std::string stats() const {
-        return wait_for(
-            "!document.querySelector('[data-slot=workspace-loading]') && "
-            "document.querySelector('[data-tour=stats-bar]')?.innerText.trim()",
-            "the statistics");
-    }
-    std::string title() const { return session->execute("return document.querySelector('main h1')?.innerText ?? null;"); }
     std::string wait_for_title(std::string_view expected) const {
         return wait_for("document.querySelector('main h1')?.innerText === " + quoted(expected) + " && " + quoted(expected),
                         "the title " + std::string(expected));
@@ -70,21 +63,6 @@ class MetadataFlow : public Workspace {
         return session->execute("return !!document.querySelector('[data-metadata-editor=" + std::string(field) + "]');")
             .get<bool>();
     }
-    std::string tooltip_of(std::string_view label) const {
-        const Json box = wait_for(
-            "(() => { const b = document.querySelector('[data-slot=editing-toolbar] button[aria-label=" +
-                std::string(label) + "]');"
-                " if (!b || b.disabled) return null; const r = b.getBoundingClientRect();"
-                " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
-            "an enabled " + std::string(label));
-        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}},
-                                              {{"type", "pointerMove"}, {"x", box[0]}, {"y", box[1]}, {"duration", 0}}}));
-        const std::string text =
-            wait_for("document.querySelector('[data-slot=tooltip-content]')?.innerText.trim()", "the tooltip");
-        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}}}));
-        wait_for("!document.querySelector('[data-slot=tooltip-content]')", "the tooltip gone");
-        return text;
-    }
     void click_toolbar(std::string_view label) const {
         session->click("[data-slot=editing-toolbar] button[aria-label=" + std::string(label) + "]");
     }
@@ -122,7 +100,7 @@ std::string first_element(const std::string& gpx, std::string_view element, std:
 }
 
 TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll) {
-    const std::string original_stats = stats();
+    const std::string original_stats = shown_stats();
     open_panel();
     EXPECT_EQ(row_text("Type"), "Type\nUnknown");
     save_screenshot("metadata-panel");
@@ -137,10 +115,10 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     EXPECT_EQ(sidebar_row().substr(0, 18), "Lake Cerknica loop");
     EXPECT_EQ(row_text("Lake"), "Lake Cerknica loop");
     close_panel();
-    EXPECT_EQ(tooltip_of("Undo"), "Undo: Edit name");
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Edit name");
     click_toolbar("Undo");
     wait_for_title("ACTIVE LOG #8");
-    EXPECT_EQ(tooltip_of("Redo"), "Redo: Edit name");
+    EXPECT_EQ(toolbar_tooltip("Redo"), "Redo: Edit name");
     click_toolbar("Redo");
     wait_for_title("Lake Cerknica loop");
     wait_for("document.querySelector('[data-slot=editing-toolbar] button[aria-label=Redo]')?.disabled", "nothing to redo");
@@ -154,7 +132,7 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     session->click_element(ride);
     wait_for("document.querySelector('[data-tour=stats-bar]')?.innerText.includes('Ride')", "the type in the statistics");
     EXPECT_EQ(row_text("Type"), "Type\nRide");
-    EXPECT_EQ(tooltip_of("Undo"), "Undo: Edit activity type");
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Edit activity type");
 
     // The start time, typed into the date editor field by field. The row keeps showing the time
     // of the first timed point, which this does not move.
@@ -185,7 +163,7 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     session->press_keys({std::string(kEnterKey)});
     wait_for("!document.querySelector('[data-metadata-editor=start_time]')", "the date editor closed");
     EXPECT_EQ(row_text("Date"), date_row);
-    EXPECT_EQ(tooltip_of("Undo"), "Undo: Edit start time");
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Edit start time");
 
     // The description, committed by a click outside the panel, which closes it although the
     // workspace reloads under the pointer before the button is released.
@@ -195,7 +173,7 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     type_keys("Around the lake");
     session->click("[data-tour=stats-bar]");
     wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the panel closed by the click outside");
-    EXPECT_EQ(tooltip_of("Undo"), "Undo: Edit description");
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Edit description");
 
     // An hour earlier: the first point's time moves, the statistics stay.
     open_panel();
@@ -209,8 +187,8 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     EXPECT_EQ(row_text("Date"), "Date\nAug 5, 2010, 01:23 PM") << date_row;
     save_screenshot("metadata-shifted");
     close_panel();
-    EXPECT_EQ(stats(), original_stats.substr(0, original_stats.find("Unknown")) + "Ride");
-    const std::string shift_label = tooltip_of("Undo");
+    EXPECT_EQ(shown_stats(), original_stats.substr(0, original_stats.find("Unknown")) + "Ride");
+    const std::string shift_label = toolbar_tooltip("Undo");
     EXPECT_EQ(shift_label.rfind("Undo: ", 0), 0u) << shift_label;
 
     // Exported as GPX, with every change, and read back as a track of its own.
@@ -227,13 +205,13 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     EXPECT_EQ(first_element(first_element(gpx, "metadata"), "time"), session->execute(kUtcText, {chosen, -3600}));
     EXPECT_EQ(first_element(gpx, "time", gpx.find("<trkpt")), "2010-08-05T13:23:59Z");
 
-    const std::string edited_stats = stats();
+    const std::string edited_stats = shown_stats();
     queue_dialog_answers(Json::array({Json::array({exported.string()})}));
     click_button("Import");
     wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === 2", "the exported file's row");
     wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[1].dataset.active === 'true'", "it selected");
     // Elevations are written with one decimal, which may move the climb by a metre.
-    EXPECT_EQ(without_elevation(stats()), without_elevation(edited_stats));
+    EXPECT_EQ(without_elevation(shown_stats()), without_elevation(edited_stats));
     EXPECT_EQ(title(), "Lake Cerknica loop");
     open_panel();
     EXPECT_EQ(row_text("Date"), "Date\nAug 5, 2010, 01:23 PM");

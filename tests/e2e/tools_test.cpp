@@ -76,22 +76,6 @@ class ToolsFlow : public Workspace {
         return session->execute("return document.querySelector('[data-slot=tool-apply-panel]') !== null;");
     }
     void apply() const { session->click("[data-slot=tool-apply-panel] button[data-variant=destructive]"); }
-    // The tooltip of a toolbar button, shown under the pointer once it is enabled.
-    std::string tooltip(std::string_view button) const {
-        const Json box = wait_for(
-            "(() => { const b = document.querySelector(\"[data-slot=editing-toolbar] button[aria-label='" +
-                std::string(button) +
-                "']\"); if (!b || b.disabled) return null; const r = b.getBoundingClientRect();"
-                " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
-            "an enabled " + std::string(button));
-        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}},
-                                              {{"type", "pointerMove"}, {"x", box[0]}, {"y", box[1]}, {"duration", 0}}}));
-        const std::string text =
-            wait_for("document.querySelector('[data-slot=tooltip-content]')?.innerText.trim()", "the tooltip");
-        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}}}));
-        wait_for("!document.querySelector('[data-slot=tooltip-content]')", "the tooltip gone");
-        return text;
-    }
     bool enabled(std::string_view button) const {
         return session->execute("return !document.querySelector(\"[data-slot=editing-toolbar] button[aria-label='" +
                                 std::string(button) + "']\").disabled;");
@@ -115,13 +99,13 @@ TEST_F(ToolsFlow, TrimsFromTheStartAndUndoesAndRedoesItByTheKeys) {
     EXPECT_EQ(notification("Trimmed"), "Trimmed from start");
     EXPECT_FALSE(panel_shown());
     EXPECT_EQ(point_count("track_1"), 256u);
-    EXPECT_EQ(tooltip("Undo"), "Undo: Trim start (40 points)");
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Trim start (40 points)");
     save_screenshot("tools-trim-start-applied");
 
     session->press_keys({std::string(kControlKey), "z"});
     wait_for_stats(kLakeWalkStats);
     EXPECT_EQ(point_count("track_1"), 296u);
-    EXPECT_EQ(tooltip("Redo"), "Redo: Trim start (40 points)");
+    EXPECT_EQ(toolbar_tooltip("Redo"), "Redo: Trim start (40 points)");
     session->press_keys({std::string(kControlKey), std::string(kShiftKey), "z"});
     wait_for_stats("Distance\n4.2 km\nDuration\n01:47:50");
     EXPECT_FALSE(enabled("Redo"));
@@ -155,7 +139,7 @@ TEST_F(ToolsFlow, TrimsFromTheEndAndCropsASectionPickedRightToLeft) {
     EXPECT_EQ(notification("Cropped"), "Cropped section removed");
     EXPECT_EQ(point_count("track_1"), 255u);
     // A trim of the end was undone before: the crop is now the only edit, with nothing to redo.
-    EXPECT_EQ(tooltip("Undo"), "Undo: Crop (41 points)");
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Crop (41 points)");
     EXPECT_FALSE(enabled("Redo"));
     save_screenshot("tools-crop-applied");
 }
@@ -181,10 +165,10 @@ TEST_F(ToolsFlow, SplitsATrackAndUndoesTheSplitFromEitherPart) {
     apply();
     wait_for("document.querySelector('[data-tour=stats-bar]')?.innerText.trim().startsWith(" + quoted(part2) + ") === false",
              "part 2 trimmed");
-    EXPECT_EQ(tooltip("Undo"), "Undo: Trim start (10 points)");
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Trim start (10 points)");
     click_button("Undo");
     wait_for_stats(part2);
-    EXPECT_EQ(tooltip("Undo"), "Undo: Split");
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Split");
     click_button("Undo");
     wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === 1", "the track put back");
     wait_for_stats(kLakeWalkStats);
@@ -202,7 +186,7 @@ TEST_F(ToolsFlow, RemovesMarkedPointsInOneEdit) {
     wait_for_stats("Distance\n4.5 km\nDuration\n01:59:50");
     EXPECT_EQ(notification("Removed"), "Removed 3 points");
     EXPECT_EQ(point_count("track_1"), 293u);
-    EXPECT_EQ(tooltip("Undo"), "Undo: Remove 3 points");
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Remove 3 points");
     click_button("Undo");
     wait_for_stats(kLakeWalkStats);
     EXPECT_EQ(point_count("track_1"), 296u);
@@ -234,7 +218,7 @@ TEST_F(ToolsFlow, DetectsSpikesAtAnInfiniteSpeedAndRemovesTheTickedOnes) {
     EXPECT_EQ(notification("Removed"), "Removed 9 spikes");
     EXPECT_EQ(session->execute("return document.querySelector('[data-slot=spike-detection-panel]');"), nullptr);
     EXPECT_EQ(point_count("track_1"), static_cast<std::size_t>(kClimbPoints - 9));
-    EXPECT_EQ(tooltip("Undo"), "Undo: Remove 9 points");
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Remove 9 points");
     session->press_keys({std::string(kControlKey), "z"});
     wait_for_stats(climb);
     EXPECT_EQ(point_count("track_1"), static_cast<std::size_t>(kClimbPoints));

@@ -55,6 +55,36 @@ class Workspace : public Program {
 
     std::string page_text() const { return session->execute("return document.body.innerText;"); }
 
+    // The selected track's title.
+    std::string title() const { return session->execute("return document.querySelector('main h1')?.innerText ?? null;"); }
+    void wait_for_rows(std::size_t count) const {
+        wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === " + std::to_string(count),
+                 std::to_string(count) + " file rows");
+    }
+    // The statistics once the selected track's points are drawn.
+    std::string shown_stats() const {
+        return wait_for(
+            "!document.querySelector('[data-slot=workspace-loading]') && "
+            "document.querySelector('[data-tour=stats-bar]')?.innerText.trim()",
+            "the statistics");
+    }
+    // The tooltip of a toolbar button, shown under the pointer once the button is enabled.
+    std::string toolbar_tooltip(std::string_view button) const {
+        const Json box = wait_for(
+            "(() => { const b = document.querySelector(\"[data-slot=editing-toolbar] button[aria-label='" +
+                std::string(button) +
+                "']\"); if (!b || b.disabled) return null; const r = b.getBoundingClientRect();"
+                " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
+            "an enabled " + std::string(button));
+        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}},
+                                              {{"type", "pointerMove"}, {"x", box[0]}, {"y", box[1]}, {"duration", 0}}}));
+        const std::string text =
+            wait_for("document.querySelector('[data-slot=tooltip-content]')?.innerText.trim()", "the tooltip");
+        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}}}));
+        wait_for("!document.querySelector('[data-slot=tooltip-content]')", "the tooltip gone");
+        return text;
+    }
+
     // Clicks the element that the script's expression finds, found again when the page has drawn
     // it anew in the meantime.
     void click_found(std::string_view expression, std::string_view what) const {

@@ -14,14 +14,6 @@ class WorkspaceFlow : public Workspace {
     std::string stats() const {
         return wait_for("document.querySelector('[data-tour=stats-bar]')?.innerText.trim()", "the statistics");
     }
-    void wait_for_rows(std::size_t count) const {
-        wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === " +
-                     std::to_string(count),
-                 std::to_string(count) + " file rows");
-    }
-    std::string title() const {
-        return session->execute("return document.querySelector('main h1')?.innerText ?? null;");
-    }
     Json dialog_requests() const { return invoke("test_seam:dialog_requests")["value"]; }
 };
 
