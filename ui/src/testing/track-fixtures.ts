@@ -25,19 +25,25 @@ export function trackSummary(overrides: Partial<TrackSummary> = {}): TrackSummar
   }
 }
 
-// Points along a meridian, about 111 m apart, climbing a metre each.
-export function trackPoints(count: number): TrackPointData[] {
-  return Array.from({ length: count }, (_, n) => ({
-    lat: 46 + n * 0.001,
-    lon: 7,
-    elevation: 500 + n,
+// One point with no channel values but those given.
+export function trackPoint(lat: number, lon: number, values: Partial<TrackPointData> = {}): TrackPointData {
+  return {
+    lat,
+    lon,
+    elevation: null,
     heart_rate: null,
     cadence: null,
     power: null,
     speed: null,
     temperature: null,
     timestamp: null,
-  }))
+    ...values,
+  }
+}
+
+// Points along a meridian, about 111 m apart, climbing a metre each.
+export function trackPoints(count: number): TrackPointData[] {
+  return Array.from({ length: count }, (_, n) => trackPoint(46 + n * 0.001, 7, { elevation: 500 + n }))
 }
 
 // A promise with its settling functions, to answer a command when the test says so.

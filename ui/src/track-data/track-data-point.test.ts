@@ -1,31 +1,16 @@
 import { describe, expect, it } from 'vitest'
-import type { TrackPointData } from '@/commands/types'
+import { trackPoint } from '@/testing/track-fixtures'
 import { toTrackDataPoints } from '@/track-data/track-data-point'
 
 const METRES_PER_DEGREE = (6371e3 * Math.PI) / 180
-
-function point(lat: number, lon: number, values: Partial<TrackPointData> = {}): TrackPointData {
-  return {
-    lat,
-    lon,
-    elevation: null,
-    heart_rate: null,
-    cadence: null,
-    power: null,
-    speed: null,
-    temperature: null,
-    timestamp: null,
-    ...values,
-  }
-}
 
 describe('toTrackDataPoints', () => {
   it('counts the step from one segment into the next like any other', () => {
     // Along one meridian at 0, 1 km and 3 km; the third point opens a second segment, 2 km on.
     const points = toTrackDataPoints([
-      point(46, 7),
-      point(46 + 1000 / METRES_PER_DEGREE, 7),
-      point(46 + 3000 / METRES_PER_DEGREE, 7),
+      trackPoint(46, 7),
+      trackPoint(46 + 1000 / METRES_PER_DEGREE, 7),
+      trackPoint(46 + 3000 / METRES_PER_DEGREE, 7),
     ])
     expect(points.map((p) => p.index)).toEqual([0, 1, 2])
     expect(points[0].distance).toBe(0)
@@ -34,13 +19,13 @@ describe('toTrackDataPoints', () => {
   })
 
   it('adds up the steps rather than measuring from the first point', () => {
-    const points = toTrackDataPoints([point(0, 0), point(0, 1), point(0, 0)])
+    const points = toTrackDataPoints([trackPoint(0, 0), trackPoint(0, 1), trackPoint(0, 0)])
     expect(points[2].distance).toBeCloseTo(2 * METRES_PER_DEGREE, 3)
   })
 
   it('copies the channels under their own names and leaves out the time', () => {
     const [converted] = toTrackDataPoints([
-      point(46.5, 7.25, {
+      trackPoint(46.5, 7.25, {
         elevation: 512.5,
         heart_rate: 141,
         cadence: 88,

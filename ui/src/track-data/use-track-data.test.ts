@@ -4,6 +4,7 @@ import type { CommandError } from '@/commands/app-error'
 import { commandClient, type CommandResult } from '@/commands/command-client'
 import type { TrackPointData } from '@/commands/types'
 import { useEditorStore } from '@/stores/editor-store'
+import { trackPoint } from '@/testing/track-fixtures'
 import { useTrackData, type TrackDataResult } from '@/track-data/use-track-data'
 
 type Answer = CommandResult<TrackPointData[]>
@@ -14,22 +15,8 @@ interface Request {
   fail: (thrown: unknown) => Promise<void>
 }
 
-function point(lat: number): TrackPointData {
-  return {
-    lat,
-    lon: 7,
-    elevation: null,
-    heart_rate: null,
-    cadence: null,
-    power: null,
-    speed: null,
-    temperature: null,
-    timestamp: null,
-  }
-}
-
 // Each track's points carry their own latitude, so that a mix-up shows.
-const pointsOf = (lat: number): Answer => ({ status: 'ok', data: [point(lat), point(lat + 0.01)] })
+const pointsOf = (lat: number): Answer => ({ status: 'ok', data: [trackPoint(lat, 7), trackPoint(lat + 0.01, 7)] })
 const failure = (error: CommandError): Answer => ({ status: 'error', error })
 const latitudes = (result: TrackDataResult) => result.data?.map((p) => p.lat) ?? null
 

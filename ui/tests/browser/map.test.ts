@@ -2,6 +2,7 @@ import type { Page } from 'playwright-core'
 import { afterEach, describe, expect, inject, it } from 'vitest'
 import type { TrackPointData } from '@/commands/types'
 import { FakeBackend } from '@/testing/fake-backend'
+import { trackPoint } from '@/testing/track-fixtures'
 import { openChromium, type BrowserSession } from './chromium'
 
 let session: BrowserSession | undefined
@@ -11,25 +12,10 @@ afterEach(async () => {
   session = undefined
 })
 
-function point(lat: number, lon: number, values: Partial<TrackPointData> = {}): TrackPointData {
-  return {
-    lat,
-    lon,
-    elevation: null,
-    heart_rate: null,
-    cadence: null,
-    power: null,
-    speed: null,
-    temperature: null,
-    timestamp: null,
-    ...values,
-  }
-}
-
 // West to east, climbing from 100 to 200 m, with a heart rate that rises from 100 to 180 bpm.
 function eastward(count: number, values: (n: number) => Partial<TrackPointData> = () => ({})): TrackPointData[] {
   return Array.from({ length: count }, (_, n) =>
-    point(46.5, 7 + n * 0.001, {
+    trackPoint(46.5, 7 + n * 0.001, {
       elevation: 100 + (100 * n) / (count - 1),
       heart_rate: Math.round(100 + (80 * n) / (count - 1)),
       ...values(n),
@@ -178,7 +164,7 @@ describe('the track line in Chromium', () => {
 
   it('gives a spot recorded twice to the earlier point, by hover and by click', async () => {
     // Out and back along the same road: points 3 and 7 are the same spot.
-    const road = [0, 1, 2, 3, 4, 5, 4, 3, 2].map((n) => point(46.5, 7 + n * 0.01, { elevation: 500 }))
+    const road = [0, 1, 2, 3, 4, 5, 4, 3, 2].map((n) => trackPoint(46.5, 7 + n * 0.01, { elevation: 500 }))
     const page = await openMap(road)
     const [x, y] = await pagePoint(page, road[7].lat, road[7].lon)
     await page.mouse.move(x, y)
@@ -278,7 +264,7 @@ describe('picking points on the map in Chromium', () => {
 })
 
 function previewPoints(lat: number, count: number): TrackPointData[] {
-  return Array.from({ length: count }, (_, n) => point(lat, 8 + n * 0.002))
+  return Array.from({ length: count }, (_, n) => trackPoint(lat, 8 + n * 0.002))
 }
 
 describe('the map around the track in Chromium', () => {

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, inject, it } from 'vitest'
-import type { TrackPointData, TrackSummary } from '@/commands/types'
+import type { TrackSummary } from '@/commands/types'
 import { appError, FakeBackend, ok } from '@/testing/fake-backend'
+import { trackPoint, trackSummary } from '@/testing/track-fixtures'
 import { openChromium, type BrowserSession } from './chromium'
 
 let session: BrowserSession | undefined
@@ -10,40 +11,12 @@ afterEach(async () => {
   session = undefined
 })
 
-let nextId = 1
 function summaryFor(path: string): TrackSummary {
   const name = path.split('/').pop()!.replace(/\.\w+$/, '')
-  return {
-    id: `track_${nextId++}`,
-    name,
-    activity_type: 'Ride',
-    start_time: '2024-05-01T06:30:00+00:00',
-    duration_seconds: 3725,
-    distance_meters: 12_345,
-    point_count: 3,
-    segment_count: 1,
-    has_heart_rate: false,
-    has_power: false,
-    has_cadence: false,
-    has_elevation: true,
-    has_temperature: false,
-    has_speed: false,
-    source_path: path,
-    skipped_fit_records: 0,
-  }
+  return trackSummary({ name, activity_type: 'Ride', source_path: path })
 }
 
-const points: TrackPointData[] = [0, 1, 2].map((n) => ({
-  lat: 46 + n / 1000,
-  lon: 7,
-  elevation: 500 + n * 10,
-  heart_rate: null,
-  cadence: null,
-  power: null,
-  speed: null,
-  temperature: null,
-  timestamp: null,
-}))
+const points = [0, 1, 2].map((n) => trackPoint(46 + n / 1000, 7, { elevation: 500 + n * 10 }))
 
 // The built front end over a back end that opens every .gpx and .fit path as a small track.
 async function openWorkspace() {
