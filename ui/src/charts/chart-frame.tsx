@@ -1,5 +1,5 @@
 import { memo, useLayoutEffect, useRef, useState } from 'react'
-import { CartesianAxis, type CartesianTickItem, type ImplicitLabelType } from 'recharts'
+import { CartesianAxis, Label, type CartesianTickItem, type ImplicitLabelType } from 'recharts'
 import type { PlotGeometry } from '@/charts/plot-geometry'
 
 // The charts are put together from the chart library's own axes and shapes, laid out as its
@@ -13,6 +13,21 @@ export const X_AXIS_HEIGHT = 30
 export const AXIS_COLOUR = '#666'
 export const CAPTION_COLOUR = '#888'
 export const AXIS_TICK = { fontSize: 11, fill: AXIS_COLOUR }
+
+// The value axis's unit, written upwards along it.
+export function unitCaption(unit: string) {
+  return (
+    <Label
+      value={unit}
+      angle={-90}
+      position="insideLeft"
+      offset={10}
+      fontSize={11}
+      fill={CAPTION_COLOUR}
+      style={{ textAnchor: 'middle' }}
+    />
+  )
+}
 
 export interface PlotBox {
   left: number

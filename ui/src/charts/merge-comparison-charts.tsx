@@ -1,7 +1,7 @@
 import { memo, useMemo, useState } from 'react'
 import { useTranslation } from 'react-i18next'
-import { Curve, DefaultLegendContent, Label, Surface, type LegendPayload } from 'recharts'
-import { CAPTION_COLOUR, CHART_MARGIN, ChartAxes, pixelColumns, plotBox, plotGeometry, useElementWidth } from '@/charts/chart-frame'
+import { Curve, DefaultLegendContent, Surface, type LegendPayload } from 'recharts'
+import { CHART_MARGIN, ChartAxes, pixelColumns, plotBox, plotGeometry, unitCaption, useElementWidth } from '@/charts/chart-frame'
 import {
   comparisonChannels,
   comparisonSide,
@@ -123,17 +123,7 @@ const ComparisonLineChart = memo(function ComparisonLineChart({
           formatXTick={formatDistanceTick}
           xInterval="preserveStartEnd"
           yTicks={valueAxis?.ticks ?? []}
-          yLabel={
-            <Label
-              value={channel.unit}
-              angle={-90}
-              position="insideLeft"
-              offset={10}
-              fontSize={11}
-              fill={CAPTION_COLOUR}
-              style={{ textAnchor: 'middle' }}
-            />
-          }
+          yLabel={unitCaption(channel.unit)}
         />
       </Surface>
     </>
