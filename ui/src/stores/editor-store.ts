@@ -78,48 +78,39 @@ function toggled(set: ReadonlySet<number>, value: number): ReadonlySet<number> {
   return next
 }
 
+// What a tool works on; every tool starts with it clean.
+function cleanToolState() {
+  return {
+    selectionStart: null,
+    selectionEnd: null,
+    markedPoints: new Set<number>(),
+    isPreviewActive: false,
+    spikeCandidates: [],
+    spikesExcluded: new Set<number>(),
+    isDetectingSpikes: false,
+    mergeSecondaryId: null,
+    mergeType: null,
+    mergePreview: null,
+    mergeShowPrimary: true,
+    mergeShowSecondary: true,
+    mergeShowMerged: true,
+  } satisfies Partial<EditorState>
+}
+
 export const useEditorStore = create<EditorState>()((set) => ({
   activeTool: null,
-  selectionStart: null,
-  selectionEnd: null,
-  markedPoints: new Set(),
-  isPreviewActive: false,
+  ...cleanToolState(),
   canUndo: false,
   canRedo: false,
   undoDescription: null,
   redoDescription: null,
   dataVersion: 0,
   pendingSplitUndo: null,
-  spikeCandidates: [],
-  spikesExcluded: new Set(),
-  isDetectingSpikes: false,
-  mergeSecondaryId: null,
-  mergeType: null,
-  mergePreview: null,
-  mergeShowPrimary: true,
-  mergeShowSecondary: true,
-  mergeShowMerged: true,
   pendingMergeUndo: null,
 
   // Every tool starts clean, also when the same tool is chosen again; the undo state, the data
   // version and the pending split and merge undo outlive tool changes.
-  setActiveTool: (tool) =>
-    set({
-      activeTool: tool,
-      selectionStart: null,
-      selectionEnd: null,
-      markedPoints: new Set(),
-      isPreviewActive: false,
-      spikeCandidates: [],
-      spikesExcluded: new Set(),
-      isDetectingSpikes: false,
-      mergeSecondaryId: null,
-      mergeType: null,
-      mergePreview: null,
-      mergeShowPrimary: true,
-      mergeShowSecondary: true,
-      mergeShowMerged: true,
-    }),
+  setActiveTool: (tool) => set({ activeTool: tool, ...cleanToolState() }),
   setSelectionStart: (index) => set({ selectionStart: index }),
   setSelectionEnd: (index) => set({ selectionEnd: index }),
   toggleMarkedPoint: (index) => set((state) => ({ markedPoints: toggled(state.markedPoints, index) })),
