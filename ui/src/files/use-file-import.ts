@@ -45,6 +45,16 @@ async function importBatch(paths: readonly string[], source: ImportSource, onImp
   else void analytics.track('desktop_import_failed', { source, format, reason: outcome })
 }
 
+// The open dialog could not be shown or answered.
+function dialogFailed() {
+  void analytics.track('desktop_import_failed', { source: 'dialog', format: 'unknown', reason: 'dialog_failed' })
+  toast.error(i18n.t('import.toasts.failed_title'))
+}
+
+function dialogCancelled() {
+  void analytics.track('desktop_import_cancelled', { source: 'dialog', format: 'unknown', reason: 'user_cancelled' })
+}
+
 // Import of track files by the open dialog and by dropping them on the window.
 export function useFileImport(onImported: OnImported) {
   const [isDragging, setIsDragging] = useState(false)
@@ -85,21 +95,12 @@ export function useFileImport(onImported: OnImported) {
     try {
       answer = await openFileDialog({ multiple: true, filters: trackFileFilter() })
     } catch {
-      void analytics.track('desktop_import_failed', {
-        source: 'dialog',
-        format: 'unknown',
-        reason: 'dialog_failed',
-      })
-      toast.error(i18n.t('import.toasts.failed_title'))
+      dialogFailed()
       return
     }
     const paths = pathsOfAnswer(answer)
     if (paths.length === 0) {
-      void analytics.track('desktop_import_cancelled', {
-        source: 'dialog',
-        format: 'unknown',
-        reason: 'user_cancelled',
-      })
+      dialogCancelled()
       return
     }
     await importBatch(paths, 'dialog', currentOnImported)
@@ -118,21 +119,12 @@ export function useFileImport(onImported: OnImported) {
         })
         const paths = pathsOfAnswer(answer)
         if (paths.length === 0) {
-          void analytics.track('desktop_import_cancelled', {
-            source: 'dialog',
-            format: 'unknown',
-            reason: 'user_cancelled',
-          })
+          dialogCancelled()
           return
         }
         await importBatch(paths, 'dialog', currentOnImported)
       } catch {
-        void analytics.track('desktop_import_failed', {
-          source: 'dialog',
-          format: 'unknown',
-          reason: 'dialog_failed',
-        })
-        toast.error(i18n.t('import.toasts.failed_title'))
+        dialogFailed()
       }
     },
     [currentOnImported],
