@@ -50,3 +50,5 @@ add_test(NAME ui.browser
     COMMAND "${COBBLESTRAND_NPM}" run --silent test:browser
     WORKING_DIRECTORY "${COBBLESTRAND_UI_DIR}")
 set_tests_properties(ui.vitest ui.browser PROPERTIES TIMEOUT 600 ENVIRONMENT "NO_COLOR=1")
+# The browser tests run three Chromiums at a time (ui/vitest.browser.config.ts).
+set_tests_properties(ui.browser PROPERTIES PROCESSORS 3)

@@ -155,16 +155,20 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
     save_screenshot("map-real-ride-crop");
 
     // Dropped past the end, the start handle stops one point before it: next to the end handle.
-    // Paced as a hand would, so that a busy page sees the press before the move and the move
-    // before the release.
-    session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", start[0]}, {"y", start[1]}, {"duration", 0}},
-                                          {{"type", "pause"}, {"duration", 100}},
-                                          {{"type", "pointerDown"}, {"button", 0}},
-                                          {{"type", "pause"}, {"duration", 100}},
-                                          {{"type", "pointerMove"}, {"x", start[0].get<int>() + 8}, {"y", start[1]}, {"duration", 100}},
-                                          {{"type", "pointerMove"}, {"x", end[0].get<int>() + 60}, {"y", end[1]}, {"duration", 300}},
-                                          {{"type", "pause"}, {"duration", 100}},
-                                          {{"type", "pointerUp"}, {"button", 0}}}));
+    // Paced as a hand would, so that a busy page sees the press before the move; the button is let
+    // go once the handle has followed the pointer, as a user lets go of what they see under it.
+    const int drop_x = end[0].get<int>() + 60;
+    session->pointer_actions_held(Json::array({{{"type", "pointerMove"}, {"x", start[0]}, {"y", start[1]}, {"duration", 0}},
+                                               {{"type", "pause"}, {"duration", 100}},
+                                               {{"type", "pointerDown"}, {"button", 0}},
+                                               {{"type", "pause"}, {"duration", 100}},
+                                               {{"type", "pointerMove"}, {"x", start[0].get<int>() + 8}, {"y", start[1]}, {"duration", 100}},
+                                               {{"type", "pointerMove"}, {"x", drop_x}, {"y", end[1]}, {"duration", 300}}}));
+    wait_for("(() => { const r = document.querySelector('.crop-handle-start')?.getBoundingClientRect();"
+             " return r && Math.hypot(r.left + r.width / 2 - " + std::to_string(drop_x) + ", r.top + r.height / 2 - " +
+                 end[1].dump() + ") < 4; })()",
+             "the start handle under the pointer at the drop");
+    session->pointer_actions(Json::array({{{"type", "pointerUp"}, {"button", 0}}}));
     wait_for("(() => { const [s, e] = ['start', 'end'].map((end) => document.querySelector('.crop-handle-' + end)"
              "?.getBoundingClientRect()); return s && e && Math.hypot(s.left - e.left, s.top - e.top) < 12; })()",
              "the start handle beside the end handle");

@@ -196,12 +196,16 @@ void Session::type_into(std::string_view selector, std::string_view text) const 
 }
 
 void Session::pointer_actions(const Json& actions) const {
+    pointer_actions_held(actions);
+    call("DELETE", "/actions");
+}
+
+void Session::pointer_actions_held(const Json& actions) const {
     call("POST", "/actions",
          {{"actions", Json::array({{{"type", "pointer"},
                                     {"id", "mouse"},
                                     {"parameters", {{"pointerType", "mouse"}}},
                                     {"actions", actions}}})}});
-    call("DELETE", "/actions");
 }
 
 void Session::switch_to_parent_frame() const {

@@ -68,6 +68,9 @@ class Session {
     // Moves, presses and releases the mouse as a user would: WebDriver pointer actions such as
     // {"type": "pointerMove", "x": 10, "y": 20} (viewport coordinates), "pointerDown", "pointerUp".
     void pointer_actions(const Json& actions) const;
+    // The same, leaving the buttons as the actions leave them: a press held across calls, so that
+    // the test can look at the page in the middle of a drag before it goes on.
+    void pointer_actions_held(const Json& actions) const;
 
   private:
     Json call(std::string_view method, std::string_view path, const Json& body = nullptr) const;

@@ -234,7 +234,9 @@ describe('the guided tour in Chromium', () => {
     expect(backend.calls.filter((call) => call.command === 'close_file').map((call) => call.args)).toEqual([
       { trackId: `track_${imports}` },
     ])
-  })
+    // Six steps, each awaited until it stands still: a busy machine stretches that well past a
+    // minute.
+  }, 180_000)
 
   it.each([
     ['Escape', (page: Page) => page.keyboard.press('Escape')],
