@@ -45,6 +45,23 @@ bool click_can_wait(const WebDriverError& error) {
            error_is(error, "stale element reference") || error_is(error, "no such element");
 }
 
+// Tries the click until it is taken, for as long as a user would wait; what cannot be waited for,
+// or what `gives_up` says no later try can mend, is thrown at once.
+template <typename Click, typename GivesUp>
+void click_when_possible(const Click& click, const GivesUp& gives_up) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (;;) {
+        try {
+            click();
+            return;
+        } catch (const WebDriverError& error) {
+            if (!click_can_wait(error) || gives_up(error) || std::chrono::steady_clock::now() > deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 }  // namespace
 
 Json WebDriver::request(std::string_view method, std::string_view path, const Json& body) const {
@@ -141,18 +158,12 @@ void Session::switch_to_frame(const Json& frame) const {
 
 void Session::click(std::string_view selector) const {
     // Found again on every try: the page may have drawn the element anew meanwhile.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    for (;;) {
-        try {
+    click_when_possible(
+        [&] {
             const Json element = call("POST", "/element", {{"using", "css selector"}, {"value", selector}});
             call("POST", "/element/" + element.begin().value().get<std::string>() + "/click", Json::object());
-            return;
-        } catch (const WebDriverError& error) {
-            if (!click_can_wait(error) || std::chrono::steady_clock::now() > deadline)
-                throw;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+        },
+        [](const WebDriverError&) { return false; });
 }
 
 void Session::click_element(const Json& element) const {
@@ -160,18 +171,9 @@ void Session::click_element(const Json& element) const {
         throw WebDriverError("no element to click: " + element.dump());
     }
     const std::string id = element.begin().value().get<std::string>();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    for (;;) {
-        try {
-            call("POST", "/element/" + id + "/click", Json::object());
-            return;
-        } catch (const WebDriverError& error) {
-            if (!click_can_wait(error) || error_is(error, "stale element reference") ||
-                std::chrono::steady_clock::now() > deadline)
-                throw;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    // An element drawn anew is another element: only the caller can find it again.
+    click_when_possible([&] { call("POST", "/element/" + id + "/click", Json::object()); },
+                        [](const WebDriverError& error) { return error_is(error, "stale element reference"); });
 }
 
 int Session::window_count() const {

@@ -1,7 +1,7 @@
 import { memo, useCallback, useEffect, useMemo, useRef, type RefObject } from 'react'
 import { useTranslation } from 'react-i18next'
 import { Curve, Label, Surface } from 'recharts'
-import { CAPTION_COLOUR, unitCaption, ChartAxes, pixelColumns, plotBox, plotGeometry, useElementWidth } from '@/charts/chart-frame'
+import { CAPTION_COLOUR, ChartAxes, pixelColumns, plotBox, plotGeometry, unitCaption, useElementWidth } from '@/charts/chart-frame'
 import { chartKeyOfGradientChannel, chooseCharts, type ChartChannel } from '@/charts/chart-channels'
 import { createChartHoverHandler, type ChartHoverHandler } from '@/charts/chart-hover'
 import { envelopeRows, indexColumns } from '@/charts/envelope'
