@@ -106,10 +106,7 @@ TEST_F(MapFlow, ShowsARealRideColouredByItsChannelsFollowsThePointerAndOpensLink
     session->execute(
         "[...document.querySelectorAll('.leaflet-control-attribution a')].find((a) => a.innerText === "
         "'OpenStreetMap').click();");
-    Json opened;
-    for (int attempt = 0; attempt < 100 && (opened = invoke("test_seam:opened")["value"]).empty(); ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(opened, Json::array({{{"url", "https://www.openstreetmap.org/copyright"}}}));
+    EXPECT_EQ(opened(), Json::array({{{"url", "https://www.openstreetmap.org/copyright"}}}));
     EXPECT_EQ(session->execute("return location.pathname;"), "/index.html");
 }
 

@@ -142,6 +142,15 @@ class Workspace : public Program {
                         "a notification with " + std::string(part));
     }
 
+    // What the desktop's opener has been asked to open, once it has been asked at all: the page
+    // hands a link or a file to it without waiting for the answer.
+    Json opened() const {
+        Json asked;
+        for (int attempt = 0; attempt < 100 && (asked = invoke("test_seam:opened")["value"]).empty(); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return asked;
+    }
+
     void queue_dialog_answers(const Json& answers) const {
         invoke("test_seam:queue_dialog_answers", {{"answers", answers}});
     }

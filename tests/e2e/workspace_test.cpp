@@ -111,8 +111,9 @@ TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
               real_file("gpx") + "/" + title() + "_cobblestrand.fit");
     EXPECT_EQ(save["filters"], Json::parse(R"([{"name":"FIT","extensions":["fit"]}])"));
     click_button("Open in Finder");
-    wait_for("true", "");
-    EXPECT_EQ(invoke("test_seam:opened")["value"].back(), (Json{{"reveal", {fit_out}}}));
+    const Json asked = opened();
+    ASSERT_FALSE(asked.empty()) << "the file was never handed to the opener";
+    EXPECT_EQ(asked.back(), (Json{{"reveal", {fit_out}}}));
 
     // The untimed track as GPX: written, with one warning per untimed point.
     session->click("[data-sidebar=menu-item]:nth-child(1) [data-sidebar=menu-button]");
