@@ -75,7 +75,8 @@ list(REMOVE_ITEM app_sources "${PROJECT_SOURCE_DIR}/src/app/command_host.cpp")
 # with every answer in the script reply.
 pkg_check_modules(COBBLESTRAND_WEB_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
 add_library(cobblestrand_web_extension MODULE
-    "${PROJECT_SOURCE_DIR}/src/web_extension/answer_receiver.cpp")
+    "${PROJECT_SOURCE_DIR}/src/web_extension/answer_receiver.cpp"
+    "${PROJECT_SOURCE_DIR}/src/web_extension/subframe_guard.cpp")
 target_include_directories(cobblestrand_web_extension PRIVATE "${PROJECT_SOURCE_DIR}/src")
 target_link_libraries(cobblestrand_web_extension PRIVATE PkgConfig::COBBLESTRAND_WEB_EXTENSION)
 set_target_properties(cobblestrand_web_extension PROPERTIES

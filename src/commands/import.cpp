@@ -1,5 +1,6 @@
 #include "commands/import.h"
 
+#include "commands/track_size_limit.h"
 #include "parser/format_dispatch.h"
 #include "support/file_io.h"
 
@@ -19,6 +20,9 @@ Reply import_file(CommandContext& context, const Arguments& arguments) {
     bytes = std::string();
     if (!track.ok()) {
         return Reply::error(track.error());
+    }
+    if (auto refusal = too_many_points(track.value().point_count())) {
+        return Reply::error(std::move(*refusal));
     }
     const auto summary = context.state.with_lock([&](state::AppState& state) {
         const std::string id = state.add_track(std::move(track).value());

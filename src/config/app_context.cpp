@@ -47,7 +47,8 @@ AppContext build_app_context(EmbeddedFiles embedded_files) {
         "A desktop app for merging and managing GPX and FIT track data", "cobblestrand-desktop"};
     context.window = WindowConfig{
         "main", "index.html", std::string(build_settings::kProductName), 1200, 800, 800, 600, true,
-        true,   user_agent()};
+        true,   user_agent(),
+        "#0c191d"};
     context.updater.endpoints.push_back(std::string(build_settings::kReleaseServer) +
                                         "/latest-windows-linux.json");
     context.updater.pubkey = build_settings::kUpdaterPublicKey;

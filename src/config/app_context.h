@@ -38,6 +38,9 @@ struct WindowConfig {
     bool resizable = true;
     bool file_drop = true;
     std::string user_agent;
+    // The page's background in the theme (`--background` of ui/src/styles/index.css), which the
+    // window and its web view show until the page paints.
+    std::string background_colour;
 };
 
 struct UpdaterSettings {

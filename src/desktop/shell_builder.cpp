@@ -19,9 +19,11 @@
 
 #include "config/user_directories.h"
 #include "config/window_icon.h"
+#include "desktop/context_menu.h"
 #include "desktop/desktop_opener.h"
 #include "desktop/file_drop.h"
 #include "desktop/restart.h"
+#include "desktop/window_background.h"
 #include "shell/bridge.h"
 #include "shell/bridge_protocol.h"
 #include "shell/event_plugin.h"
@@ -210,6 +212,8 @@ class Shell {
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                          gpointer self);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                       gpointer self);
 
@@ -234,7 +238,9 @@ class Shell {
     WebKitWebContext* web_context_ = nullptr;
     WebKitWebView* view_ = nullptr;
     GtkWidget* window_ = nullptr;
-    bool view_given_to_automation_ = false;
+    // When the page was last started again after its process ended, and how often in a row.
+    gint64 last_page_restart_ = 0;
+    int quick_page_restarts_ = 0;
     std::unique_ptr<shell::Channels> channels_;
     std::shared_ptr<shell::EventPlugin> events_;
     std::unique_ptr<shell::Bridge> bridge_;
@@ -320,11 +326,14 @@ void Shell::create_web_view(bool automation) {
                                     gpointer) -> GtkWidget* { return nullptr; }),
                      nullptr);
     g_signal_connect(view_, "web-process-terminated",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
-                         std::fputs("Cobblestrand: the web view's process ended unexpectedly\n",
-                                    stderr);
-                     }),
-                     nullptr);
+                     G_CALLBACK(&Shell::on_web_process_terminated), this);
+#if COBBLESTRAND_TEST_SEAMS
+    filter_context_menus(view_, [this](const std::vector<std::string>& items) {
+        seam_.record_context_menu(items);
+    });
+#else
+    filter_context_menus(view_);
+#endif
 }
 
 void Shell::create_window() {
@@ -349,6 +358,7 @@ void Shell::create_window() {
                      }),
                      window_);
     gtk_dialogs_.set_parent(window);
+    paint_background(window, view_, context_.window.background_colour);
 }
 
 void Shell::install_plugins() {
@@ -606,6 +616,32 @@ void Shell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self
     }
 }
 
+void Shell::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                      gpointer self) {
+    auto* shell = static_cast<Shell*>(self);
+    std::fputs("Cobblestrand: the web view's process ended unexpectedly\n", stderr);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        return;
+    }
+    // The back end still holds every open track; the page, loaded again, shows them again. A page
+    // that ends again and again right after its start is given up on rather than restarted for
+    // ever.
+    constexpr gint64 kQuickRestartMicroseconds = 60 * G_USEC_PER_SEC;
+    constexpr int kMostQuickRestarts = 5;
+    const gint64 now = g_get_monotonic_time();
+    shell->quick_page_restarts_ = shell->last_page_restart_ != 0 &&
+                                          now - shell->last_page_restart_ < kQuickRestartMicroseconds
+                                      ? shell->quick_page_restarts_ + 1
+                                      : 1;
+    shell->last_page_restart_ = now;
+    if (shell->quick_page_restarts_ > kMostQuickRestarts) {
+        std::fputs("Cobblestrand: the page keeps ending; it is not loaded again\n", stderr);
+        return;
+    }
+    const std::string start = std::string(kOrigin) + "/" + shell->context_.window.start_address;
+    webkit_web_view_load_uri(shell->view_, start.c_str());
+}
+
 void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                   gpointer self) {
     WebKitApplicationInfo* info = webkit_application_info_new();
@@ -613,14 +649,16 @@ void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* se
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view",
-                     G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
-                         // The driver is given the one window's view; it gets no second window.
-                         auto* shell = static_cast<Shell*>(data);
-                         if (shell->view_given_to_automation_) {
+                     G_CALLBACK(+[](WebKitAutomationSession* session, gpointer data) -> WebKitWebView* {
+                         // Each driver session is given the one window's view; it gets no second
+                         // window. A later session (the driver drops its session when the page's
+                         // process ends) gets the view again.
+                         constexpr const char* kGiven = "cobblestrand-view-given";
+                         if (g_object_get_data(G_OBJECT(session), kGiven) != nullptr) {
                              return nullptr;
                          }
-                         shell->view_given_to_automation_ = true;
-                         return shell->view_;
+                         g_object_set_data(G_OBJECT(session), kGiven, GINT_TO_POINTER(1));
+                         return static_cast<Shell*>(data)->view_;
                      }),
                      self);
 }

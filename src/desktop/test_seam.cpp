@@ -118,6 +118,10 @@ Result<void, std::string> TestSeam::open_url(const std::string& url) {
     return {};
 }
 
+void TestSeam::record_context_menu(const std::vector<std::string>& items) {
+    context_menus_.push_back(items);
+}
+
 void TestSeam::reveal(const std::vector<std::string>& paths, Done done) {
     opened_.push_back({{"reveal", paths}});
     done({});
@@ -143,6 +147,9 @@ bool TestSeam::handle(std::string_view command, const shell::Json& arguments, Fi
         return true;
     } else if (command == "test_seam:tile_requests") {
         reply(shell::value_reply(tile_requests_));
+        return true;
+    } else if (command == "test_seam:context_menus") {
+        reply(shell::value_reply(context_menus_));
         return true;
     } else if (command == "test_seam:drop_files") {
         std::vector<std::string> paths;

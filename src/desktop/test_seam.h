@@ -1,7 +1,8 @@
 // Only in the build for the end-to-end tests: native dialogs answer from a queue that the test
 // fills, drops are started by the test, addresses handed to the opener are recorded instead of
-// opened, and the map's tiles are served on the program's own scheme (the end-to-end front end asks
-// for them there). The test reaches it through the page's bridge with the commands "test_seam:...".
+// opened, the map's tiles are served on the program's own scheme (the end-to-end front end asks
+// for them there), and context menus are recorded instead of shown. The test reaches it through
+// the page's bridge with the commands "test_seam:...".
 #pragma once
 
 #if !COBBLESTRAND_TEST_SEAMS
@@ -35,6 +36,8 @@ class TestSeam final : public shell::DialogBackend, public shell::OpenerBackend 
     // test_seam:drop_files {paths} -> the window receives enter, over and drop.
     // test_seam:opened -> the addresses and paths handed to the opener so far.
     // test_seam:tile_requests -> the tile paths asked for so far.
+    // test_seam:context_menus -> the context menus the window would have shown, each a list of
+    //   its items (see filter_context_menus); none of them is opened.
     // (The commands about big answers, test_seam:...answer..., are the shell's own.)
     bool handle(std::string_view command, const shell::Json& arguments, FileDrop& drop,
                 commands::ReplyHandle& reply);
@@ -44,12 +47,15 @@ class TestSeam final : public shell::DialogBackend, public shell::OpenerBackend 
     // "street/{z}/{x}/{y}.png"), a tile of that layer's own colour; nothing for any other path.
     std::optional<std::string> tile(std::string_view path);
 
+    void record_context_menu(const std::vector<std::string>& items);
+
   private:
     shell::DialogBackend& real_dialogs_;
     std::deque<shell::Json> answers_;
     shell::Json requests_ = shell::Json::array();
     shell::Json opened_ = shell::Json::array();
     shell::Json tile_requests_ = shell::Json::array();
+    shell::Json context_menus_ = shell::Json::array();
     std::function<void(std::optional<std::vector<std::string>>)> held_;
 };
 

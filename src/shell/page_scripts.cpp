@@ -6,85 +6,140 @@ namespace {
 constexpr std::string_view kBridgeScript = R"JS((() => {
   'use strict';
   if (window.top !== window) return;
+  // Every built-in the bridge uses is taken now, before any script of the page runs: a page
+  // script that replaced one later (JSON.stringify, a prototype's method) would otherwise be
+  // handed the token, or the answers, at the next call.
+  const apply = Reflect.apply;
+  const { stringify, parse } = JSON;
+  const toText = String;
+  const BridgeError = Error;
+  const { freeze, defineProperty } = Object;
+  const BridgeMap = Map;
+  const { get: mapGet, set: mapSet, has: mapHas, delete: mapDelete } = Map.prototype;
+  const BridgePromise = Promise;
+  const then = Promise.prototype.then;
+  const Decoder = TextDecoder;
+  const decode = TextDecoder.prototype.decode;
+  const Bytes = Uint8Array;
+  const charAt = String.prototype.charAt;
+  const slice = String.prototype.slice;
+  const logError = console.error;
+
   const token = '@TOKEN@';
   const handler = window.webkit && window.webkit.messageHandlers &&
     window.webkit.messageHandlers.@HANDLER@;
-  const post = handler ? handler.postMessage.bind(handler) : null;
-  const toError = (failure) => failure instanceof Error ? failure : new Error(String(failure));
+  const postMessage = handler ? handler.postMessage : null;
+  const toError = (failure) => failure instanceof BridgeError ? failure : new BridgeError(toText(failure));
+  const onSettled = (promise, onValue, onFailure) => apply(then, promise, [onValue, onFailure]);
+
+  // The message text is put together here, so the token never passes through anything that the
+  // page's own objects could see (a toJSON of an argument, say).
+  function message(command, args) {
+    const argsText = stringify(args === undefined ? {} : args);
+    return '{"token":"' + token + '","cmd":' + stringify(toText(command)) +
+      (argsText === undefined ? '' : ',"args":' + argsText) + '}';
+  }
 
   function read(answer, command) {
     if (typeof answer !== 'string' || answer.length === 0) {
-      throw new Error('The message bridge gave no answer to ' + command);
+      throw new BridgeError('The message bridge gave no answer to ' + command);
     }
-    const body = answer.slice(1);
-    if (answer[0] === 'v') return JSON.parse(body);
-    if (answer[0] === 'e') throw JSON.parse(body);
-    if (answer[0] === 'r') throw body;
-    if (answer[0] === 'b') return take(body, command);
-    throw new Error('The message bridge gave an unknown answer to ' + command);
+    const kind = apply(charAt, answer, [0]);
+    const body = apply(slice, answer, [1]);
+    if (kind === 'v') return parse(body);
+    if (kind === 'e') throw parse(body);
+    if (kind === 'r') throw body;
+    if (kind === 'b') return take(body, command);
+    throw new BridgeError('The message bridge gave an unknown answer to ' + command);
   }
 
   function send(command, args) {
     let sent;
     try {
-      sent = post(JSON.stringify({ token, cmd: String(command), args: args === undefined ? {} : args }));
+      sent = apply(postMessage, handler, [message(command, args)]);
     } catch (failure) {
-      return Promise.reject(toError(failure));
+      return new BridgePromise((resolve, reject) => reject(toError(failure)));
     }
-    return Promise.resolve(sent).catch((failure) => { throw toError(failure); });
+    return new BridgePromise((resolve, reject) => {
+      onSettled(sent, resolve, (failure) => reject(toError(failure)));
+    });
   }
 
   function invoke(command, args) {
-    if (!post) return Promise.reject(new Error('The message bridge is not available'));
-    return send(command, args).then((answer) => read(answer, command));
+    if (!postMessage) {
+      return new BridgePromise((resolve, reject) =>
+        reject(new BridgeError('The message bridge is not available')));
+    }
+    return new BridgePromise((resolve, reject) => {
+      onSettled(send(command, args), (answer) => {
+        let value;
+        try { value = read(answer, command); } catch (failure) { reject(failure); return; }
+        // A big value comes by a second call; chained here, not through its `then`.
+        if (value instanceof BridgePromise) onSettled(value, resolve, reject);
+        else resolve(value);
+      }, reject);
+    });
   }
 
   // Big values: the ids this page asked for, each with the text once `receive` has it.
-  const taking = new Map();
+  const taking = new BridgeMap();
   function take(id, command) {
-    taking.set(id, null);
-    return send('@TAKE@', { id }).then((answer) => {
-      const received = taking.get(id);
-      taking.delete(id);
-      if (!received) return read(answer, command);
-      // Text of ASCII only is also Latin-1, which decodes faster than UTF-8.
-      return JSON.parse(new TextDecoder(received.ascii ? 'latin1' : 'utf-8').decode(received.bytes));
-    }, (failure) => {
-      taking.delete(id);
-      throw failure;
+    apply(mapSet, taking, [id, null]);
+    return new BridgePromise((resolve, reject) => {
+      onSettled(send('@TAKE@', { id }), (answer) => {
+        const received = apply(mapGet, taking, [id]);
+        apply(mapDelete, taking, [id]);
+        try {
+          if (!received) {
+            resolve(read(answer, command));
+            return;
+          }
+          // Text of ASCII only is also Latin-1, which decodes faster than UTF-8.
+          const decoder = new Decoder(received.ascii ? 'latin1' : 'utf-8');
+          resolve(parse(apply(decode, decoder, [received.bytes])));
+        } catch (failure) {
+          reject(failure);
+        }
+      }, (failure) => {
+        apply(mapDelete, taking, [id]);
+        reject(failure);
+      });
     });
   }
   function receive(id, bytes, ascii) {
-    if (!taking.has(id) || taking.get(id) !== null || !(bytes instanceof Uint8Array)) return false;
-    taking.set(id, { bytes, ascii: ascii === true });
+    if (!apply(mapHas, taking, [id]) || apply(mapGet, taking, [id]) !== null ||
+        !(bytes instanceof Bytes)) {
+      return false;
+    }
+    apply(mapSet, taking, [id, { bytes, ascii: ascii === true }]);
     return true;
   }
 
-  const channels = new Map();
+  const channels = new BridgeMap();
   let nextChannel = 1;
   function channel(onMessage) {
     const id = nextChannel++;
-    channels.set(id, { onMessage, next: 0, waiting: new Map() });
-    return Object.freeze({
+    apply(mapSet, channels, [id, { onMessage, next: 0, waiting: new BridgeMap() }]);
+    return freeze({
       id,
-      close: () => { channels.delete(id); },
+      close: () => { apply(mapDelete, channels, [id]); },
       toJSON: () => ({ __cobblestrandChannel: id }),
     });
   }
   function deliver(id, index, message) {
-    const state = channels.get(id);
+    const state = apply(mapGet, channels, [id]);
     if (!state) return;
-    state.waiting.set(index, message);
-    while (state.waiting.has(state.next)) {
-      const next = state.waiting.get(state.next);
-      state.waiting.delete(state.next);
+    apply(mapSet, state.waiting, [index, message]);
+    while (apply(mapHas, state.waiting, [state.next])) {
+      const next = apply(mapGet, state.waiting, [state.next]);
+      apply(mapDelete, state.waiting, [state.next]);
       state.next += 1;
-      try { state.onMessage(next); } catch (failure) { console.error(failure); }
+      try { state.onMessage(next); } catch (failure) { apply(logError, console, [failure]); }
     }
   }
 
-  Object.defineProperty(window, '__COBBLESTRAND_BRIDGE__', {
-    value: Object.freeze({ invoke, channel, deliver, receive }),
+  defineProperty(window, '__COBBLESTRAND_BRIDGE__', {
+    value: freeze({ invoke, channel, deliver, receive }),
     enumerable: false, configurable: false, writable: false,
   });
 })();

@@ -1,5 +1,8 @@
 #include "state/app_state.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "support/number_text.h"
 
 namespace cobblestrand::state {
@@ -17,11 +20,12 @@ std::string AppState::add_track(model::UnifiedTrack track) {
 
 std::string AppState::add_document(TrackDocument document) {
     std::string id = hand_out_id();
-    documents_.insert_or_assign(id, std::move(document));
+    add_document_with_id(id, std::move(document));
     return id;
 }
 
 void AppState::add_document_with_id(std::string id, TrackDocument document) {
+    placed_[id] = next_placement_++;
     documents_.insert_or_assign(std::move(id), std::move(document));
 }
 
@@ -63,15 +67,22 @@ std::optional<TrackDocument> AppState::take_document(std::string_view id) {
         return std::nullopt;
     }
     TrackDocument document = std::move(found->second);
+    placed_.erase(found->first);
     documents_.erase(found);
     return document;
 }
 
 std::vector<model::TrackSummary> AppState::list_summaries() const {
-    std::vector<model::TrackSummary> summaries;
-    summaries.reserve(documents_.size());
+    std::vector<std::pair<std::uint64_t, const std::string*>> ids;
+    ids.reserve(documents_.size());
     for (const auto& [id, document] : documents_) {
-        summaries.push_back(document.track.to_summary(id));
+        ids.emplace_back(placed_.at(id), &id);
+    }
+    std::sort(ids.begin(), ids.end());
+    std::vector<model::TrackSummary> summaries;
+    summaries.reserve(ids.size());
+    for (const auto& [placement, id] : ids) {
+        summaries.push_back(documents_.at(*id).track.to_summary(*id));
     }
     return summaries;
 }

@@ -53,6 +53,8 @@ public:
     // Takes a whole document, history included, out of the open tracks.
     std::optional<TrackDocument> take_document(std::string_view id);
 
+    // In the order the documents were stored (a document stored again under its id, as undoing a
+    // split or a merge does, counts as stored then), which is the order the page lists them in.
     std::vector<model::TrackSummary> list_summaries() const;
 
     std::optional<PendingSplitUndo> pending_split;
@@ -65,7 +67,10 @@ private:
     std::string hand_out_id();
 
     std::unordered_map<std::string, TrackDocument> documents_;
+    // When each open document was stored, counted up.
+    std::unordered_map<std::string, std::uint64_t> placed_;
     std::uint64_t next_id_ = 1;
+    std::uint64_t next_placement_ = 0;
 };
 
 }  // namespace cobblestrand::state

@@ -6,6 +6,8 @@
 // goes only to the top frame, only while it shows the program's own page, and only to the bridge
 // script that the shell put there, which takes it only for an id that it asked for. The reply
 // says whether the bridge took it.
+//
+// It also keeps the message handler out of every frame but the top one (subframe_guard.h).
 #include <gio/gunixfdlist.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <string_view>
 
 #include "shell/page_scripts.h"
+#include "web_extension/subframe_guard.h"
 
 namespace {
 
@@ -129,6 +132,7 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+    cobblestrand::web_extension::hide_message_handlers_from_subframes();
     g_signal_connect(extension, "page-created",
                      G_CALLBACK(+[](WebKitWebExtension*, WebKitWebPage* page, gpointer) {
                          g_signal_connect(page, "user-message-received",

@@ -33,6 +33,38 @@ TEST(FileCommands, IdsAreHandedOutOnceAndListedWhileOpen) {
               Reply::error(error::AppError::track_not_found("track_2 ")));
 }
 
+// A page started afresh lists the tracks as the back end answers them: in the order the page
+// added them, which is the order they were stored (a split's parts, a track put back by undoing
+// a split, after all that came before).
+TEST(FileCommands, ListsTracksInTheOrderTheyWereStored) {
+    TempFolder folder;
+    CommandCaller caller;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 12; ++i) {
+        expected.push_back(import_text(caller, folder, "loop.gpx", kLakeLoopGpx));
+    }
+    auto listed = [&caller] {
+        std::vector<std::string> ids;
+        for (const auto& summary : parsed(caller.value("list_files"))) {
+            ids.push_back(summary["id"].get<std::string>());
+        }
+        return ids;
+    };
+    EXPECT_EQ(listed(), expected);
+
+    const auto split = parsed(caller.value("split_track", R"({"trackId":"track_2","splitIndex":2})"));
+    expected.erase(expected.begin() + 1);
+    expected.push_back(split["part1"]["id"].get<std::string>());
+    expected.push_back(split["part2"]["id"].get<std::string>());
+    EXPECT_EQ(listed(), expected);
+
+    caller.value("undo_split", R"({"part1Id":)" + json_text(expected[11]) + R"(,"part2Id":)" +
+                                   json_text(expected[12]) + "}");
+    expected.resize(11);
+    expected.push_back("track_2");
+    EXPECT_EQ(listed(), expected);
+}
+
 TEST(FileCommands, ImportAnswersTheSummaryWithTheStemAsNameAndThePathAsGiven) {
     TempFolder folder;
     CommandCaller caller;

@@ -214,6 +214,23 @@ std::unique_ptr<Session> Harness::start_program() const {
     return session;
 }
 
+std::unique_ptr<Session> Harness::reconnect_to_program() const {
+    // The driver told the program where to offer its automation server.
+    std::ifstream environ_file("/proc/" + decimal(program_pid()) + "/environ");
+    const std::string environment((std::istreambuf_iterator<char>(environ_file)),
+                                  std::istreambuf_iterator<char>());
+    constexpr std::string_view kServer = "WEBKIT_INSPECTOR_SERVER=";
+    const std::size_t at = environment.find(kServer);
+    if (at == std::string::npos) {
+        throw WebDriverError("the program has no automation server to reconnect to");
+    }
+    const std::size_t start = at + kServer.size();
+    auto session = std::make_unique<Session>(
+        *driver_, environment.substr(start, environment.find('\0', start) - start));
+    wait_for_page(*session);
+    return session;
+}
+
 void Harness::wait_for_page(const Session& session) const {
     std::string last_error;
     for (int i = 0; i < 500; ++i) {

@@ -50,6 +50,9 @@ class Harness {
 
     // Starts the program and waits until its page is loaded and the bridge is there.
     std::unique_ptr<Session> start_program() const;
+    // A new session with the window of the program that is running, for when the driver has
+    // dropped the first one (it does when the page's web process ends).
+    std::unique_ptr<Session> reconnect_to_program() const;
     // A script that calls the bridge: resolves to {"value": v}, {"rejected": r} with r the
     // rejection (an Error becomes {"error": message}).
     Json invoke(const Session& session, std::string_view command,

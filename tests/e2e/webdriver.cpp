@@ -116,6 +116,13 @@ Session::Session(const WebDriver& driver, const std::string& program,
     id_ = driver_.request("POST", "/session", capabilities)["sessionId"].get<std::string>();
 }
 
+Session::Session(const WebDriver& driver, const std::string& target_address) : driver_(driver) {
+    const Json capabilities = {
+        {"capabilities",
+         {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"targetAddress", target_address}}}}}}}};
+    id_ = driver_.request("POST", "/session", capabilities)["sessionId"].get<std::string>();
+}
+
 Session::~Session() {
     try {
         driver_.request("DELETE", "/session/" + id_);

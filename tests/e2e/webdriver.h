@@ -41,6 +41,9 @@ class Session {
     // Starts `program` with `arguments` through the driver and connects to its window.
     Session(const WebDriver& driver, const std::string& program,
             const std::vector<std::string>& arguments);
+    // Connects to the window of a program that is running already, whose automation server is at
+    // `target_address` ("127.0.0.1:port").
+    Session(const WebDriver& driver, const std::string& target_address);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

@@ -166,8 +166,8 @@ class Workspace : public Program {
 
     static std::string quoted(std::string_view text) { return Json(text).dump(); }
 
-  private:
-    // Every text each notification shows, in order (a notification may change its text in place).
+    // Every text each notification shows, in order (a notification may change its text in place);
+    // once for each page, so again after the page has started afresh.
     void record_notifications() const {
         session->execute(R"JS(
             if (window.__shownNotifications) return;
@@ -183,6 +183,7 @@ class Workspace : public Program {
               }
             };
             new MutationObserver(record).observe(document.documentElement, { childList: true, subtree: true, characterData: true });
+            record();
         )JS");
     }
 };

@@ -2,6 +2,7 @@ import { lazy, Suspense, useCallback, useEffect, useState } from 'react'
 import { commandClient } from '@/commands/command-client'
 import { SidebarProvider } from '@/components/ui/sidebar'
 import { Toaster } from '@/components/ui/toaster'
+import { announceRestoredTracks } from '@/files/restore-open-tracks'
 import { useFileImport } from '@/files/use-file-import'
 import { HelpSheet } from '@/help/help-sheet'
 import { PostTourDialog } from '@/onboarding/post-tour-dialog'
@@ -49,6 +50,7 @@ export function AppRoot() {
     void addRecent({ path, name, lastOpened: new Date().toISOString() })
   })
   useHelpShortcut()
+  useEffect(announceRestoredTracks, [])
   useEffect(() => {
     // Once the first screen is up and settled, not while it is being built.
     const timer = setTimeout(preloadTrackViews, 1500)

@@ -35,6 +35,7 @@ export const commandClient = {
   importFile: (path: string) => call<TrackSummary>('import_file', { path }),
   exportFile: (trackId: string, outputPath: string) =>
     call<ExportResult>('export_file', { trackId, outputPath }),
+  listFiles: () => call<TrackSummary[]>('list_files'),
   closeFile: (trackId: string) => call<null>('close_file', { trackId }),
   getTrackData: (trackId: string) => call<TrackPointData[]>('get_track_data', { trackId }),
   trimTrack: (trackId: string, cutIndex: number, fromStart: boolean) =>

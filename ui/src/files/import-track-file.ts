@@ -2,6 +2,7 @@ import { toast } from 'sonner'
 import { appErrorMessage } from '@/commands/app-error'
 import { commandClient } from '@/commands/command-client'
 import { i18n } from '@/i18n/i18n'
+import { shownName } from '@/lib/track-name'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { preloadTrackViews } from '@/workspace/track-views'
@@ -38,7 +39,7 @@ export async function importTrackFile(
   files.addFile(summary)
   files.selectFile(summary.id)
   useEditorStore.getState().setActiveTool(null)
-  onImported(path, summary.name ?? t('sidebar.untitled'))
+  onImported(path, summary.name === null ? t('sidebar.untitled') : shownName(summary.name))
   if (summary.skipped_fit_records > 0) {
     toast.warning(t('import.toasts.skipped_records', { count: summary.skipped_fit_records }))
   }

@@ -39,6 +39,17 @@ describe('the proposed export path', () => {
     await expect(defaultExportPath(name, source, format)).resolves.toBe(expected)
   })
 
+  it('keeps a file name within the 255 bytes that file systems take, however long the name', async () => {
+    installFakeBackend({ commands: { 'plugin:path|resolve_directory': () => ok('/home/u/Documents') } })
+    for (const name of ['a'.repeat(30_000_000), 'ü'.repeat(300), '日'.repeat(300) + '.gpx']) {
+      const path = await defaultExportPath(name, null, 'gpx')
+      const fileName = path.slice('/home/u/Documents/'.length)
+      expect(fileName.endsWith('_cobblestrand.gpx')).toBe(true)
+      expect(new TextEncoder().encode(fileName).length).toBeLessThanOrEqual(255)
+      expect(new TextEncoder().encode(fileName).length).toBeGreaterThan(250)
+    }
+  })
+
   it('is the file name alone without a Documents folder', async () => {
     installFakeBackend({ commands: { 'plugin:path|resolve_directory': () => broken() } })
     await expect(defaultExportPath('Ride', null, 'fit')).resolves.toBe('Ride_cobblestrand.fit')

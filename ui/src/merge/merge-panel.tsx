@@ -8,6 +8,7 @@ import { runOperation } from '@/commands/run-operation'
 import type { ChannelName, MergePreviewResult, MergeType } from '@/commands/types'
 import { Button } from '@/components/ui/button'
 import { i18n } from '@/i18n/i18n'
+import { shownName } from '@/lib/track-name'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 
@@ -121,7 +122,7 @@ function TrackName({ name, colour }: { name: string; colour: string }) {
   return (
     <span className="inline-flex min-w-0 items-center gap-1">
       <span className="size-2 shrink-0 rounded-full" style={{ backgroundColor: colour }} aria-hidden />
-      <span className="max-w-40 truncate">{name}</span>
+      <span className="max-w-40 truncate">{shownName(name)}</span>
     </span>
   )
 }

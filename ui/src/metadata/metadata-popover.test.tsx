@@ -4,6 +4,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vites
 import { analytics } from '@/analytics/analytics'
 import type { EditResult, TrackSummary } from '@/commands/types'
 import '@/i18n/i18n'
+import { shownName } from '@/lib/track-name'
 import { MetadataPopover } from '@/metadata/metadata-popover'
 import { localDateTimeText } from '@/metadata/start-time-input'
 import { useEditorStore } from '@/stores/editor-store'
@@ -200,6 +201,25 @@ describe('the name and description editors', () => {
       { trackId: track.id, field: 'name', value: null },
       { trackId: track.id, field: 'description', value: null },
     ])
+  })
+
+  it('show a very long name shortened and never send the shortened form in its place', async () => {
+    const long = 'Ride '.repeat(2_000_000)
+    const track = trackSummary({ name: long })
+    const { sent } = setUp(track, { update_metadata: () => ok(edited(track)) })
+    const row = panel().getByRole('button', { name: /^Ride Ride/ })
+    expect(row.textContent!.length).toBeLessThan(300)
+    fireEvent.click(row)
+    expect(editorField('name')!.value).toBe(shownName(long))
+    fireEvent.blur(editorField('name')!)
+    await waitFor(() => expect(editorField('name')).toBeNull())
+    expect(sent('update_metadata')).toEqual([])
+
+    // A name typed over it is sent as typed.
+    fireEvent.click(panel().getByRole('button', { name: /^Ride Ride/ }))
+    type(editorField('name')!, 'Short')
+    fireEvent.keyDown(editorField('name')!, { key: 'Enter' })
+    await waitFor(() => expect(sent('update_metadata')).toEqual([{ trackId: track.id, field: 'name', value: 'Short' }]))
   })
 
   it('send nothing on Escape, which closes the editor but not the panel', () => {

@@ -22,6 +22,7 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@
 import { Separator } from '@/components/ui/separator'
 import { formatDate, shortenPath } from '@/lib/formatters'
 import { mergeClassNames } from '@/lib/merge-class-names'
+import { shownName } from '@/lib/track-name'
 import { ACTIVITY_TYPES, activityTypeLabel, isActivityType, type ActivityType } from '@/metadata/activity-types'
 import { localDateTimeText, StartTimeInput } from '@/metadata/start-time-input'
 import { useEditorStore } from '@/stores/editor-store'
@@ -57,6 +58,8 @@ export function shiftSecondsOf(text: string): number | null {
 interface EditSession {
   field: MetadataField
   committed: boolean
+  // The name editor's text when it opened: a name too long to show opens shortened.
+  openedText?: string
 }
 
 function EditableRow({ onOpen, className, children }: { onOpen: () => void; className?: string; children: ReactNode }) {
@@ -132,7 +135,11 @@ export function MetadataPopover({ summary }: { summary: TrackSummary }) {
 
   const openEditor = (field: MetadataField) => {
     session.current = { field, committed: false }
-    if (field === 'name') setEditText(summary.name ?? '')
+    if (field === 'name') {
+      const text = summary.name === null ? '' : shownName(summary.name)
+      session.current.openedText = text
+      setEditText(text)
+    }
     else if (field === 'description') setEditText('')
     else if (field === 'start_time') setStartText(localDateTimeText(summary.start_time))
     setEditor(field)
@@ -146,6 +153,12 @@ export function MetadataPopover({ summary }: { summary: TrackSummary }) {
   const commitText = async (field: 'name' | 'description') => {
     const current = session.current
     if (current === null || current.field !== field || current.committed) return
+    // The shortened form of a long name left as it opened would replace the whole name.
+    const nameShortened = summary.name !== null && shownName(summary.name) !== summary.name
+    if (field === 'name' && nameShortened && editText === current.openedText) {
+      closeEditor()
+      return
+    }
     current.committed = true
     const trackId = summary.id
     const value = editText === '' ? null : editText
@@ -273,7 +286,7 @@ export function MetadataPopover({ summary }: { summary: TrackSummary }) {
             ) : (
               <EditableRow onOpen={() => openEditor('name')}>
                 <span className="min-w-0 flex-1 truncate text-sm font-medium">
-                  {summary.name ?? t('sidebar.untitled')}
+                  {summary.name === null ? t('sidebar.untitled') : shownName(summary.name)}
                 </span>
               </EditableRow>
             )}

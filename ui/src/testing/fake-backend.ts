@@ -89,6 +89,7 @@ export class FakeBackend {
         return ok(first)
       },
       self_updates_enabled: () => ok(true),
+      list_files: () => ok([]),
       'plugin:os|locale': () => ok(this.options.locale ?? null),
       'plugin:os|platform': () => ok(this.options.platform ?? 'linux'),
       'plugin:event|listen': (args) => {

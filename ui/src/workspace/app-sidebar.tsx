@@ -13,6 +13,7 @@ import {
   SidebarMenu,
 } from '@/components/ui/sidebar'
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/components/ui/tooltip'
+import { shownName } from '@/lib/track-name'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { useOnboardingStore } from '@/stores/onboarding-store'
@@ -116,10 +117,10 @@ export function AppSidebar({
                         className="w-full justify-start font-normal"
                         onClick={() => onReopenRecent(entry.path)}
                       >
-                        <span className="truncate">{entry.name}</span>
+                        <span className="truncate">{shownName(entry.name)}</span>
                       </Button>
                     </TooltipTrigger>
-                    <TooltipContent side="right">{entry.name}</TooltipContent>
+                    <TooltipContent side="right">{shownName(entry.name)}</TooltipContent>
                   </Tooltip>
                 ))}
               </div>

@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next'
 import type { TrackSummary } from '@/commands/types'
 import { SidebarMenuButton, SidebarMenuItem } from '@/components/ui/sidebar'
 import { formatDate, formatDistance } from '@/lib/formatters'
+import { shownName } from '@/lib/track-name'
 
 // The row's second line: the start date and the distance, whichever is known.
 export function fileRowDetails(summary: TrackSummary, locale: string): string {
@@ -26,7 +27,7 @@ export function FileListItem({
   onClose: () => void
 }) {
   const { t, i18n } = useTranslation()
-  const name = summary.name ?? t('sidebar.untitled')
+  const name = summary.name === null ? t('sidebar.untitled') : shownName(summary.name)
   const details = fileRowDetails(summary, i18n.language)
   return (
     <SidebarMenuItem>

@@ -4,6 +4,7 @@ import type { TrackSummary } from '@/commands/types'
 import { Separator } from '@/components/ui/separator'
 import { Skeleton } from '@/components/ui/skeleton'
 import { ExportMenu } from '@/files/export-menu'
+import { shownName } from '@/lib/track-name'
 import { MergePanel } from '@/merge/merge-panel'
 import { MetadataPopover } from '@/metadata/metadata-popover'
 import { useEditorStore } from '@/stores/editor-store'
@@ -97,7 +98,7 @@ export default function SelectedTrack({ summary }: { summary: TrackSummary }) {
     <>
       <WorkspaceHeader>
         <Separator orientation="vertical" className="h-5!" />
-        <h1 className="min-w-0 flex-1 truncate text-sm font-medium">{summary.name ?? t('sidebar.untitled')}</h1>
+        <h1 className="min-w-0 flex-1 truncate text-sm font-medium">{summary.name === null ? t('sidebar.untitled') : shownName(summary.name)}</h1>
         <MetadataPopover summary={summary} />
         <div data-tour="export-button">
           <ExportMenu

@@ -49,6 +49,7 @@ export const de: Catalogue = {
   main: {
     select_file: 'Wähle eine Datei in der Seitenleiste',
     load_error: 'Trackdaten konnten nicht geladen werden',
+    restored: 'Die Ansicht wurde wiederhergestellt. Deine geöffneten Dateien sind mit ihren Änderungen wieder aufgelistet; wähle eine aus, um weiterzumachen.',
   },
   stats: {
     distance: 'Distanz',

@@ -50,6 +50,7 @@ export const en = {
   main: {
     select_file: 'Select a file from the sidebar',
     load_error: 'Failed to load track data',
+    restored: 'The view was restored. Your open files are listed again with their edits; select one to continue.',
   },
   stats: {
     distance: 'Distance',

@@ -49,6 +49,7 @@ export const es: Catalogue = {
   main: {
     select_file: 'Selecciona un archivo en la barra lateral',
     load_error: 'No se pudieron cargar los datos de la ruta',
+    restored: 'La vista se ha restaurado. Tus archivos abiertos vuelven a aparecer con sus cambios; selecciona uno para continuar.',
   },
   stats: {
     distance: 'Distancia',

@@ -49,6 +49,7 @@ export const fr: Catalogue = {
   main: {
     select_file: 'Sélectionnez un fichier dans la barre latérale',
     load_error: 'Impossible de charger les données du tracé',
+    restored: 'L’affichage a été restauré. Vos fichiers ouverts sont de nouveau listés avec leurs modifications ; sélectionnez-en un pour continuer.',
   },
   stats: {
     distance: 'Distance',
