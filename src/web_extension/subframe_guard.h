@@ -4,8 +4,8 @@
 
 namespace cobblestrand::web_extension {
 
-// From now on, every frame other than a page's top frame finds no `webkit` object (and so no
-// message handler) on its window.
+// From now on, every frame other than a page's top frame finds no message handlers on its
+// window's `webkit` object.
 void hide_message_handlers_from_subframes();
 
 }  // namespace cobblestrand::web_extension

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "config/locale_tag.h"
 #include "config/user_directories.h"
@@ -30,6 +33,20 @@ std::string base64_decode(std::string_view text) {
         }
     }
     return out;
+}
+
+// The window shows the page's background until the page paints: the colour is the theme's, as
+// the stylesheet and the entry page's own style give it.
+TEST(AppContext, TheWindowBackgroundIsThePagesThemeBackground) {
+    const std::filesystem::path ui = std::filesystem::path(COBBLESTRAND_FIXTURES_DIR) / ".." / ".." / "ui";
+    const auto text_of = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string colour = build_app_context({}).window.background_colour;
+    EXPECT_NE(text_of(ui / "src" / "styles" / "index.css").find("--background: " + colour + ";"), std::string::npos)
+        << colour;
+    EXPECT_NE(text_of(ui / "index.html").find("background-color: " + colour + ";"), std::string::npos) << colour;
 }
 
 TEST(AppContext, CarriesTheIdentityTheWindowAndTheUpdaterSettings) {

@@ -40,6 +40,8 @@ class Harness {
     // ("<data>/org.cobblestrand.desktop").
     std::filesystem::path data_folder() const;
     const std::filesystem::path& scratch() const { return scratch_; }
+    // The private X server's name (":5").
+    const std::string& display() const { return display_; }
     // What the driver and the program it started wrote to their standard error so far.
     std::string program_log() const;
 

@@ -9,7 +9,8 @@
 #include <map>
 #include <thread>
 
-#include "program_fixture.h"
+#include "workspace_fixture.h"
+#include "x_display.h"
 
 namespace cobblestrand::e2e {
 namespace {
@@ -175,8 +176,106 @@ TEST_F(Program, OtherFramesCannotReachTheBridge) {
         handlers.cobblestrand.postMessage(JSON.stringify({ token: '0'.repeat(32), cmd: 'self_updates_enabled', args: {} }))
           .then((answer) => done('answered ' + answer), () => done('refused'));
     )JS");
-    EXPECT_TRUE(direct == "refused" || direct == "no handler") << direct;
+    EXPECT_EQ(direct, "no handler");
     session->switch_to_parent_frame();
+    EXPECT_EQ(invoke("self_updates_enabled"), value(true));
+}
+
+// A right click offers nothing that would load the page again or elsewhere (reload, back, open
+// link), which would start the program's page over; a text field keeps cut, copy and paste.
+// (The welcome card of a first start would hold every click of the page.)
+TEST_F(Workspace, TheContextMenuHasNoNavigationAndTextFieldsKeepTheirEditing) {
+    session->execute(R"JS(
+        document.body.insertAdjacentHTML('beforeend',
+          '<div style="position: fixed; top: 200px; left: 200px; z-index: 100000; background: #000">' +
+          '<input id="field" value="some text" style="width: 200px"> ' +
+          '<a id="link" href="/index.html">a link</a></div>');
+        const field = document.getElementById('field');
+        field.focus();
+        field.select();
+    )JS");
+    // A real right click through the X server: the driver's clicks open no menu.
+    const XDisplay screen(harness.display());
+    const auto right_click = [&](std::string_view selector) {
+        const Json box = session->execute(
+            "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+            " return [Math.round(r.left + 10), Math.round(r.top + r.height / 2)];",
+            Json::array({selector}));
+        screen.click_in_program_window(box[0].get<int>(), box[1].get<int>(), 3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    right_click("#field");
+    right_click("#link");
+    right_click("#root");
+    Json menus;
+    for (int attempt = 0; attempt < 100 && (menus = invoke("test_seam:context_menus")["value"]).size() < 3; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(menus.size(), 3u) << menus;
+    const std::vector<std::string> navigation = {"go-back", "go-forward", "stop", "reload", "open-link",
+                                                 "open-link-in-new-window", "open-frame-in-new-window"};
+    for (const Json& menu : menus) {
+        for (const std::string& item : navigation) {
+            EXPECT_EQ(std::find(menu.begin(), menu.end(), item), menu.end()) << item << " in " << menu;
+        }
+    }
+    for (const std::string item : {"cut", "copy", "paste"}) {
+        EXPECT_NE(std::find(menus[0].begin(), menus[0].end(), item), menus[0].end()) << item << " missing in " << menus[0];
+    }
+    EXPECT_EQ(session->execute("return location.href;"), "cobblestrand://localhost/index.html");
+}
+
+// The token is what tells the shell that a call comes from the bridge of the top frame; a page
+// script that replaced a built-in after the bridge was set up must not be handed it.
+TEST_F(Program, ABridgeCallHandsTheTokenToNothingThePageReplaced) {
+    const Json seen = session->execute_async(R"JS(
+        const done = arguments[0];
+        const seen = [];
+        // A text as it is, anything else by its keys: a message object would show "token".
+        const note = (...values) => {
+          for (const v of values) seen.push(typeof v === 'string' ? v : Object.keys(Object(v)).join(','));
+        };
+        const replace = (owner, name) => {
+          const original = owner[name];
+          owner[name] = function (...args) { note(this, ...args); return Reflect.apply(original, this, args); };
+        };
+        replace(JSON, 'stringify');
+        replace(JSON, 'parse');
+        replace(String.prototype, 'slice');
+        replace(String.prototype, 'charAt');
+        replace(Map.prototype, 'set');
+        replace(Map.prototype, 'get');
+        replace(Promise.prototype, 'then');
+        replace(TextDecoder.prototype, 'decode');
+        replace(Function.prototype, 'bind');
+        Object.defineProperty(Object.prototype, 'toJSON', {
+          configurable: true, value() { note(this); return this; } });
+        window.webkit.messageHandlers.cobblestrand.postMessage = function (text) { note(text); return Promise.reject('replaced'); };
+        window.__COBBLESTRAND_BRIDGE__.invoke('self_updates_enabled', { probe: [1, 2] }).then(
+          (value) => { delete Object.prototype.toJSON; done({ value, seen }); },
+          (failure) => { delete Object.prototype.toJSON; done({ failure: String(failure), seen }); });
+    )JS");
+    EXPECT_EQ(seen.value("value", Json()), true) << seen;
+    for (const Json& text : seen["seen"]) {
+        EXPECT_EQ(text.get<std::string>().find("token"), std::string::npos) << text;
+    }
+}
+
+// A frame of the program's own origin that the page makes finds no message handler of its own,
+// and cannot put one back; the top frame's bridge still works.
+TEST_F(Program, AFrameOfTheSameOriginFindsNoMessageHandler) {
+    const Json reach = session->execute(R"JS(
+        const frame = document.createElement('iframe');
+        document.body.appendChild(frame);
+        const inner = frame.contentWindow;
+        const result = { handlers: typeof inner.webkit.messageHandlers, bridge: typeof inner.__COBBLESTRAND_BRIDGE__ };
+        try {
+          inner.eval("delete window.webkit.messageHandlers; " +
+                     "Object.defineProperty(window.webkit, 'messageHandlers', { get() { return 1; } });");
+        } catch (e) {}
+        result.afterTrying = typeof inner.webkit.messageHandlers;
+        return result;
+    )JS");
+    EXPECT_EQ(reach, (Json{{"handlers", "undefined"}, {"bridge", "undefined"}, {"afterTrying", "undefined"}}));
     EXPECT_EQ(invoke("self_updates_enabled"), value(true));
 }
 

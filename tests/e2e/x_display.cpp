@@ -1,0 +1,105 @@
+#include "x_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <stdexcept>
+
+namespace cobblestrand::e2e {
+namespace {
+
+struct Placement {
+    Window window = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+std::optional<Placement> program_window(Display* display) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return std::nullopt;
+    }
+    std::optional<Placement> largest;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable || attributes.c_class != InputOutput) {
+            continue;
+        }
+        if (!largest || attributes.width * attributes.height > largest->width * largest->height) {
+            largest = Placement{children[i], attributes.x, attributes.y, attributes.width, attributes.height};
+        }
+    }
+    if (children != nullptr) XFree(children);
+    // GTK's own small windows (tooltips, the drag icon) are not the program's window.
+    if (largest && (largest->width < 200 || largest->height < 200)) return std::nullopt;
+    return largest;
+}
+
+// 8 bits of a colour from a pixel by its mask (0xff0000 gives the red byte).
+std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const unsigned long most = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / most);
+}
+
+}  // namespace
+
+XDisplay::XDisplay(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
+    if (display_ == nullptr) throw std::runtime_error("cannot open the display " + name);
+}
+
+XDisplay::~XDisplay() { XCloseDisplay(static_cast<Display*>(display_)); }
+
+std::optional<WindowImage> XDisplay::capture_program_window() const {
+    auto* display = static_cast<Display*>(display_);
+    const auto placement = program_window(display);
+    if (!placement) return std::nullopt;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), placement->x, placement->y,
+                              static_cast<unsigned>(placement->width), static_cast<unsigned>(placement->height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return std::nullopt;
+    WindowImage captured{placement->width, placement->height, {}};
+    captured.rgb.reserve(static_cast<std::size_t>(placement->width) * placement->height * 3);
+    for (int y = 0; y < placement->height; ++y) {
+        for (int x = 0; x < placement->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            captured.rgb.push_back(channel(pixel, image->red_mask));
+            captured.rgb.push_back(channel(pixel, image->green_mask));
+            captured.rgb.push_back(channel(pixel, image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return captured;
+}
+
+void XDisplay::click_in_program_window(int x, int y, unsigned button) const {
+    auto* display = static_cast<Display*>(display_);
+    const auto placement = program_window(display);
+    if (!placement) throw std::runtime_error("the program's window is not on screen");
+    XTestFakeMotionEvent(display, -1, placement->x + x, placement->y + y, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, 10);
+    XFlush(display);
+}
+
+double share_of_light_pixels(const WindowImage& image, double threshold) {
+    const std::size_t pixels = image.rgb.size() / 3;
+    if (pixels == 0) return 0;
+    std::size_t light = 0;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const double luminance = (0.2126 * image.rgb[3 * i] + 0.7152 * image.rgb[3 * i + 1] +
+                                  0.0722 * image.rgb[3 * i + 2]) / 255.0;
+        if (luminance > threshold) ++light;
+    }
+    return static_cast<double>(light) / static_cast<double>(pixels);
+}
+
+}  // namespace cobblestrand::e2e

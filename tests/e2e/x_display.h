@@ -1,0 +1,39 @@
+// The tests' own view of the private X server the program runs on: what a user sees of the
+// window, pixel by pixel, and a mouse button pressed as the desktop would press it (through the
+// server's XTEST extension), for what the driver cannot do, such as opening a context menu.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cobblestrand::e2e {
+
+struct WindowImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // width * height * 3 bytes, row by row
+};
+
+class XDisplay {
+  public:
+    explicit XDisplay(const std::string& name);  // ":5"; throws when it cannot be opened
+    ~XDisplay();
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    // The largest mapped top-level window (the program's, on a display without a window manager),
+    // as it is on screen now; nothing before it is mapped.
+    std::optional<WindowImage> capture_program_window() const;
+    // Presses and releases `button` (1 left, 3 right) at the point (x, y) of that window.
+    void click_in_program_window(int x, int y, unsigned button) const;
+
+  private:
+    void* display_;  // Display*, kept out of the tests' headers
+};
+
+// The share of pixels whose luminance (Rec. 709, 0 to 1) is above `threshold`.
+double share_of_light_pixels(const WindowImage& image, double threshold = 0.6);
+
+}  // namespace cobblestrand::e2e
