@@ -198,6 +198,32 @@ pid_t Harness::program_pid() const {
     return newest;
 }
 
+std::vector<pid_t> Harness::web_process_pids() const {
+    const pid_t program = program_pid();
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        pid_t pid = 0;
+        if (std::from_chars(name.data(), name.data() + name.size(), pid).ec != std::errc()) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // "pid (command) state parent ..."; the kernel cuts the command to 15 characters.
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) {
+            continue;
+        }
+        pid_t parent = 0;
+        std::from_chars(line.data() + close + 4, line.data() + line.size(), parent);
+        if (parent == program && line.compare(open + 1, 15, "WebKitWebProces") == 0) {
+            found.push_back(pid);
+        }
+    }
+    return found;
+}
+
 void Harness::seed_setting(const std::string& file_name, std::string_view content) const {
     std::filesystem::create_directories(data_folder());
     std::ofstream(data_folder() / file_name) << content;

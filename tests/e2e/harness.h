@@ -62,6 +62,8 @@ class Harness {
     void wait_for_page(const Session& session) const;
     // The program the driver started last, or -1 when the system does not list children.
     pid_t program_pid() const;
+    // The web processes of that program (WebKit's processes that run its page).
+    std::vector<pid_t> web_process_pids() const;
 
   private:
     std::string program_;

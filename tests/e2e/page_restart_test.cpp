@@ -3,8 +3,6 @@
 #include <signal.h>
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 
 #include "workspace_fixture.h"
 
@@ -13,26 +11,6 @@ namespace {
 
 const std::string kLakeWalk = real_file("gpx/cerknicko-jezero.gpx");
 const std::string kFitRun = real_file("fit/activity-small-fenix2-run.fit");
-
-// The web processes that the program `parent` started (WebKit names them WebKitWebProcess).
-std::vector<pid_t> web_processes_of(pid_t parent) {
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        pid_t pid = 0;
-        if (std::from_chars(name.data(), name.data() + name.size(), pid).ec != std::errc()) continue;
-        std::ifstream stat(entry.path() / "stat");
-        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const std::size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) continue;
-        const std::string command = line.substr(open + 1, close - open - 1);
-        pid_t parent_pid = 0;
-        const std::size_t ppid_at = line.find(' ', close + 3) + 1;
-        std::from_chars(line.data() + ppid_at, line.data() + line.size(), parent_pid);
-        if (parent_pid == parent && command.starts_with("WebKitWebProces")) found.push_back(pid);
-    }
-    return found;
-}
 
 class PageRestart : public Workspace {
   protected:
@@ -100,7 +78,7 @@ TEST_F(PageRestart, AReloadListsEveryOpenTrackAgainWithItsEdits) {
 TEST_F(PageRestart, AnEndedWebProcessIsStartedAgainWithEveryOpenTrack) {
     open_two_and_trim_the_first();
     session->execute("window.__beforeRestart = true;");
-    const std::vector<pid_t> processes = web_processes_of(harness.program_pid());
+    const std::vector<pid_t> processes = harness.web_process_pids();
     ASSERT_FALSE(processes.empty());
     for (const pid_t pid : processes) ::kill(pid, SIGKILL);
     // The driver drops its session with the page; a new one finds the window as it is.

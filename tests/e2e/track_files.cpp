@@ -23,15 +23,28 @@ void append_fixed(std::string& out, double value, int fraction_digits) {
     out.append(text, end);
 }
 
-// 2024-05-01T06:00:00Z plus `seconds` (less than 20 days).
+// 2024-05-01T06:00:00Z plus `seconds`.
 void append_time(std::string& out, std::size_t seconds) {
     const std::size_t since_midnight = 6 * 3600 + seconds;
     auto two_digits = [&out](std::size_t value) {
         out.push_back(static_cast<char>('0' + value / 10));
         out.push_back(static_cast<char>('0' + value % 10));
     };
-    out.append("2024-05-");
-    two_digits(1 + since_midnight / 86400);
+    // The civil date of a day count from 1970-01-01 (the well-known algorithm for the proleptic
+    // Gregorian calendar); 2024-05-01 is day 19844.
+    const long days = 19844 + static_cast<long>(since_midnight / 86400) + 719468;
+    const long era = days / 146097;
+    const long day_of_era = days - era * 146097;
+    const long year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const long month_index = (5 * day_of_year + 2) / 153;
+    const long day = day_of_year - (153 * month_index + 2) / 5 + 1;
+    const long month = month_index < 10 ? month_index + 3 : month_index - 9;
+    append_number(out, year_of_era + era * 400 + (month <= 2 ? 1 : 0));
+    out.push_back('-');
+    two_digits(static_cast<std::size_t>(month));
+    out.push_back('-');
+    two_digits(static_cast<std::size_t>(day));
     out.push_back('T');
     two_digits(since_midnight / 3600 % 24);
     out.push_back(':');
@@ -44,9 +57,6 @@ void append_time(std::string& out, std::size_t seconds) {
 }  // namespace
 
 void write_long_ride(const std::filesystem::path& path, std::size_t points) {
-    if (points >= 20 * 86400) {
-        throw WebDriverError("a long ride has at most 20 days of points");
-    }
     std::ofstream file(path, std::ios::binary);
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

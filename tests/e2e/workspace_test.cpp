@@ -1,5 +1,8 @@
 // The workspace as a user meets it: importing real files by the dialog and by dropping them,
 // the file list with its statistics, closing and reopening, exporting and reading back.
+#include <fstream>
+#include <iterator>
+
 #include "workspace_fixture.h"
 
 namespace cobblestrand::e2e {
@@ -164,6 +167,44 @@ TEST_F(WorkspaceFlow, AFileThatCannotBeImportedSaysWhy) {
                            "Failed to import file | Truncated FIT file: missing data or checksum"}));
     EXPECT_EQ(file_rows(), Json::array());
     save_screenshot("workspace-import-failed");
+}
+
+// A file may name its track with anything, megabytes of it: the window shows the name shortened
+// at once, and the recent list keeps the short form; the track keeps its whole name.
+TEST_F(WorkspaceFlow, AHugeTrackNameIsShownAndRememberedShortened) {
+    const std::filesystem::path file = harness.scratch() / "long-name.gpx";
+    const std::string name(30'000'000, 'N');
+    std::ofstream(file) << "<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                           "<trk><name>" << name << "</name><trkseg>"
+                           "<trkpt lat=\"46.0\" lon=\"14.0\"><time>2024-05-01T10:00:00Z</time></trkpt>"
+                           "<trkpt lat=\"46.001\" lon=\"14.001\"><time>2024-05-01T10:01:00Z</time></trkpt>"
+                           "</trkseg></trk></gpx>";
+    const auto started = std::chrono::steady_clock::now();
+    queue_dialog_answers(Json::array({Json::array({file.string(), kGpxRide})}));
+    click_button("Import GPX or FIT Files");
+    wait_for_rows(2);
+    shown_stats();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    const std::string row = file_rows()[0];
+    EXPECT_LT(row.size(), 400u);
+    EXPECT_EQ(row.substr(0, 10), "NNNNNNNNNN");
+
+    // The recent list has both, the long one shortened, and does not grow at the next import.
+    wait_for("document.body.innerText.includes('Recent files')", "the recent list");
+    const auto recent_size = [this] { return std::filesystem::file_size(harness.data_folder() / "recent-files.json"); };
+    EXPECT_LT(recent_size(), 4'000u);
+    queue_dialog_answers(Json::array({Json::array({kUntimedGpx})}));
+    click_button("Import");
+    wait_for_rows(3);
+    EXPECT_LT(recent_size(), 4'000u);
+
+    // Its name in a GPX export is the whole name.
+    const Json exported = invoke("export_file", {{"trackId", "track_1"}, {"outputPath", (harness.scratch() / "out.gpx").string()}});
+    ASSERT_TRUE(exported.contains("value")) << exported.dump().substr(0, 300);
+    std::ifstream written(harness.scratch() / "out.gpx");
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<name>" + name + "</name>"), std::string::npos);
+    save_screenshot("workspace-huge-track-name");
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// How big a track the page can hold: a ride with every channel dropped on the window, timed from
+// the drop to the statistics of the loaded workspace, with what the page's web process needed.
+//   drop_to_stats_ms:  from the drop to the first frame showing the statistics
+//   page_peak_mib:     the most memory the web process held (its peak resident size)
+// The import refuses tracks above the program's limit; the largest size here is that limit.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <fstream>
+#include <string>
+
+#include "track_files.h"
+#include "window_bench.h"
+
+namespace {
+
+using cobblestrand::bench::Harness;
+using cobblestrand::bench::Json;
+
+// The peak resident size of the page's web processes together, in MiB.
+double page_peak_mib(const Harness& harness) {
+    long kib = 0;
+    for (const pid_t pid : harness.web_process_pids()) {
+        char number[16];
+        const std::string folder(number, std::to_chars(number, number + sizeof number, pid).ptr);
+        std::ifstream status("/proc/" + folder + "/status");
+        for (std::string line; std::getline(status, line);) {
+            // "VmHWM:\t  123456 kB"
+            if (!line.starts_with("VmHWM:")) continue;
+            const std::size_t digits = line.find_first_of("0123456789");
+            long value = 0;
+            if (digits != std::string::npos) std::from_chars(line.data() + digits, line.data() + line.size(), value);
+            kib += value;
+        }
+    }
+    return static_cast<double>(kib) / 1024.0;
+}
+
+void DroppedRideOfEveryChannel(benchmark::State& state) {
+    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    harness.seed_setting("onboarding.json", R"({"completed": true})");
+    const auto track = harness.scratch() / "ride.gpx";
+    cobblestrand::e2e::write_long_ride(track, static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto session = cobblestrand::bench::start_for_drops(harness);
+        session->execute("window.benchFrames = { dropped: null };");
+        cobblestrand::bench::drop_files(*session, Json::array({track.string()}), true);
+        const Json shown = cobblestrand::bench::poll(
+            *session,
+            "!document.querySelector('[data-slot=workspace-loading]') && "
+            "document.querySelector('[data-tour=stats-bar]') && performance.now()",
+            600);
+        if (shown.is_null()) {
+            state.SkipWithError("the statistics never showed");
+            return;
+        }
+        const double dropped = session->execute("return window.benchFrames.dropped;").get<double>();
+        state.SetIterationTime((shown.get<double>() - dropped) / 1000.0);
+        state.counters["page_peak_mib"] = page_peak_mib(harness);
+    }
+}
+
+BENCHMARK(DroppedRideOfEveryChannel)
+    ->Arg(1'000'000)
+    ->Arg(4'000'000)
+    ->Arg(8'000'000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
