@@ -23,8 +23,8 @@ const english = catalogues.en
 const placeholdersOf = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((m) => m[1]).sort()
 
 describe('message catalogue', () => {
-  it('has its 245 English keys, each a non-empty text', () => {
-    expect(english.size).toBe(245)
+  it('has its 246 English keys, each a non-empty text', () => {
+    expect(english.size).toBe(246)
     for (const text of english.values()) expect(text.trim()).not.toBe('')
   })
 
