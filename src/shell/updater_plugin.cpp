@@ -1,5 +1,6 @@
 #include "shell/updater_plugin.h"
 
+#include "shell/elf_header.h"
 #include "shell/minisign.h"
 #include "shell/plugin_arguments.h"
 #include "shell/program_file.h"
@@ -89,6 +90,9 @@ struct UpdaterPlugin::Shared {
         if (comment.value() != trusted_comment_for(offer.version, settings.platform)) {
             return fail("The update's signature is for \"" + comment.value() + "\", not for \"" +
                         trusted_comment_for(offer.version, settings.platform) + "\"");
+        }
+        if (auto runnable = check_program_for_this_machine(content.value()); !runnable.ok()) {
+            return runnable;
         }
         return replace_program_file(settings.program, content.value());
     }

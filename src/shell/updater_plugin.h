@@ -1,7 +1,8 @@
 // The "updater" plug-in: `check` reads the release server's manifest and offers a newer release
 // through a handle; `download_and_install` downloads it, reporting progress over a channel,
-// verifies its signature against the built-in key and only then puts it in place of the program
-// file. The network work runs on a worker; the page's answers go back through the page session.
+// verifies its signature against the built-in key and that it is a program for this machine, and
+// only then puts it in place of the program file. The network work runs on a worker; the page's
+// answers go back through the page session.
 #pragma once
 
 #include <atomic>

@@ -10,6 +10,7 @@
 #include "shell/update_signing.h"
 #include "shell/updater_plugin.h"
 #include "test_support/temp_folder.h"
+#include "test_support/this_machine_program.h"
 
 namespace cobblestrand::shell {
 namespace {
@@ -220,7 +221,7 @@ TEST_F(Updater, MakesNoHandleForAPageThatHasGoneMeanwhile) {
 }
 
 TEST_F(Updater, InstallsAVerifiedUpdateAfterReportingTheDownload) {
-    const std::string package(700 * 1024, 'P');
+    const std::string package = testing::program_for_this_machine(std::string(700 * 1024, 'P'));
     publish(package);
     const auto rid = offered_handle();
 
@@ -244,7 +245,7 @@ TEST_F(Updater, InstallsAVerifiedUpdateAfterReportingTheDownload) {
     EXPECT_EQ(downloader->requests[1].max_bytes, kMaxPackageBytes);
 }
 
-TEST_F(Updater, WritesNothingUnlessTheSignatureHoldsForThisRelease) {
+TEST_F(Updater, WritesNothingUnlessTheSignatureHoldsForThisReleaseAndItIsAProgramOfThisMachine) {
     const std::string package = "new program";
     const auto other_key = new_key_pair();
     struct Case {
@@ -271,6 +272,9 @@ TEST_F(Updater, WritesNothingUnlessTheSignatureHoldsForThisRelease) {
         {"a failed download", sign(key.secret, package, "cobblestrand 1.2.0 linux-x86_64"),
          Result<std::string, std::string>(fail(std::string("The server answered with status 404"))),
          "Could not download the update: The server answered with status 404", false},
+        {"a file signed as it should be that is no program",
+         sign(key.secret, package, "cobblestrand 1.2.0 linux-x86_64"), std::nullopt,
+         "The update is no program for this computer: it is not an ELF file", true},
     };
     for (const Case& c : cases) {
         scripts.clear();
@@ -292,7 +296,8 @@ TEST_F(Updater, WritesNothingUnlessTheSignatureHoldsForThisRelease) {
 }
 
 TEST_F(Updater, TakesOneInstallAtATimeAndOnlyThroughALiveHandle) {
-    publish("new program");
+    const std::string package = testing::program_for_this_machine("new program");
+    publish(package);
     const auto rid = offered_handle();
     EXPECT_EQ(call("download_and_install", install_arguments(99)),
               Reply::refusal("The handle 99 is not in use"));
@@ -306,7 +311,7 @@ TEST_F(Updater, TakesOneInstallAtATimeAndOnlyThroughALiveHandle) {
     EXPECT_FALSE(*first);
     settle();
     EXPECT_EQ(*first, value_reply(nullptr));
-    EXPECT_EQ(folder.read("bin/cobblestrand"), "new program");
+    EXPECT_EQ(folder.read("bin/cobblestrand"), package);
     EXPECT_EQ(call("download_and_install", install_arguments(rid)), value_reply(nullptr))
         << "free again once the first has ended";
 
