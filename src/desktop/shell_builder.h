@@ -32,7 +32,8 @@ struct ShellParts {
     storage::StoreRegistry& stores;
     shell::DialogBackend& dialogs;
     shell::OpenerBackend& opener;
-    std::function<void()> restart;
+    // Fails, with this process going on, when the new one cannot start.
+    std::function<Result<void, std::string>()> restart;
     // The program's own file as it was at start: an update replaces it, a restart runs it.
     const std::filesystem::path& program;
 };

@@ -434,6 +434,29 @@ TEST_F(Updates, AFailedInstallSaysSoAndTheProgramGoesOnUnchanged) {
     EXPECT_EQ(left, std::vector<std::string>{"cobblestrand_e2e"});
 }
 
+TEST_F(Updates, ARestartThatCannotStartSaysSoAndTheProgramGoesOn) {
+    // A program file that may not be run: the update takes over its permissions, so that the new
+    // file cannot start either. A copy, so that the built program keeps its own.
+    std::filesystem::copy_file(program, folder / "bin" / "copy");
+    std::filesystem::rename(folder / "bin" / "copy", program);
+    std::filesystem::permissions(program, std::filesystem::perms(0644));
+    publish_with_signer(new_program());
+    start_again();
+    accept_offer();
+    wait_for("document.body.innerText.includes('Update failed')", "the failure", 30s);
+    wait_for("!document.querySelector('[data-sonner-toast][data-removed=true]')", "the offer gone");
+    EXPECT_EQ(notifications(), Json::array({"Update failed | Unknown error"}));
+    save_screenshot("update-restart-failed");
+    EXPECT_EQ(installed(), new_program()) << "the update itself is in place";
+    EXPECT_FALSE(std::filesystem::exists(folder / "restarted"));
+    // The window still answers, and the restart says why it did not happen.
+    const Json again = invoke("plugin:process|restart");
+    ASSERT_TRUE(again.contains("rejected")) << again;
+    EXPECT_TRUE(
+        again["rejected"].get<std::string>().starts_with("Cobblestrand could not start again: "))
+        << again;
+}
+
 TEST_F(Updates, NoNewerReleaseAndAnOversizedManifestOfferNothing) {
     const std::string package = new_program();
     publish("1.1.1", signature_of(package, key.secret, "1.1.1"), {200, package, {}});
