@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     std::string address = argv[5];
     const std::filesystem::path output = argv[6];
     if (!shell::parse_release_version(version)) {
-        return refuse("\"" + version + "\" is not a semantic version");
+        return refuse("\"" + version + "\" is not a semantic version of at most 64 characters");
     }
     while (address.ends_with('/')) {
         address.pop_back();

@@ -106,6 +106,9 @@ std::strong_ordering ReleaseVersion::operator<=>(const ReleaseVersion& other) co
 }
 
 std::optional<ReleaseVersion> parse_release_version(std::string_view text) {
+    if (text.size() > kMaxVersionLength) {
+        return std::nullopt;
+    }
     const std::size_t plus = text.find('+');
     if (plus != std::string_view::npos && !identifiers(text.substr(plus + 1), false)) {
         return std::nullopt;

@@ -40,6 +40,11 @@ struct ReleaseVersion {
     }
 };
 
+// The longest version text read: the manifest is not signed, and the notice that offers a release
+// shows its version whole.
+inline constexpr std::size_t kMaxVersionLength = 64;
+
+// Nothing when `text` is no semantic version or longer than kMaxVersionLength.
 std::optional<ReleaseVersion> parse_release_version(std::string_view text);
 
 // "linux-" and the processor of this build, as the manifest names platforms.

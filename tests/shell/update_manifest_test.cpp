@@ -50,6 +50,12 @@ TEST(ReleaseVersion, ReadsSemanticVersionsOnly) {
     for (const Case& c : cases) {
         EXPECT_EQ(parse_release_version(c.text).has_value(), c.valid) << c.text;
     }
+    // The notice that offers a release shows its version whole.
+    const std::string longest = "1.2.0-" + std::string(kMaxVersionLength - 6, 'a');
+    EXPECT_EQ(longest.size(), 64u);
+    EXPECT_TRUE(parse_release_version(longest));
+    EXPECT_FALSE(parse_release_version(longest + "a"));
+    EXPECT_FALSE(parse_release_version("1.2.0+" + std::string(59, 'b'))) << "build metadata counts";
     const auto full = version("1.2.3-rc.1+x.7");
     EXPECT_EQ(full.major, 1u);
     EXPECT_EQ(full.minor, 2u);
@@ -145,6 +151,12 @@ TEST_F(Manifest, OffersOnlyANewerReleaseForThisPlatform) {
     const auto local = offer(manifest("1.2.0", "http://127.0.0.1:4242/p"));
     ASSERT_TRUE(local.ok()) << local.error();
     EXPECT_TRUE(local.value());
+
+    const std::string longest_version = "1.2.0-" + std::string(kMaxVersionLength - 6, 'a');
+    const auto longest = offer(manifest(longest_version));
+    ASSERT_TRUE(longest.ok()) << longest.error();
+    ASSERT_TRUE(longest.value());
+    EXPECT_EQ(longest.value()->version, longest_version);
 }
 
 TEST_F(Manifest, RefusesOneThatBreaksTheForm) {
@@ -169,6 +181,8 @@ TEST_F(Manifest, RefusesOneThatBreaksTheForm) {
          "The update manifest's entry for linux-x86_64 needs a url and a signature"},
         {"an entry that is a text", R"({"version": "2.0.0", "platforms": {"linux-x86_64": "x"}})",
          "The update manifest's entry for linux-x86_64 needs a url and a signature"},
+        {"a version of 65 characters", manifest("1.2.0-" + std::string(59, 'a')),
+         "The update manifest has no valid semantic version"},
         {"plain HTTP elsewhere", manifest("2.0.0", "http://r.example/p"),
          "The update's address is neither HTTPS nor on 127.0.0.1: http://r.example/p"},
         {"a damaged signature",
