@@ -68,7 +68,7 @@ std::string with_number(std::string text, std::uint64_t number, std::string_view
 
 }  // namespace
 
-CurlDownloader::CurlDownloader() {
+CurlDownloader::CurlDownloader(PlainHttp plain_http) : plain_http_(plain_http) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
 }
 
@@ -80,8 +80,11 @@ Result<std::string, std::string> CurlDownloader::get(const std::string& url,
                                                      const DownloadLimits& limits,
                                                      const DownloadProgress& progress,
                                                      const std::atomic<bool>& cancelled) {
-    if (!download_address_allowed(url)) {
-        return fail("Only HTTPS addresses (or plain HTTP on 127.0.0.1) are fetched, not " + url);
+    if (!download_address_allowed(url, plain_http_)) {
+        return fail((plain_http_ == PlainHttp::refused
+                         ? "Only HTTPS addresses are fetched, not "
+                         : "Only HTTPS addresses (or plain HTTP on 127.0.0.1) are fetched, not ") +
+                    url);
     }
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
                                                                    &curl_easy_cleanup);
@@ -92,7 +95,8 @@ Result<std::string, std::string> CurlDownloader::get(const std::string& url,
     const long stall = static_cast<long>(limits.stall_timeout.count());
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR,
+                     plain_http_ == PlainHttp::refused ? "https" : "http,https");
     // A redirect may lead elsewhere, but never away from HTTPS.
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);

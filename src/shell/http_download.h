@@ -1,5 +1,6 @@
-// Fetching the update manifest and the update itself over HTTPS (plain HTTP only from 127.0.0.1),
-// with a cap on the size and a limit on how long the server may stall.
+// Fetching the update manifest and the update itself over HTTPS (plain HTTP only from 127.0.0.1,
+// and only where the program allows it), with a cap on the size and a limit on how long the
+// server may stall.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "error/result.h"
+#include "shell/update_manifest.h"
 
 namespace cobblestrand::shell {
 
@@ -41,7 +43,8 @@ class Downloader {
 
 class CurlDownloader final : public Downloader {
   public:
-    CurlDownloader();  // on the main thread, before any download
+    // On the main thread, before any download.
+    explicit CurlDownloader(PlainHttp plain_http);
     ~CurlDownloader() override;
     CurlDownloader(const CurlDownloader&) = delete;
     CurlDownloader& operator=(const CurlDownloader&) = delete;
@@ -49,6 +52,9 @@ class CurlDownloader final : public Downloader {
     Result<std::string, std::string> get(const std::string& url, const DownloadLimits& limits,
                                          const DownloadProgress& progress,
                                          const std::atomic<bool>& cancelled) override;
+
+  private:
+    PlainHttp plain_http_;
 };
 
 }  // namespace cobblestrand::shell

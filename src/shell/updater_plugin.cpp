@@ -44,7 +44,8 @@ struct UpdaterPlugin::Shared {
                           std::move(manifest).error();
                 continue;
             }
-            return offer_from_manifest(manifest.value(), settings.installed, settings.platform);
+            return offer_from_manifest(manifest.value(), settings.installed, settings.platform,
+                                       settings.plain_http);
         }
         return fail(std::move(failure));
     }

@@ -26,7 +26,8 @@ struct UpdaterSettings {
     std::string public_key;              // base64 of a minisign public-key file
     ReleaseVersion installed;
     std::string platform{this_platform()};
-    std::filesystem::path program;  // the file an update replaces
+    std::filesystem::path program;              // the file an update replaces
+    PlainHttp plain_http = PlainHttp::refused;  // where the package may lie
     DownloadLimits manifest_limits{kMaxManifestBytes};
     DownloadLimits package_limits{kMaxPackageBytes};
 };
