@@ -1,6 +1,6 @@
 // Fetching the update manifest and the update itself over HTTPS (plain HTTP only from 127.0.0.1,
-// and only where the program allows it), with a cap on the size and a limit on how long the
-// server may stall.
+// and only where the program allows it), with a cap on the size, a limit on how long the server
+// may stall, and a deadline or a slowest pace for the whole answer.
 #pragma once
 
 #include <atomic>
@@ -16,10 +16,22 @@
 
 namespace cobblestrand::shell {
 
+// The slowest pace of a download: once `grace` has passed since it began, the body must have
+// come at `bytes_per_second` or faster on average since the beginning.
+struct MinimumRate {
+    std::uint64_t bytes_per_second = 0;
+    std::chrono::seconds grace{0};
+};
+
+inline constexpr std::chrono::seconds kStallTimeout{30};
+
 struct DownloadLimits {
     std::size_t max_bytes = 0;
     // A server that sends nothing for this long has stalled, also before it answered at all.
-    std::chrono::seconds stall_timeout{30};
+    std::chrono::seconds stall_timeout = kStallTimeout;
+    // A server that sends a byte now and then never stalls: these bound the whole answer.
+    std::optional<std::chrono::seconds> deadline;
+    std::optional<MinimumRate> minimum_rate;
 };
 
 struct DownloadProgress {

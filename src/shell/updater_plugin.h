@@ -21,6 +21,13 @@
 
 namespace cobblestrand::shell {
 
+// A manifest is a few hundred bytes: a server that has not sent it whole by then is not going to.
+inline constexpr std::chrono::seconds kManifestDeadline{30};
+// A quarter of a 1 Mbit/s line: the largest package (256 MiB) still comes over a slow line, in
+// at most 2 h 16 min at this pace, while a server that trickles it is given up on once the first
+// minute has passed.
+inline constexpr MinimumRate kPackageMinimumRate{32 * 1024, std::chrono::seconds{60}};
+
 struct UpdaterSettings {
     std::vector<std::string> endpoints;  // manifest addresses, tried in order
     std::string public_key;              // base64 of a minisign public-key file
@@ -28,8 +35,10 @@ struct UpdaterSettings {
     std::string platform{this_platform()};
     std::filesystem::path program;              // the file an update replaces
     PlainHttp plain_http = PlainHttp::refused;  // where the package may lie
-    DownloadLimits manifest_limits{kMaxManifestBytes};
-    DownloadLimits package_limits{kMaxPackageBytes};
+    DownloadLimits manifest_limits{kMaxManifestBytes, kStallTimeout, kManifestDeadline,
+                                   std::nullopt};
+    DownloadLimits package_limits{kMaxPackageBytes, kStallTimeout, std::nullopt,
+                                  kPackageMinimumRate};
 };
 
 class UpdaterPlugin final : public Plugin {

@@ -25,7 +25,7 @@ class FakeDownloader final : public Downloader {
     std::map<std::string, Result<std::string, std::string>, std::less<>> answers;
     struct Request {
         std::string url;
-        std::size_t max_bytes;
+        DownloadLimits limits;
         bool cancelled;
     };
     std::vector<Request> requests;
@@ -33,7 +33,7 @@ class FakeDownloader final : public Downloader {
     Result<std::string, std::string> get(const std::string& url, const DownloadLimits& limits,
                                          const DownloadProgress& progress,
                                          const std::atomic<bool>& cancelled) override {
-        requests.push_back({url, limits.max_bytes, cancelled.load()});
+        requests.push_back({url, limits, cancelled.load()});
         const auto answer = answers.find(url);
         if (answer == answers.end()) {
             return fail(std::string("Could not resolve host"));
@@ -202,7 +202,9 @@ TEST_F(Updater, CheckAnswersNullOrANewerReleaseWithItsHandle) {
     }
     for (const auto& request : downloader->requests) {
         EXPECT_EQ(request.url, kEndpoint);
-        EXPECT_EQ(request.max_bytes, kMaxManifestBytes);
+        EXPECT_EQ(request.limits.max_bytes, kMaxManifestBytes);
+        // A server that sends a byte now and then never stalls: the whole manifest has a deadline.
+        EXPECT_EQ(request.limits.deadline, kManifestDeadline);
     }
 }
 
@@ -242,7 +244,11 @@ TEST_F(Updater, InstallsAVerifiedUpdateAfterReportingTheDownload) {
     EXPECT_LT(all.size(), 10u) << "progress in steps, not per packet";
     ASSERT_EQ(downloader->requests.size(), 2u);
     EXPECT_EQ(downloader->requests[1].url, kPackageUrl);
-    EXPECT_EQ(downloader->requests[1].max_bytes, kMaxPackageBytes);
+    EXPECT_EQ(downloader->requests[1].limits.max_bytes, kMaxPackageBytes);
+    // The package may take long on a slow line, but not at a trickle.
+    ASSERT_TRUE(downloader->requests[1].limits.minimum_rate);
+    EXPECT_EQ(downloader->requests[1].limits.minimum_rate->bytes_per_second,
+              kPackageMinimumRate.bytes_per_second);
 }
 
 TEST_F(Updater, WritesNothingUnlessTheSignatureHoldsForThisReleaseAndItIsAProgramOfThisMachine) {
