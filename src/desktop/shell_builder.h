@@ -40,13 +40,14 @@ struct ShellParts {
 
 using PluginFactory = std::function<std::shared_ptr<shell::Plugin>(ShellParts&)>;
 
-// The registered plug-ins, each with its default settings.
+// The registered plug-ins, in the order in which start-up registers them, each with its default
+// settings.
 PluginFactory opener_plugin();  // its link-click script is always installed
 PluginFactory dialog_plugin();
 PluginFactory store_plugin();
 PluginFactory os_plugin();
-PluginFactory process_plugin();
 PluginFactory updater_plugin();  // with the updater settings of the application context
+PluginFactory process_plugin();
 
 class ShellBuilder {
   public:
