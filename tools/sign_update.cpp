@@ -69,14 +69,16 @@ int main(int argc, char** argv) {
     std::string address = argv[5];
     const std::filesystem::path output = argv[6];
     if (!shell::parse_release_version(version)) {
-        return refuse("\"" + version + "\" is not a semantic version");
+        return refuse("\"" + version + "\" is not a semantic version of at most 64 characters");
     }
     while (address.ends_with('/')) {
         address.pop_back();
     }
     const std::string package_name = "cobblestrand-" + version + "-" + platform;
     const std::string url = address + "/" + package_name;
-    if (!shell::download_address_allowed(url)) {
+    // 127.0.0.1 is where the end-to-end tests serve the releases they sign; only their build of
+    // the program fetches plain HTTP from there.
+    if (!shell::download_address_allowed(url, shell::PlainHttp::on_loopback)) {
         return refuse("the program fetches updates only over HTTPS, not from " + url);
     }
 

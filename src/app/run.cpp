@@ -69,8 +69,8 @@ int run(int argc, char** argv) {
         .plugin(desktop::dialog_plugin())
         .plugin(desktop::store_plugin())
         .plugin(desktop::os_plugin())
-        .plugin(desktop::process_plugin())
-        .plugin(desktop::updater_plugin());
+        .plugin(desktop::updater_plugin())
+        .plugin(desktop::process_plugin());
     builder.invocation_handler(*command_handler);
     builder.setup([] {});
 

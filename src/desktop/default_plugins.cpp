@@ -16,8 +16,10 @@ namespace {
 
 #if COBBLESTRAND_TEST_SEAMS
 // The end-to-end build never looks for updates on the release server: only at the address that a
-// test gives it, with the test's own key and stall limit.
+// test gives it, with the test's own key and stall limit, and over plain HTTP from the test's
+// server on 127.0.0.1.
 void use_test_updater_settings(shell::UpdaterSettings& settings) {
+    settings.plain_http = shell::PlainHttp::on_loopback;
     const auto variable = [](const char* name) {
         const char* value = std::getenv(name);
         return std::string_view(value != nullptr ? value : "");
@@ -84,9 +86,10 @@ PluginFactory updater_plugin() {
         // Two workers, so that a check need not wait for a download. They go with the plug-in,
         // which calls off a download still running first.
         auto workers = std::make_shared<support::ThreadPool>(2);
+        auto downloader = std::make_shared<shell::CurlDownloader>(settings.plain_http);
         return std::make_shared<shell::UpdaterPlugin>(
             std::move(settings), parts.session, parts.channels, parts.resources,
-            std::make_shared<shell::CurlDownloader>(),
+            std::move(downloader),
             [workers](std::function<void()> task) { workers->submit(std::move(task)); });
     };
 }

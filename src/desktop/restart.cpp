@@ -6,8 +6,8 @@
 
 namespace cobblestrand::desktop {
 
-void restart_program(const std::filesystem::path& program,
-                     const std::vector<std::string>& arguments) {
+Result<void, std::string> restart_program(const std::filesystem::path& program,
+                                          const std::vector<std::string>& arguments) {
     std::vector<gchar*> argv;
     argv.push_back(
         const_cast<gchar*>(program.empty() ? arguments.front().c_str() : program.c_str()));
@@ -20,13 +20,15 @@ void restart_program(const std::filesystem::path& program,
                                        nullptr, nullptr, &error);
     if (!started) {
         // Better to keep running than to close the window for good.
-        std::fputs("Cobblestrand could not start again: ", stderr);
-        std::fputs(error->message, stderr);
-        std::fputs("\n", stderr);
+        std::string why = "Cobblestrand could not start again: ";
+        why.append(error->message);
         g_clear_error(&error);
-        return;
+        // The page shows only that the update failed; the reason is kept here.
+        std::fputs((why + "\n").c_str(), stderr);
+        return fail(std::move(why));
     }
     gtk_main_quit();
+    return {};
 }
 
 }  // namespace cobblestrand::desktop

@@ -376,10 +376,9 @@ void Shell::install_plugins() {
     bridge_->add_plugin(std::make_shared<shell::PathPlugin>(
         shell::BaseDirectories{&documents_directory, &resource_directory}));
     bridge_->add_plugin(std::make_shared<shell::ResourcesPlugin>(resources_));
-    ShellParts parts{
-        context_,         session_,  *channels_, resources_,
-        builder_.stores_, dialogs(), opener(),   [this] { restart_program(program_, arguments_); },
-        program_};
+    const auto restart = [this] { return restart_program(program_, arguments_); };
+    ShellParts parts{context_,  session_, *channels_, resources_, builder_.stores_,
+                     dialogs(), opener(), restart,    program_};
     for (const PluginFactory& factory : builder_.plugins_) {
         bridge_->add_plugin(factory(parts));
     }

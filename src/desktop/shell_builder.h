@@ -32,20 +32,22 @@ struct ShellParts {
     storage::StoreRegistry& stores;
     shell::DialogBackend& dialogs;
     shell::OpenerBackend& opener;
-    std::function<void()> restart;
+    // Fails, with this process going on, when the new one cannot start.
+    std::function<Result<void, std::string>()> restart;
     // The program's own file as it was at start: an update replaces it, a restart runs it.
     const std::filesystem::path& program;
 };
 
 using PluginFactory = std::function<std::shared_ptr<shell::Plugin>(ShellParts&)>;
 
-// The registered plug-ins, each with its default settings.
+// The registered plug-ins, in the order in which start-up registers them, each with its default
+// settings.
 PluginFactory opener_plugin();  // its link-click script is always installed
 PluginFactory dialog_plugin();
 PluginFactory store_plugin();
 PluginFactory os_plugin();
-PluginFactory process_plugin();
 PluginFactory updater_plugin();  // with the updater settings of the application context
+PluginFactory process_plugin();
 
 class ShellBuilder {
   public:

@@ -6,8 +6,11 @@ bool ProcessPlugin::handle(std::string_view command, const Json&, commands::Repl
     if (command != "restart") {
         return false;
     }
-    reply(value_reply(nullptr));
-    restart_();
+    // The page learns only after the attempt whether the program goes on, so that a restart that
+    // could not start says so instead of leaving "Installing update..." on screen.
+    auto restarted = restart_();
+    reply(restarted.ok() ? value_reply(nullptr)
+                         : commands::Reply::refusal(std::move(restarted).error()));
     return true;
 }
 

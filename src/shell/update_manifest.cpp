@@ -106,6 +106,9 @@ std::strong_ordering ReleaseVersion::operator<=>(const ReleaseVersion& other) co
 }
 
 std::optional<ReleaseVersion> parse_release_version(std::string_view text) {
+    if (text.size() > kMaxVersionLength) {
+        return std::nullopt;
+    }
     const std::size_t plus = text.find('+');
     if (plus != std::string_view::npos && !identifiers(text.substr(plus + 1), false)) {
         return std::nullopt;
@@ -157,7 +160,7 @@ std::string trusted_comment_for(std::string_view version, std::string_view platf
     return comment;
 }
 
-bool download_address_allowed(std::string_view url) {
+bool download_address_allowed(std::string_view url, PlainHttp plain_http) {
     const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
     if (!parsed ||
         curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) {
@@ -165,12 +168,17 @@ bool download_address_allowed(std::string_view url) {
     }
     const std::string scheme = url_part(parsed.get(), CURLUPART_SCHEME);
     const std::string host = url_part(parsed.get(), CURLUPART_HOST);
-    return !host.empty() && (scheme == "https" || (scheme == "http" && host == "127.0.0.1"));
+    if (host.empty()) {
+        return false;
+    }
+    const bool plain_on_loopback = scheme == "http" && host == "127.0.0.1";
+    return scheme == "https" || (plain_on_loopback && plain_http == PlainHttp::on_loopback);
 }
 
 Result<std::optional<UpdateOffer>, std::string> offer_from_manifest(std::string_view manifest,
                                                                     const ReleaseVersion& installed,
-                                                                    std::string_view platform) {
+                                                                    std::string_view platform,
+                                                                    PlainHttp plain_http) {
     if (manifest.size() > kMaxManifestBytes) {
         return fail(std::string("The update manifest is too large"));
     }
@@ -202,8 +210,10 @@ Result<std::optional<UpdateOffer>, std::string> offer_from_manifest(std::string_
         return fail("The update manifest's entry for " + std::string(platform) +
                     " needs a url and a signature");
     }
-    if (!download_address_allowed(url->get_ref<const std::string&>())) {
-        return fail("The update's address is neither HTTPS nor on 127.0.0.1: " +
+    if (!download_address_allowed(url->get_ref<const std::string&>(), plain_http)) {
+        return fail((plain_http == PlainHttp::refused
+                         ? "The update's address is not HTTPS: "
+                         : "The update's address is neither HTTPS nor on 127.0.0.1: ") +
                     url->get<std::string>());
     }
     auto parsed = parse_signature(signature->get_ref<const std::string&>());

@@ -40,6 +40,11 @@ struct ReleaseVersion {
     }
 };
 
+// The longest version text read: the manifest is not signed, and the notice that offers a release
+// shows its version whole.
+inline constexpr std::size_t kMaxVersionLength = 64;
+
+// Nothing when `text` is no semantic version or longer than kMaxVersionLength.
 std::optional<ReleaseVersion> parse_release_version(std::string_view text);
 
 // "linux-" and the processor of this build, as the manifest names platforms.
@@ -48,8 +53,12 @@ std::string_view this_platform();
 // The text that the trusted comment of a package's signature must hold.
 std::string trusted_comment_for(std::string_view version, std::string_view platform);
 
-// Whether the program may fetch from `url`: HTTPS anywhere, plain HTTP only from 127.0.0.1.
-bool download_address_allowed(std::string_view url);
+// Whether plain HTTP may be fetched: never by the shipped program; from 127.0.0.1 by the
+// end-to-end build, whose tests run their release server on this machine.
+enum class PlainHttp { refused, on_loopback };
+
+// Whether the program may fetch from `url`: HTTPS anywhere, plain HTTP as `plain_http` says.
+bool download_address_allowed(std::string_view url, PlainHttp plain_http);
 
 struct UpdateOffer {
     std::string version;  // as the manifest writes it
@@ -58,11 +67,12 @@ struct UpdateOffer {
 };
 
 // The offer of a manifest for `platform`, or nothing when its version is not newer than
-// `installed` or it has no file for `platform`. A manifest that breaks the form above fails, with
-// plain text that says why.
+// `installed` or it has no file for `platform`. A manifest that breaks the form above, or whose
+// file lies at an address that `plain_http` does not allow, fails, with plain text that says why.
 Result<std::optional<UpdateOffer>, std::string> offer_from_manifest(std::string_view manifest,
                                                                     const ReleaseVersion& installed,
-                                                                    std::string_view platform);
+                                                                    std::string_view platform,
+                                                                    PlainHttp plain_http);
 
 // A manifest with one platform, as scripts/sign-update writes it.
 std::string manifest_text(std::string_view version, std::string_view platform, std::string_view url,

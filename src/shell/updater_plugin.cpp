@@ -1,5 +1,6 @@
 #include "shell/updater_plugin.h"
 
+#include "shell/elf_header.h"
 #include "shell/minisign.h"
 #include "shell/plugin_arguments.h"
 #include "shell/program_file.h"
@@ -43,7 +44,8 @@ struct UpdaterPlugin::Shared {
                           std::move(manifest).error();
                 continue;
             }
-            return offer_from_manifest(manifest.value(), settings.installed, settings.platform);
+            return offer_from_manifest(manifest.value(), settings.installed, settings.platform,
+                                       settings.plain_http);
         }
         return fail(std::move(failure));
     }
@@ -89,6 +91,9 @@ struct UpdaterPlugin::Shared {
         if (comment.value() != trusted_comment_for(offer.version, settings.platform)) {
             return fail("The update's signature is for \"" + comment.value() + "\", not for \"" +
                         trusted_comment_for(offer.version, settings.platform) + "\"");
+        }
+        if (auto runnable = check_program_for_this_machine(content.value()); !runnable.ok()) {
+            return runnable;
         }
         return replace_program_file(settings.program, content.value());
     }

@@ -1,7 +1,8 @@
 // The "updater" plug-in: `check` reads the release server's manifest and offers a newer release
 // through a handle; `download_and_install` downloads it, reporting progress over a channel,
-// verifies its signature against the built-in key and only then puts it in place of the program
-// file. The network work runs on a worker; the page's answers go back through the page session.
+// verifies its signature against the built-in key and that it is a program for this machine, and
+// only then puts it in place of the program file. The network work runs on a worker; the page's
+// answers go back through the page session.
 #pragma once
 
 #include <atomic>
@@ -20,14 +21,24 @@
 
 namespace cobblestrand::shell {
 
+// A manifest is a few hundred bytes: a server that has not sent it whole by then is not going to.
+inline constexpr std::chrono::seconds kManifestDeadline{30};
+// A quarter of a 1 Mbit/s line: the largest package (256 MiB) still comes over a slow line, in
+// at most 2 h 16 min at this pace, while a server that trickles it is given up on once the first
+// minute has passed.
+inline constexpr MinimumRate kPackageMinimumRate{32 * 1024, std::chrono::seconds{60}};
+
 struct UpdaterSettings {
     std::vector<std::string> endpoints;  // manifest addresses, tried in order
     std::string public_key;              // base64 of a minisign public-key file
     ReleaseVersion installed;
     std::string platform{this_platform()};
-    std::filesystem::path program;  // the file an update replaces
-    DownloadLimits manifest_limits{kMaxManifestBytes};
-    DownloadLimits package_limits{kMaxPackageBytes};
+    std::filesystem::path program;              // the file an update replaces
+    PlainHttp plain_http = PlainHttp::refused;  // where the package may lie
+    DownloadLimits manifest_limits{kMaxManifestBytes, kStallTimeout, kManifestDeadline,
+                                   std::nullopt};
+    DownloadLimits package_limits{kMaxPackageBytes, kStallTimeout, std::nullopt,
+                                  kPackageMinimumRate};
 };
 
 class UpdaterPlugin final : public Plugin {

@@ -1,7 +1,8 @@
 // Updating the real program from a release server on 127.0.0.1 that the test runs, with a key
-// made by the test: the offer at start, the download, the signature check, the installation over
-// a copy of the program and the restart into the new file; and every way it can fail, after
-// which the program goes on.
+// made by the test: the offer at start, the download, the signature check, the check that it is a
+// program of this machine, the installation over a copy of the program and the restart into the
+// new file; and every way it can fail, after which the program goes on.
+#include <elf.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
@@ -15,9 +16,11 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include "shell/update_manifest.h"
@@ -225,9 +228,7 @@ class Updates : protected UpdateSetup, public Workspace {
     const std::string package_path = "/files/cobblestrand-1.2.0-" + platform;
 
     // The new program: it only notes how it was started.
-    std::string new_program() const {
-        return "#!/bin/sh\necho \"$0 $*\" > '" + (folder / "restarted").string() + "'\n";
-    }
+    static std::string new_program() { return read_file(COBBLESTRAND_RESTART_PROBE); }
 
     // Signs `content` as release 1.2.0 with scripts/sign-update's signer and serves the result.
     void publish_with_signer(const std::string& content) {
@@ -330,10 +331,36 @@ TEST_F(Updates, InstallsASignedReleaseAndTheRestartRunsTheNewProgramFile) {
     EXPECT_EQ(server.requests_for(package_path), 1u);
 }
 
+// The ELF machine of a processor that is not this one.
+std::uint16_t another_processor() {
+    std::uint16_t machine = 0;
+    const std::string program = read_file(COBBLESTRAND_RESTART_PROBE);
+    std::memcpy(&machine, program.data() + offsetof(Elf64_Ehdr, e_machine), sizeof machine);
+    return machine == EM_X86_64 ? EM_AARCH64 : EM_X86_64;
+}
+
+// A copy of a program of this machine that names `machine` in its ELF header.
+std::string built_for(std::string program, std::uint16_t machine) {
+    std::memcpy(program.data() + offsetof(Elf64_Ehdr, e_machine), &machine, sizeof machine);
+    return program;
+}
+
+std::string random_bytes(std::size_t count) {
+    std::mt19937 generator(7);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator() & 0xff);
+    }
+    return bytes;
+}
+
 TEST_F(Updates, AFailedInstallSaysSoAndTheProgramGoesOnUnchanged) {
     const std::string package = new_program();
     const std::string original = installed();
     const shell::MinisignKeyPair other_key = shell::new_key_pair();
+    const std::string noise = random_bytes(64 * 1024);
+    const std::uint16_t other_processor = another_processor();
+    const std::string foreign = built_for(package, other_processor);
     struct Case {
         const char* what;
         std::string signature;
@@ -363,6 +390,17 @@ TEST_F(Updates, AFailedInstallSaysSoAndTheProgramGoesOnUnchanged) {
          signature_of(package, key.secret),
          {200, package, std::size_t{20}},
          "Could not download the update: The server stalled: nothing came for 2 seconds"},
+        // Signed as they should be, but the system would not run them.
+        {"random bytes",
+         signature_of(noise, key.secret),
+         {200, noise, {}},
+         "The update is no program for this computer: it is not an ELF file"},
+        {"a program for another processor",
+         signature_of(foreign, key.secret),
+         {200, foreign, {}},
+         "The update is no program for this computer: it is built for another processor (ELF "
+         "machine " +
+             decimal(other_processor) + ")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,6 +432,29 @@ TEST_F(Updates, AFailedInstallSaysSoAndTheProgramGoesOnUnchanged) {
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{"cobblestrand_e2e"});
+}
+
+TEST_F(Updates, ARestartThatCannotStartSaysSoAndTheProgramGoesOn) {
+    // A program file that may not be run: the update takes over its permissions, so that the new
+    // file cannot start either. A copy, so that the built program keeps its own.
+    std::filesystem::copy_file(program, folder / "bin" / "copy");
+    std::filesystem::rename(folder / "bin" / "copy", program);
+    std::filesystem::permissions(program, std::filesystem::perms(0644));
+    publish_with_signer(new_program());
+    start_again();
+    accept_offer();
+    wait_for("document.body.innerText.includes('Update failed')", "the failure", 30s);
+    wait_for("!document.querySelector('[data-sonner-toast][data-removed=true]')", "the offer gone");
+    EXPECT_EQ(notifications(), Json::array({"Update failed | Unknown error"}));
+    save_screenshot("update-restart-failed");
+    EXPECT_EQ(installed(), new_program()) << "the update itself is in place";
+    EXPECT_FALSE(std::filesystem::exists(folder / "restarted"));
+    // The window still answers, and the restart says why it did not happen.
+    const Json again = invoke("plugin:process|restart");
+    ASSERT_TRUE(again.contains("rejected")) << again;
+    EXPECT_TRUE(
+        again["rejected"].get<std::string>().starts_with("Cobblestrand could not start again: "))
+        << again;
 }
 
 TEST_F(Updates, NoNewerReleaseAndAnOversizedManifestOfferNothing) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "reply_capture.h"
 #include "shell/dialog_plugin.h"
@@ -156,11 +158,32 @@ TEST(DialogPlugin, ReadsTheOptionsAndShapesTheAnswer) {
     EXPECT_FALSE(plugin.handle("ask", Json::object(), unused));
 }
 
-TEST(ProcessPlugin, RestartsAfterAnswering) {
-    int restarts = 0;
-    ProcessPlugin plugin([&] { ++restarts; });
-    EXPECT_EQ(value_of(call_plugin(plugin, "restart")), nullptr);
-    EXPECT_EQ(restarts, 1);
+TEST(ProcessPlugin, AnswersWhetherTheRestartStarted) {
+    struct Case {
+        const char* what;
+        Result<void, std::string> restarted;
+        Reply expected;
+    };
+    const Case cases[] = {
+        {"a new process started", {}, value_reply(nullptr)},
+        {"none could start", fail(std::string("Cobblestrand could not start again: denied")),
+         Reply::refusal("Cobblestrand could not start again: denied")},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> happened;
+        ProcessPlugin plugin([&] {
+            happened.push_back("restart");
+            return c.restarted;
+        });
+        commands::ReplyHandle reply = [&](Reply r) {
+            happened.push_back("answer");
+            EXPECT_EQ(r, c.expected) << c.what;
+        };
+        EXPECT_TRUE(plugin.handle("restart", Json::object(), reply));
+        // Answered only once it is known whether the program goes on.
+        EXPECT_EQ(happened, (std::vector<std::string>{"restart", "answer"})) << c.what;
+    }
+    ProcessPlugin plugin([]() -> Result<void, std::string> { return {}; });
     commands::ReplyHandle unused = [](Reply) {};
     EXPECT_FALSE(plugin.handle("exit", Json::object(), unused));
 }

@@ -50,6 +50,12 @@ TEST(ReleaseVersion, ReadsSemanticVersionsOnly) {
     for (const Case& c : cases) {
         EXPECT_EQ(parse_release_version(c.text).has_value(), c.valid) << c.text;
     }
+    // The notice that offers a release shows its version whole.
+    const std::string longest = "1.2.0-" + std::string(kMaxVersionLength - 6, 'a');
+    EXPECT_EQ(longest.size(), 64u);
+    EXPECT_TRUE(parse_release_version(longest));
+    EXPECT_FALSE(parse_release_version(longest + "a"));
+    EXPECT_FALSE(parse_release_version("1.2.0+" + std::string(59, 'b'))) << "build metadata counts";
     const auto full = version("1.2.3-rc.1+x.7");
     EXPECT_EQ(full.major, 1u);
     EXPECT_EQ(full.minor, 2u);
@@ -79,31 +85,35 @@ TEST(ReleaseVersion, OrdersByPrecedence) {
     EXPECT_EQ(version("1.2.0-x.7+a"), version("1.2.0-x.7"));
 }
 
-TEST(DownloadAddress, IsHttpsOrPlainHttpOnlyOnTheLoopbackAddress) {
+TEST(DownloadAddress, IsHttpsOrPlainHttpOnlyOnTheLoopbackAddressOfTheEndToEndBuild) {
     struct Case {
         const char* url;
-        bool allowed;
+        bool shipped;     // PlainHttp::refused
+        bool end_to_end;  // PlainHttp::on_loopback
     };
     const Case cases[] = {
-        {"https://releases.cobblestrand.org/latest-windows-linux.json", true},
-        {"HTTPS://releases.cobblestrand.org/x", true},
-        {"https://203.0.113.7:8443/x", true},
-        {"http://127.0.0.1:8080/latest.json", true},
-        {"http://127.0.0.1/latest.json", true},
-        {"http://releases.cobblestrand.org/x", false},
-        {"http://localhost:8080/x", false},
-        {"http://127.0.0.1.example.org/x", false},
-        {"http://127.0.0.1@example.org/x", false},
-        {"http://example.org/?127.0.0.1", false},
-        {"http://[::1]:8080/x", false},
-        {"ftp://127.0.0.1/x", false},
-        {"file:///usr/bin/cobblestrand", false},
-        {"https://", false},
-        {"releases.cobblestrand.org/x", false},
-        {"", false},
+        {"https://releases.cobblestrand.org/latest-windows-linux.json", true, true},
+        {"HTTPS://releases.cobblestrand.org/x", true, true},
+        {"https://203.0.113.7:8443/x", true, true},
+        {"https://127.0.0.1:8443/x", true, true},
+        {"http://127.0.0.1:8080/latest.json", false, true},
+        {"http://127.0.0.1/latest.json", false, true},
+        {"HTTP://127.0.0.1/latest.json", false, true},
+        {"http://releases.cobblestrand.org/x", false, false},
+        {"http://localhost:8080/x", false, false},
+        {"http://127.0.0.1.example.org/x", false, false},
+        {"http://127.0.0.1@example.org/x", false, false},
+        {"http://example.org/?127.0.0.1", false, false},
+        {"http://[::1]:8080/x", false, false},
+        {"ftp://127.0.0.1/x", false, false},
+        {"file:///usr/bin/cobblestrand", false, false},
+        {"https://", false, false},
+        {"releases.cobblestrand.org/x", false, false},
+        {"", false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(download_address_allowed(c.url), c.allowed) << c.url;
+        EXPECT_EQ(download_address_allowed(c.url, PlainHttp::refused), c.shipped) << c.url;
+        EXPECT_EQ(download_address_allowed(c.url, PlainHttp::on_loopback), c.end_to_end) << c.url;
     }
 }
 
@@ -113,8 +123,9 @@ class Manifest : public ::testing::Test {
     const std::string signature =
         sign(new_key_pair().secret, "program", "cobblestrand 1.2.0 linux-x86_64");
 
-    Result<std::optional<UpdateOffer>, std::string> offer(const std::string& manifest) const {
-        return offer_from_manifest(manifest, installed, "linux-x86_64");
+    Result<std::optional<UpdateOffer>, std::string> offer(
+        const std::string& manifest, PlainHttp plain_http = PlainHttp::refused) const {
+        return offer_from_manifest(manifest, installed, "linux-x86_64", plain_http);
     }
 
     std::string manifest(std::string_view version_text,
@@ -138,13 +149,20 @@ TEST_F(Manifest, OffersOnlyANewerReleaseForThisPlatform) {
     }
     EXPECT_TRUE(offer(manifest("1.1.2-beta.1")).value()) << "a pre-release of a later version";
 
-    const auto elsewhere = offer_from_manifest(manifest("2.0.0"), installed, "linux-aarch64");
+    const auto elsewhere =
+        offer_from_manifest(manifest("2.0.0"), installed, "linux-aarch64", PlainHttp::refused);
     ASSERT_TRUE(elsewhere.ok());
     EXPECT_FALSE(elsewhere.value()) << "no file for this platform";
 
-    const auto local = offer(manifest("1.2.0", "http://127.0.0.1:4242/p"));
+    const auto local = offer(manifest("1.2.0", "http://127.0.0.1:4242/p"), PlainHttp::on_loopback);
     ASSERT_TRUE(local.ok()) << local.error();
     EXPECT_TRUE(local.value());
+
+    const std::string longest_version = "1.2.0-" + std::string(kMaxVersionLength - 6, 'a');
+    const auto longest = offer(manifest(longest_version));
+    ASSERT_TRUE(longest.ok()) << longest.error();
+    ASSERT_TRUE(longest.value());
+    EXPECT_EQ(longest.value()->version, longest_version);
 }
 
 TEST_F(Manifest, RefusesOneThatBreaksTheForm) {
@@ -169,8 +187,12 @@ TEST_F(Manifest, RefusesOneThatBreaksTheForm) {
          "The update manifest's entry for linux-x86_64 needs a url and a signature"},
         {"an entry that is a text", R"({"version": "2.0.0", "platforms": {"linux-x86_64": "x"}})",
          "The update manifest's entry for linux-x86_64 needs a url and a signature"},
-        {"plain HTTP elsewhere", manifest("2.0.0", "http://r.example/p"),
-         "The update's address is neither HTTPS nor on 127.0.0.1: http://r.example/p"},
+        {"a version of 65 characters", manifest("1.2.0-" + std::string(59, 'a')),
+         "The update manifest has no valid semantic version"},
+        {"plain HTTP", manifest("2.0.0", "http://r.example/p"),
+         "The update's address is not HTTPS: http://r.example/p"},
+        {"plain HTTP on this machine", manifest("2.0.0", "http://127.0.0.1:4242/p"),
+         "The update's address is not HTTPS: http://127.0.0.1:4242/p"},
         {"a damaged signature",
          R"({"version": "2.0.0", "platforms": {"linux-x86_64": {"url": "https://r.example/p", "signature": "x"}}})",
          "The update's signature is not a minisign signature"},
@@ -182,6 +204,10 @@ TEST_F(Manifest, RefusesOneThatBreaksTheForm) {
         ASSERT_FALSE(result.ok()) << c.what;
         EXPECT_EQ(result.error(), c.error) << c.what;
     }
+    const auto elsewhere = offer(manifest("2.0.0", "http://r.example/p"), PlainHttp::on_loopback);
+    ASSERT_FALSE(elsewhere.ok());
+    EXPECT_EQ(elsewhere.error(),
+              "The update's address is neither HTTPS nor on 127.0.0.1: http://r.example/p");
     // Members it does not know are left alone; the entries of other platforms are not read.
     const auto extended =
         offer(R"({"version": "2.0.0", "notes": "x", "platforms": {"linux-x86_64": )" + entry +

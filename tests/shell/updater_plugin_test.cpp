@@ -10,6 +10,7 @@
 #include "shell/update_signing.h"
 #include "shell/updater_plugin.h"
 #include "test_support/temp_folder.h"
+#include "test_support/this_machine_program.h"
 
 namespace cobblestrand::shell {
 namespace {
@@ -24,7 +25,7 @@ class FakeDownloader final : public Downloader {
     std::map<std::string, Result<std::string, std::string>, std::less<>> answers;
     struct Request {
         std::string url;
-        std::size_t max_bytes;
+        DownloadLimits limits;
         bool cancelled;
     };
     std::vector<Request> requests;
@@ -32,7 +33,7 @@ class FakeDownloader final : public Downloader {
     Result<std::string, std::string> get(const std::string& url, const DownloadLimits& limits,
                                          const DownloadProgress& progress,
                                          const std::atomic<bool>& cancelled) override {
-        requests.push_back({url, limits.max_bytes, cancelled.load()});
+        requests.push_back({url, limits, cancelled.load()});
         const auto answer = answers.find(url);
         if (answer == answers.end()) {
             return fail(std::string("Could not resolve host"));
@@ -201,7 +202,9 @@ TEST_F(Updater, CheckAnswersNullOrANewerReleaseWithItsHandle) {
     }
     for (const auto& request : downloader->requests) {
         EXPECT_EQ(request.url, kEndpoint);
-        EXPECT_EQ(request.max_bytes, kMaxManifestBytes);
+        EXPECT_EQ(request.limits.max_bytes, kMaxManifestBytes);
+        // A server that sends a byte now and then never stalls: the whole manifest has a deadline.
+        EXPECT_EQ(request.limits.deadline, kManifestDeadline);
     }
 }
 
@@ -220,7 +223,7 @@ TEST_F(Updater, MakesNoHandleForAPageThatHasGoneMeanwhile) {
 }
 
 TEST_F(Updater, InstallsAVerifiedUpdateAfterReportingTheDownload) {
-    const std::string package(700 * 1024, 'P');
+    const std::string package = testing::program_for_this_machine(std::string(700 * 1024, 'P'));
     publish(package);
     const auto rid = offered_handle();
 
@@ -241,10 +244,14 @@ TEST_F(Updater, InstallsAVerifiedUpdateAfterReportingTheDownload) {
     EXPECT_LT(all.size(), 10u) << "progress in steps, not per packet";
     ASSERT_EQ(downloader->requests.size(), 2u);
     EXPECT_EQ(downloader->requests[1].url, kPackageUrl);
-    EXPECT_EQ(downloader->requests[1].max_bytes, kMaxPackageBytes);
+    EXPECT_EQ(downloader->requests[1].limits.max_bytes, kMaxPackageBytes);
+    // The package may take long on a slow line, but not at a trickle.
+    ASSERT_TRUE(downloader->requests[1].limits.minimum_rate);
+    EXPECT_EQ(downloader->requests[1].limits.minimum_rate->bytes_per_second,
+              kPackageMinimumRate.bytes_per_second);
 }
 
-TEST_F(Updater, WritesNothingUnlessTheSignatureHoldsForThisRelease) {
+TEST_F(Updater, WritesNothingUnlessTheSignatureHoldsForThisReleaseAndItIsAProgramOfThisMachine) {
     const std::string package = "new program";
     const auto other_key = new_key_pair();
     struct Case {
@@ -271,6 +278,9 @@ TEST_F(Updater, WritesNothingUnlessTheSignatureHoldsForThisRelease) {
         {"a failed download", sign(key.secret, package, "cobblestrand 1.2.0 linux-x86_64"),
          Result<std::string, std::string>(fail(std::string("The server answered with status 404"))),
          "Could not download the update: The server answered with status 404", false},
+        {"a file signed as it should be that is no program",
+         sign(key.secret, package, "cobblestrand 1.2.0 linux-x86_64"), std::nullopt,
+         "The update is no program for this computer: it is not an ELF file", true},
     };
     for (const Case& c : cases) {
         scripts.clear();
@@ -292,7 +302,8 @@ TEST_F(Updater, WritesNothingUnlessTheSignatureHoldsForThisRelease) {
 }
 
 TEST_F(Updater, TakesOneInstallAtATimeAndOnlyThroughALiveHandle) {
-    publish("new program");
+    const std::string package = testing::program_for_this_machine("new program");
+    publish(package);
     const auto rid = offered_handle();
     EXPECT_EQ(call("download_and_install", install_arguments(99)),
               Reply::refusal("The handle 99 is not in use"));
@@ -306,7 +317,7 @@ TEST_F(Updater, TakesOneInstallAtATimeAndOnlyThroughALiveHandle) {
     EXPECT_FALSE(*first);
     settle();
     EXPECT_EQ(*first, value_reply(nullptr));
-    EXPECT_EQ(folder.read("bin/cobblestrand"), "new program");
+    EXPECT_EQ(folder.read("bin/cobblestrand"), package);
     EXPECT_EQ(call("download_and_install", install_arguments(rid)), value_reply(nullptr))
         << "free again once the first has ended";
 
