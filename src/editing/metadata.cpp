@@ -30,23 +30,31 @@ std::string shift_refusal(std::int64_t offset_seconds) {
 
 }  // namespace
 
-void apply_metadata_update(model::UnifiedTrack& track, MetadataField field,
-                           std::optional<std::string>& receiving_slot,
-                           std::optional<std::string> value_to_set) {
+Result<void, std::string> apply_metadata_update(model::UnifiedTrack& track, MetadataField field,
+                                                std::optional<std::string>& receiving_slot,
+                                                std::optional<std::string> value_to_set) {
     model::TrackMetadata& metadata = track.metadata;
     if (std::optional<std::string>* text = text_field(metadata, field)) {
         receiving_slot = std::move(*text);
         *text = std::move(value_to_set);
-        return;
+        return {};
+    }
+    std::optional<support::UtcTime> start_time;
+    if (value_to_set.has_value()) {
+        const support::TimeText read = support::read_rfc3339(*value_to_set);
+        if (read.reading == support::TimeText::OutOfRange) {
+            return fail(std::string(kStartTimeOutOfRangeText));
+        }
+        if (read.reading == support::TimeText::Time) {
+            start_time = read.time;
+        }
     }
     receiving_slot.reset();
     if (metadata.start_time.has_value()) {
         receiving_slot = support::time_text(*metadata.start_time);
     }
-    metadata.start_time.reset();
-    if (value_to_set.has_value()) {
-        metadata.start_time = support::parse_rfc3339(*value_to_set);
-    }
+    metadata.start_time = start_time;
+    return {};
 }
 
 Result<void, std::string> apply_shift_timestamps(model::UnifiedTrack& track,

@@ -62,9 +62,8 @@ Result<void, std::string> TrackEdit::edit(model::UnifiedTrack& track) {
                 remove::apply_remove(track, e.indices, e.removed, e.original_segment_sizes);
                 return {};
             },
-            [&track](UpdateMetadata& e) -> Result<void, std::string> {
-                metadata::apply_metadata_update(track, e.field, e.old_value, e.new_value);
-                return {};
+            [&track](UpdateMetadata& e) {
+                return metadata::apply_metadata_update(track, e.field, e.old_value, e.new_value);
             },
             [&track](ShiftTimestamps& e) {
                 return metadata::apply_shift_timestamps(track, e.offset_seconds);
@@ -89,7 +88,10 @@ void TrackEdit::undo(model::UnifiedTrack& track) {
                        remove::undo_remove(track, e.removed, e.original_segment_sizes);
                    },
                    [&track](UpdateMetadata& e) {
-                       metadata::apply_metadata_update(track, e.field, e.new_value, e.old_value);
+                       // The value it puts back was read from the track: a start time as its
+                       // time text, which lies within the range.
+                       (void)metadata::apply_metadata_update(track, e.field, e.new_value,
+                                                             e.old_value);
                    },
                    [&track](ShiftTimestamps& e) {
                        // A shift that was applied lies within the bound, so its negation exists

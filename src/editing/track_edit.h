@@ -70,7 +70,7 @@ public:
     TrackEdit(Edit&& edit) : kind_(std::forward<Edit>(edit)) {}
 
     // Applies the edit, the first time and again on redo, recording afresh what it removes or
-    // replaces. Fails only for a refused timestamp shift, and then changes nothing.
+    // replaces. Fails only for a refused timestamp shift or start time, and then changes nothing.
     Result<void, std::string> edit(model::UnifiedTrack& track);
 
     // Reverts the edit from its record; the removed points stay in the record. Never fails.

@@ -26,7 +26,7 @@ Result<void, std::string> EditHistory::redo(model::UnifiedTrack& track) {
         return fail(std::string("Nothing to redo"));
     }
     // The history is linear, so the track is as it was when the entry was first applied, and
-    // the only edit that can fail, a shift, passed then and passes now.
+    // the edits that can fail, a shift or a start time, passed then and pass now.
     if (auto applied = entries_[index_].edit(track); !applied.ok()) {
         return applied;
     }

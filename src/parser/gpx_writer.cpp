@@ -98,15 +98,17 @@ void DocumentWriter::write(const model::UnifiedTrack& track) {
         write_time_element(*metadata.start_time);
         xml_.end_tag("metadata");
     }
+    // In the order of the GPX 1.1 schema (name, cmt, desc, src, link, number, type), which strict
+    // validators and uploaders hold files to.
     xml_.start_tag("trk");
     if (metadata.name.has_value()) {
         write_text_element("name", *metadata.name);
     }
-    if (metadata.activity_type.has_value()) {
-        write_text_element("type", *metadata.activity_type);
-    }
     if (metadata.description.has_value()) {
         write_text_element("desc", *metadata.description);
+    }
+    if (metadata.activity_type.has_value()) {
+        write_text_element("type", *metadata.activity_type);
     }
     for (const model::TrackSegment& segment : track.segments) {
         xml_.start_tag("trkseg");
@@ -144,15 +146,16 @@ void DocumentWriter::write_trackpoint(const model::TrackPoint& point) {
     if (has_track_point_extension || point.power.has_value() || !point.unknown_extensions.empty()) {
         xml_.start_tag("extensions");
         if (has_track_point_extension) {
+            // In the order of the extension's schema: atemp, wtemp, depth, hr, cad, speed.
             xml_.start_tag("gpxtpx:TrackPointExtension");
+            if (point.temperature.has_value()) {
+                write_fixed_element("gpxtpx:atemp", *point.temperature, 1);
+            }
             if (point.heart_rate.has_value()) {
                 write_integer_element("gpxtpx:hr", *point.heart_rate);
             }
             if (point.cadence.has_value()) {
                 write_integer_element("gpxtpx:cad", *point.cadence);
-            }
-            if (point.temperature.has_value()) {
-                write_fixed_element("gpxtpx:atemp", *point.temperature, 1);
             }
             if (point.speed.has_value()) {
                 write_fixed_element("gpxtpx:speed", *point.speed, 2);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "shell/plugin_arguments.h"
+#include "support/number_text.h"
 
 namespace cobblestrand::shell {
 namespace {
@@ -15,6 +16,14 @@ struct StoreResource final : Resource {
 
 std::string command_key(std::string_view command) {
     return "plugin:store|" + std::string(command);
+}
+
+std::string too_deep_text(std::string_view key) {
+    std::string text = "The value of ";
+    text.append(key).append(" nests deeper than the ");
+    support::append_integer(text, static_cast<std::int64_t>(storage::kMaxSettingNesting));
+    text += " levels that a settings file keeps";
+    return text;
 }
 
 constexpr std::array<std::string_view, 12> kStoreCommands{"get",     "set",    "has",    "delete",
@@ -107,6 +116,10 @@ commands::Reply StorePlugin::on_store(std::string_view command, storage::Store& 
         auto value = args.value("value");
         if (!value.ok()) {
             return commands::Reply::refusal(value.error());
+        }
+        // A save would write it, and the next start would read the whole file as empty.
+        if (storage::nests_too_deeply_for_a_setting(value.value())) {
+            return commands::Reply::refusal(too_deep_text(key.value()));
         }
         store.set(key.value(), std::move(value).value());
         return value_reply(nullptr);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 
+#include "storage/store_text.h"
 #include "support/file_io.h"
 #include "support/number_text.h"
 
@@ -128,7 +129,8 @@ Result<void, std::string> check_existing_store_file(const std::filesystem::path&
     if (!content.ok()) {
         return fail(std::move(content).error());
     }
-    if (content.value() && !Json::parse(*content.value(), nullptr, false).is_object()) {
+    // What the store would read as empty, and a save would then replace.
+    if (content.value() && !parse_store_text(*content.value()).has_value()) {
         std::string text = "Existing ";
         text.append(file_name).append(" is invalid; migration stopped");
         return fail(std::move(text));

@@ -14,8 +14,7 @@ Result<Json, std::string> read_entries(const std::filesystem::path& file) {
     if (!content.value()) {
         return Json::object();
     }
-    Json parsed = Json::parse(*content.value(), nullptr, false);
-    return parsed.is_object() ? std::move(parsed) : Json::object();
+    return parse_store_text(*content.value()).value_or(Json::object());
 }
 
 }  // namespace
@@ -115,7 +114,7 @@ Result<void, std::string> Store::save() const {
     std::string text;
     {
         const std::lock_guard lock(mutex_);
-        text = entries_.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+        text = store_text(entries_);
     }
     std::error_code error;
     if (file_.has_parent_path()) {

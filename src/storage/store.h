@@ -13,13 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "error/result.h"
+#include "storage/store_text.h"
 
 namespace cobblestrand::storage {
-
-using Json = nlohmann::ordered_json;
 
 // One store. Every operation may be called from any thread; the store is kept in memory and
 // written to its file only by `save`.
@@ -28,9 +25,10 @@ class Store {
     // An empty store for `file`, which is neither read nor created.
     explicit Store(std::filesystem::path file);
 
-    // The store as its file holds it. A missing file, or one whose content is not a JSON object,
-    // gives an empty store; a file that exists but cannot be read is an error (the system's
-    // text), so that a later save cannot replace settings that were only unreadable.
+    // The store as its file holds it. A missing file, or one whose content is not a JSON object
+    // or nests too deeply (parse_store_text), gives an empty store; a file that exists but cannot
+    // be read is an error (the system's text), so that a later save cannot replace settings that
+    // were only unreadable.
     static Result<std::shared_ptr<Store>, std::string> load(std::filesystem::path file);
 
     const std::filesystem::path& file() const { return file_; }
@@ -50,8 +48,8 @@ class Store {
     std::vector<std::pair<std::string, Json>> entries() const;
     std::size_t length() const;
 
-    // Writes the whole store, indented, atomically; creates the folder when it is missing. The
-    // store stays usable while the file is written: the content is taken first.
+    // Writes the whole store as store_text words it, atomically; creates the folder when it is
+    // missing. The store stays usable while the file is written: the content is taken first.
     Result<void, std::string> save() const;
     // Replaces what is in memory with what the file holds now.
     Result<void, std::string> reload();

@@ -13,10 +13,14 @@
 
 #include "support/memory_hint.h"
 #include "support/number_text.h"
+#include "support/temporary_name.h"
 
 namespace cobblestrand::support {
 
 namespace {
+
+// A temporary name already taken (by chance, or by a writer that died) is tried again anew.
+constexpr int kTemporaryNameAttempts = 8;
 
 class FileDescriptor {
 public:
@@ -98,16 +102,22 @@ std::string resolve_links(const std::string& path) {
     return path;
 }
 
+// The longest file name that `folder` takes, as the file system there says.
+std::size_t name_limit_of(const std::string& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : kCommonNameLimit;
+}
+
 std::string temporary_path_beside(const std::string& target) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937_64 random{std::random_device{}()};
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string path = folder + "." + name + ".";
-    append_integer(path, static_cast<std::uint64_t>(random() ^ counter.fetch_add(1)));
-    path += ".tmp";
-    return path;
+    std::string unique;
+    append_integer(unique, static_cast<std::uint64_t>(random() ^ counter.fetch_add(1)));
+    const std::size_t limit = name_limit_of(folder.empty() ? "." : folder);
+    return folder + temporary_name_beside(name, unique, limit);
 }
 
 void sync_folder_of(const std::string& target) {
@@ -117,32 +127,6 @@ void sync_folder_of(const std::string& target) {
     if (fd.valid()) {
         ::fsync(fd.get());
     }
-}
-
-// `name` is the path as the caller gave it, for the refusal of what is not a regular file.
-Result<void, std::string> write_in_place(const std::string& target, std::string_view name,
-                                         std::string_view bytes) {
-    // Non-blocking open and a look before writing: the target may have been swapped for a pipe
-    // since it was checked.
-    FileDescriptor fd(
-        ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
-    if (!fd.valid()) {
-        return fail(system_error_text(errno));
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        return fail(system_error_text(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return fail(not_regular_file_text(name));
-    }
-    if (auto written = write_all(fd.get(), bytes); !written.ok()) {
-        return written;
-    }
-    if (fd.close() != 0) {
-        return fail(system_error_text(errno));
-    }
-    return {};
 }
 
 }  // namespace
@@ -279,13 +263,23 @@ Result<void, std::string> replace_file_content(std::string_view path_text, std::
         }
     }
 
-    const std::string temporary = temporary_path_beside(target);
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? mode : 0666));
-    if (!fd.valid()) {
-        if (!exists && (errno == ENOENT || errno == ENOTDIR)) {
-            return fail(system_error_text(errno));  // the folder is missing
+    // The old content stays untouched until the new one is whole on the disk: where no temporary
+    // file can be made beside the target (a full disk, a folder the user may not write to), the
+    // answer is the system's error, never a write in place that could leave only a fragment.
+    std::string temporary;
+    FileDescriptor fd;
+    int open_error = 0;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && !fd.valid(); ++attempt) {
+        temporary = temporary_path_beside(target);
+        fd.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        exists ? mode : 0666));
+        open_error = errno;
+        if (!fd.valid() && open_error != EEXIST) {
+            break;
         }
-        return write_in_place(target, path_text, bytes);
+    }
+    if (!fd.valid()) {
+        return fail(system_error_text(open_error));
     }
     if (exists) {
         ::fchmod(fd.get(), mode);
@@ -301,8 +295,9 @@ Result<void, std::string> replace_file_content(std::string_view path_text, std::
         return fail(system_error_text(error));
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
         discard();
-        return write_in_place(target, path_text, bytes);
+        return fail(system_error_text(error));
     }
     sync_folder_of(target);
     return {};

@@ -28,12 +28,14 @@ Result<std::string, std::string> read_whole_file(std::string_view path);
 Result<std::optional<std::string>, std::string> read_whole_file_if_present(std::string_view path);
 
 // Creates the file at `path` or replaces its whole content with `bytes`, without ever leaving a
-// half-written file behind: the bytes go to a temporary file in the same folder, which is flushed
-// and then renamed over the target (keeping the target's permissions; a symbolic link is followed
-// so that the link survives). A target that exists but cannot be opened for writing is refused
-// untouched, and so is one that is not a regular file (a pipe, socket or device, which could
-// block or take the bytes away), without opening it. Where no temporary file can be made there,
-// or the rename fails, the file is written in place.
+// half-written file behind: the bytes go to a temporary file in the same folder (its name
+// shortened to the folder's name limit where needed), which is flushed and then renamed over the
+// target (keeping the target's permissions; a symbolic link is followed so that the link
+// survives). A target that exists but cannot be opened for writing is refused untouched, and so
+// is one that is not a regular file (a pipe, socket or device, which could block or take the
+// bytes away), without opening it. Where no temporary file can be made there (a full disk, no
+// free inode, a folder the user may not write to), or the rename fails, the answer is the
+// system's error and the target keeps its old content: it is never written in place.
 Result<void, std::string> replace_file_content(std::string_view path, std::string_view bytes);
 
 }  // namespace cobblestrand::support

@@ -39,16 +39,13 @@ bool expect(std::string_view text, std::size_t& pos, char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// YYYY-MM-DD<sep>hh:mm:ss[.fraction]; leaves `pos` after what it read.
-bool read_date_time(std::string_view text, std::size_t& pos, bool allow_lower_and_space,
-                    bool allow_fraction, CivilDateTime& civil) {
-    unsigned year = 0;
-    if (!read_digits(text, pos, 4, year) || !expect(text, pos, '-') ||
-        !read_digits(text, pos, 2, civil.month) || !expect(text, pos, '-') ||
-        !read_digits(text, pos, 2, civil.day)) {
+// -MM-DD<sep>hh:mm:ss[.fraction] after the year; leaves `pos` after what it read.
+bool read_after_year(std::string_view text, std::size_t& pos, bool allow_lower_and_space,
+                     bool allow_fraction, CivilDateTime& civil) {
+    if (!expect(text, pos, '-') || !read_digits(text, pos, 2, civil.month) ||
+        !expect(text, pos, '-') || !read_digits(text, pos, 2, civil.day)) {
         return false;
     }
-    civil.year = year;
     if (pos >= text.size()) {
         return false;
     }
@@ -76,6 +73,40 @@ bool read_date_time(std::string_view text, std::size_t& pos, bool allow_lower_an
             return false;
         }
     }
+    return true;
+}
+
+// YYYY-MM-DD<sep>hh:mm:ss[.fraction]; leaves `pos` after what it read.
+bool read_date_time(std::string_view text, std::size_t& pos, bool allow_lower_and_space,
+                    bool allow_fraction, CivilDateTime& civil) {
+    unsigned year = 0;
+    if (!read_digits(text, pos, 4, year)) {
+        return false;
+    }
+    civil.year = year;
+    return read_after_year(text, pos, allow_lower_and_space, allow_fraction, civil);
+}
+
+// "Z", "z" or +hh:mm / -hh:mm, as seconds to add to UTC.
+bool read_offset(std::string_view text, std::size_t& pos, WideNanoseconds& offset_seconds) {
+    if (pos >= text.size()) {
+        return false;
+    }
+    const char zone = text[pos++];
+    if (zone == 'Z' || zone == 'z') {
+        offset_seconds = 0;
+        return true;
+    }
+    if (zone != '+' && zone != '-') {
+        return false;
+    }
+    unsigned hours = 0;
+    unsigned minutes = 0;
+    if (!read_digits(text, pos, 2, hours) || !expect(text, pos, ':') ||
+        !read_digits(text, pos, 2, minutes) || hours > 23 || minutes > 59) {
+        return false;
+    }
+    offset_seconds = (zone == '+' ? 1 : -1) * WideNanoseconds(hours * 3600 + minutes * 60);
     return true;
 }
 
@@ -205,36 +236,55 @@ std::string time_text(UtcTime time) {
     return out;
 }
 
-std::optional<UtcTime> parse_rfc3339(std::string_view text) {
+TimeText read_rfc3339(std::string_view text) {
     std::size_t pos = 0;
     CivilDateTime civil;
-    if (!read_date_time(text, pos, true, true, civil) || pos >= text.size()) {
-        return std::nullopt;
+    // The page's date type writes a year outside 0 to 9999 with a sign and six digits.
+    const bool expanded_year = !text.empty() && (text[0] == '+' || text[0] == '-');
+    if (expanded_year) {
+        unsigned digits = 0;
+        pos = 1;
+        if (!read_digits(text, pos, 6, digits) ||
+            !read_after_year(text, pos, true, true, civil)) {
+            return {};
+        }
+        civil.year = text[0] == '-' ? -std::int64_t{digits} : std::int64_t{digits};
+    } else if (!read_date_time(text, pos, true, true, civil)) {
+        return {};
     }
     WideNanoseconds offset_seconds = 0;
-    const char zone = text[pos++];
-    if (zone == 'Z' || zone == 'z') {
-        // UTC
-    } else if (zone == '+' || zone == '-') {
-        unsigned hours = 0;
-        unsigned minutes = 0;
-        if (!read_digits(text, pos, 2, hours) || !expect(text, pos, ':') ||
-            !read_digits(text, pos, 2, minutes) || hours > 23 || minutes > 59) {
-            return std::nullopt;
-        }
-        offset_seconds = (zone == '+' ? 1 : -1) * WideNanoseconds(hours * 3600 + minutes * 60);
-    } else {
-        return std::nullopt;
+    if (!read_offset(text, pos, offset_seconds) || pos != text.size()) {
+        return {};
     }
-    if (pos != text.size()) {
-        return std::nullopt;
+    if (expanded_year) {
+        if (civil.year >= 0 && civil.year <= 9999) {
+            return {};  // RFC 3339 writes these years with four digits
+        }
+        // Every such year lies far outside the range; the date is checked in a year of the same
+        // place in the 400-year cycle of leap years.
+        CivilDateTime same_calendar = civil;
+        same_calendar.year = 2000 + (civil.year % 400 + 400) % 400;
+        return {wide_from_civil(same_calendar).has_value() ? TimeText::OutOfRange
+                                                           : TimeText::NotADateTime};
     }
     // The local reading may lie just outside the range while its UTC time does not.
     const auto local = wide_from_civil(civil);
     if (!local.has_value()) {
+        return {};
+    }
+    const auto time = utc_time_from_wide(*local - offset_seconds * kNanosecondsPerSecond);
+    if (!time.has_value()) {
+        return {TimeText::OutOfRange};
+    }
+    return {TimeText::Time, *time};
+}
+
+std::optional<UtcTime> parse_rfc3339(std::string_view text) {
+    const TimeText read = read_rfc3339(text);
+    if (read.reading != TimeText::Time) {
         return std::nullopt;
     }
-    return utc_time_from_wide(*local - offset_seconds * kNanosecondsPerSecond);
+    return read.time;
 }
 
 std::optional<UtcTime> parse_utc_without_offset(std::string_view text, bool allow_fraction) {

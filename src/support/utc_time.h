@@ -55,6 +55,22 @@ std::string time_text(UtcTime time);
 // digits (those beyond nanoseconds are dropped).
 std::optional<UtcTime> parse_rfc3339(std::string_view text);
 
+// What a date-time text given by a person reads as: a time, or why it is none.
+struct TimeText {
+    enum Reading {
+        Time,
+        NotADateTime,
+        OutOfRange,  // a valid date and time, before or after the representable range
+    };
+    Reading reading = NotADateTime;
+    UtcTime time{};  // when `reading` is Time
+};
+
+// As parse_rfc3339, telling a date-time outside the range from text that is none. A year
+// outside 0 to 9999 in the expanded form that ECMAScript's date-time text uses for it, a sign and
+// six digits ("+010000-01-01T00:00:00.000Z"), reads as out of range too.
+TimeText read_rfc3339(std::string_view text);
+
 // A date-time without an offset, YYYY-MM-DDThh:mm:ss, taken as UTC; with `allow_fraction` an
 // optional fraction of a second introduced by a dot may follow.
 std::optional<UtcTime> parse_utc_without_offset(std::string_view text, bool allow_fraction);

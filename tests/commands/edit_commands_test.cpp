@@ -112,6 +112,36 @@ TEST_F(EditCommands, ARefusedShiftChangesNothing) {
     EXPECT_EQ(points(), before_points);
 }
 
+// The start time the export writes, and the whole file, before and after refused dates.
+TEST_F(EditCommands, AStartTimeOutsideTheRangeIsRefusedAndLeavesHistoryAndExportAlone) {
+    const auto start_time = [](std::string_view value) {
+        return std::string(R"("field":"start_time","value":")") + std::string(value) + "\"";
+    };
+    const Reply set = call("update_metadata", start_time("2024-05-01T09:00:00.000Z"));
+    ASSERT_EQ(set.kind, ReplyKind::Value);
+    const std::string output = folder_.file("out.gpx");
+    const std::string export_arguments = args(R"("outputPath":)" + json_text(output));
+    ASSERT_FALSE(caller_.value("export_file", export_arguments).empty());
+    const std::string exported = folder_.read("out.gpx");
+    ASSERT_NE(exported.find("<metadata><time>2024-05-01T09:00:00Z</time></metadata>"),
+              std::string::npos);
+    const std::string history = undo_redo();
+
+    // As typed, and as the page sends a date-time (with milliseconds; a year beyond 9999 with
+    // a sign and six digits).
+    for (const char* start : {"1600-01-01T00:00:00Z", "9999-12-31T23:59:59Z",
+                              "1600-01-01T00:00:00.000Z", "+010000-01-01T04:59:00.000Z"}) {
+        EXPECT_EQ(call("update_metadata", start_time(start)),
+                  Reply::error(error::AppError::edit(
+                      "The start time must lie between 1677-09-21T00:12:44Z and "
+                      "2262-04-11T23:47:16Z")))
+            << start;
+    }
+    EXPECT_EQ(undo_redo(), history);
+    ASSERT_FALSE(caller_.value("export_file", export_arguments).empty());
+    EXPECT_EQ(folder_.read("out.gpx"), exported);
+}
+
 TEST_F(EditCommands, MetadataValueLeftOutIsNull) {
     call("update_metadata", R"("field":"name","value":null)");
     const auto left_out = parsed(call("update_metadata", R"("field":"name")").body);

@@ -36,12 +36,12 @@ TEST(MetadataUpdate, TextFieldsSwapValuesWithTheSlot) {
                 track.metadata.*f.member = before;
                 track.metadata.creator = "device";
                 std::optional<std::string> old_value = "stale";
-                apply_metadata_update(track, f.field, old_value, after);
+                ASSERT_TRUE(apply_metadata_update(track, f.field, old_value, after).ok());
                 EXPECT_EQ(track.metadata.*f.member, after) << "an empty text stays a text";
                 EXPECT_EQ(old_value, before);
 
                 std::optional<std::string> new_value = after;
-                apply_metadata_update(track, f.field, new_value, old_value);
+                ASSERT_TRUE(apply_metadata_update(track, f.field, new_value, old_value).ok());
                 EXPECT_EQ(track.metadata.*f.member, before);
                 EXPECT_EQ(new_value, after);
                 EXPECT_EQ(track.metadata.creator, "device");
@@ -59,7 +59,11 @@ TEST(MetadataUpdate, StartTimeIsReadAsRfc3339AndKeptAsTimeText) {
         {"2024-05-01T10:00:00.123Z", "2024-05-01T10:00:00.123+00:00"},
         {"not a date", std::nullopt},
         {"2024-05-01T10:00:00", std::nullopt},  // no offset
-        {"2300-01-01T00:00:00Z", std::nullopt},  // beyond the representable range
+        {"+002024-05-01T10:00:00Z", std::nullopt},  // RFC 3339 writes such a year in four digits
+        {"+010000-02-30T00:00:00Z", std::nullopt},  // no such day
+        // Just inside the range, once converted to UTC.
+        {"2262-04-12T01:00:00+02:00", "2262-04-11T23:00:00+00:00"},
+        {"1677-09-21T00:12:44Z", "1677-09-21T00:12:44+00:00"},
         {std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -68,7 +72,8 @@ TEST(MetadataUpdate, StartTimeIsReadAsRfc3339AndKeptAsTimeText) {
         const UtcTime former = utc("2023-07-07T07:07:07.5Z");
         track.metadata.start_time = former;
         std::optional<std::string> old_value;
-        apply_metadata_update(track, MetadataField::StartTime, old_value, c.value);
+        ASSERT_TRUE(
+            apply_metadata_update(track, MetadataField::StartTime, old_value, c.value).ok());
         EXPECT_EQ(old_value, "2023-07-07T07:07:07.500+00:00");
         std::optional<std::string> stored;
         if (track.metadata.start_time.has_value()) {
@@ -79,9 +84,39 @@ TEST(MetadataUpdate, StartTimeIsReadAsRfc3339AndKeptAsTimeText) {
             << "no point moves";
 
         std::optional<std::string> new_value = c.value;
-        apply_metadata_update(track, MetadataField::StartTime, new_value, old_value);
+        ASSERT_TRUE(
+            apply_metadata_update(track, MetadataField::StartTime, new_value, old_value).ok());
         EXPECT_EQ(track.metadata.start_time, former);
         EXPECT_EQ(new_value, c.stored) << "the value as read back from the track";
+    }
+}
+
+// A date the program cannot hold was taken as no date and unset the start time without a word.
+TEST(MetadataUpdate, AStartTimeOutsideTheRangeIsRefusedAndChangesNothing) {
+    const char* texts[] = {
+        "1600-01-01T00:00:00Z",
+        "9999-12-31T23:59:59Z",
+        "0000-01-01T00:00:00Z",
+        "1677-09-21T00:12:43Z",
+        "2262-04-11T23:47:17Z",
+        "1677-09-21T02:00:00+02:00",  // in range as written, not in UTC
+        // As the page's date type writes a year beyond four digits.
+        "+010000-01-01T00:00:00.000Z",
+        "-000001-12-31T23:00:00.000Z",
+        "+275760-09-13T00:00:00.000Z",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        model::UnifiedTrack track = track_of({{timed_point(0, 0, "2024-01-01T00:00:00Z")}});
+        track.metadata.start_time = utc("2023-07-07T07:07:07.5Z");
+        const model::UnifiedTrack before = track;
+        std::optional<std::string> slot = "stale";
+        const auto refused = apply_metadata_update(track, MetadataField::StartTime, slot, text);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(),
+                  "The start time must lie between 1677-09-21T00:12:44Z and 2262-04-11T23:47:16Z");
+        EXPECT_EQ(track.metadata.start_time, before.metadata.start_time);
+        EXPECT_EQ(slot, "stale");
     }
 }
 
@@ -104,9 +139,11 @@ TEST(MetadataUpdate, StartTimeTextReadsBackOverTheWholeRange) {
         model::UnifiedTrack track;
         track.metadata.start_time = time;
         std::optional<std::string> old_value;
-        apply_metadata_update(track, MetadataField::StartTime, old_value, std::nullopt);
+        ASSERT_TRUE(
+            apply_metadata_update(track, MetadataField::StartTime, old_value, std::nullopt).ok());
         std::optional<std::string> new_value;
-        apply_metadata_update(track, MetadataField::StartTime, new_value, old_value);
+        ASSERT_TRUE(
+            apply_metadata_update(track, MetadataField::StartTime, new_value, old_value).ok());
         ASSERT_EQ(track.metadata.start_time, time) << old_value.value_or("none");
     }
 }

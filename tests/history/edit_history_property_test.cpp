@@ -186,9 +186,20 @@ std::optional<UnifiedTrack> expected_after(const UnifiedTrack& track, const Trac
             case MetadataField::Description:
                 m.description = e->new_value;
                 break;
-            case MetadataField::StartTime:
-                m.start_time = e->new_value ? support::parse_rfc3339(*e->new_value) : std::nullopt;
+            case MetadataField::StartTime: {
+                if (!e->new_value) {
+                    m.start_time = std::nullopt;
+                    break;
+                }
+                // A date-time outside the range is refused; text that is none unsets the time.
+                const support::TimeText read = support::read_rfc3339(*e->new_value);
+                if (read.reading == support::TimeText::OutOfRange) {
+                    return std::nullopt;
+                }
+                m.start_time = read.reading == support::TimeText::Time ? std::optional(read.time)
+                                                                        : std::nullopt;
                 break;
+            }
         }
         return result;
     }

@@ -1,19 +1,17 @@
 #include "parser/gpx_writer.h"
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "parser/gpx_reader.h"
 #include "test_support/track_builder.h"
+#include "test_support/xmllint.h"
 
 namespace cobblestrand::parser::gpx_writer {
 namespace {
@@ -85,12 +83,12 @@ TEST(GpxWriter, WritesTheWholeDocumentOnOneLine) {
     EXPECT_EQ(written(track),
               std::string(kHeader) +
                   "<metadata><time>2024-05-01T06:00:00Z</time></metadata>"
-                  "<trk><name>Morning &amp; &lt;Ride&gt;</name><type>cycling</type>"
-                  "<desc>Hills</desc><trkseg>"
+                  "<trk><name>Morning &amp; &lt;Ride&gt;</name><desc>Hills</desc>"
+                  "<type>cycling</type><trkseg>"
                   "<trkpt lat=\"47.1000000\" lon=\"8.5000000\"><ele>400.0</ele>"
                   "<time>2024-05-01T06:00:00Z</time><extensions><gpxtpx:TrackPointExtension>"
-                  "<gpxtpx:hr>142</gpxtpx:hr><gpxtpx:cad>88</gpxtpx:cad>"
-                  "<gpxtpx:atemp>21.2</gpxtpx:atemp><gpxtpx:speed>3.00</gpxtpx:speed>"
+                  "<gpxtpx:atemp>21.2</gpxtpx:atemp><gpxtpx:hr>142</gpxtpx:hr>"
+                  "<gpxtpx:cad>88</gpxtpx:cad><gpxtpx:speed>3.00</gpxtpx:speed>"
                   "</gpxtpx:TrackPointExtension><power>250</power>&lt;x&gt;1&lt;/x&gt;"
                   "</extensions></trkpt>"
                   "<trkpt lat=\"47.2000000\" lon=\"8.6000000\"></trkpt>"
@@ -181,28 +179,6 @@ TEST(GpxWriter, DropsCharactersThatNoXmlDocumentMayHold) {
     EXPECT_EQ(read_back(document).metadata.name, "Ride[0m \tOK");
 }
 
-// xmllint, from the system; without network access.
-std::string xmllint_verdict(const std::string& document, const std::string& label) {
-    const std::string path = ::testing::TempDir() + "cobblestrand_written_" +
-                             std::to_string(::getpid()) + "_" + label + ".gpx";
-    {
-        std::ofstream file(path, std::ios::binary);
-        file << document;
-    }
-    std::string output;
-    FILE* pipe = ::popen(("xmllint --noout --nonet '" + path + "' 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return "xmllint did not start";
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    const int status = ::pclose(pipe);
-    std::remove(path.c_str());
-    return status == 0 ? "well-formed" : "status " + std::to_string(status) + ": " + output;
-}
-
 TEST(GpxWriter, WritesOnlyWellFormedDocuments) {
     std::vector<std::pair<std::string, model::UnifiedTrack>> tracks;
     tracks.emplace_back("empty", model::UnifiedTrack{});
@@ -222,7 +198,7 @@ TEST(GpxWriter, WritesOnlyWellFormedDocuments) {
         tracks.emplace_back(file, read_back(bytes));
     }
     for (const auto& [label, track] : tracks) {
-        EXPECT_EQ(xmllint_verdict(written(track), label), "well-formed") << label;
+        EXPECT_EQ(testing::xmllint_complaints(written(track)), "") << label;
     }
 }
 

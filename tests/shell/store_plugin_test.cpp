@@ -109,6 +109,33 @@ TEST_F(StoreCommands, RefusesNamesOutsideTheDataFolderAndBadArguments) {
     EXPECT_FALSE(plugin.handle("compact", Json::object(), unused));
 }
 
+// A value that the next start would read back as an empty file is refused before it is kept.
+TEST_F(StoreCommands, AValueNestedDeeperThanTheFileKeepsIsRefused) {
+    const auto nested = [](int depth) {
+        Json value = Json::array();
+        for (int level = 1; level < depth; ++level) {
+            value = Json::array({std::move(value)});
+        }
+        return value;
+    };
+    const Json rid = call("load", {{"path", "settings.json"}});
+    const Json at_limit = nested(storage::kMaxSettingNesting);
+    EXPECT_EQ(call("set", {{"rid", rid}, {"key", "kept"}, {"value", at_limit}}), nullptr);
+    for (const int depth : {storage::kMaxSettingNesting + 1, 900}) {
+        const Json arguments = {{"rid", rid}, {"key", "deep"}, {"value", nested(depth)}};
+        EXPECT_EQ(call_plugin(plugin, "set", arguments),
+                  Reply::refusal("The value of deep nests deeper than the 64 levels that a "
+                                 "settings file keeps"))
+            << depth;
+    }
+    EXPECT_EQ(call("keys", {{"rid", rid}}), Json::array({"kept"}));
+
+    EXPECT_EQ(call_file_work("save", {{"rid", rid}}), Reply::value("null"));
+    auto reread = storage::Store::load(folder / "settings.json");
+    ASSERT_TRUE(reread.ok());
+    EXPECT_EQ(reread.value()->get("kept"), at_limit);
+}
+
 TEST_F(StoreCommands, ASaveFailureReachesThePage) {
     folder.write("data", "a file");
     storage::StoreRegistry blocked(

@@ -226,6 +226,11 @@ TEST_F(SettingsImport, ADamagedStoreFileStopsTheImportBeforeAnythingIsWritten) {
 
     folder.write("data/onboarding.json", "[]");
     EXPECT_EQ(failure(), "Existing onboarding.json is invalid; migration stopped");
+    // Read as empty by the store, as damaged content is.
+    const std::string too_deep(kMaxSettingNesting + 1, '[');
+    folder.write("data/onboarding.json",
+                 R"({"kept":)" + too_deep + std::string(too_deep.size(), ']') + "}");
+    EXPECT_EQ(failure(), "Existing onboarding.json is invalid; migration stopped");
     std::filesystem::remove(folder / "data" / "onboarding.json");
     std::filesystem::create_directory(folder / "data" / "onboarding.json");
     EXPECT_EQ(failure(), "Is a directory (os error 21)");

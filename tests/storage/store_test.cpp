@@ -156,6 +156,110 @@ TEST(Store, ConditionalInsertAndRemoveLeaveAnotherValueAlone) {
     EXPECT_FALSE(store.has("language"));
 }
 
+// An array text that opens `depth` levels.
+std::string nested_array(int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
+}
+
+// Read as it stood, such a file stopped the program at every start: the library copies and
+// prints values recursively, on the main thread.
+TEST(Store, AFileNestingDeeperThanASettingMayReadsAsEmpty) {
+    TempFolder folder;
+    const struct {
+        const char* label;
+        std::string kept;
+        bool read;
+    } cases[] = {
+        {"at the limit", nested_array(kMaxSettingNesting), true},
+        {"one level deeper", nested_array(kMaxSettingNesting + 1), false},
+        {"200,000 levels", nested_array(200'000), false},
+        {"200,000 brackets inside a text", '"' + nested_array(200'000) + '"', true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string text = R"({"language":"de","kept":)" + c.kept + "}";
+        const auto file = folder.write("settings.json", text);
+        auto store = Store::load(file);
+        ASSERT_TRUE(store.ok());
+        EXPECT_EQ(store.value()->length(), c.read ? 2u : 0u);
+        if (c.read) {
+            EXPECT_EQ(store.value()->get("kept"), Json::parse(c.kept));
+            EXPECT_EQ(store.value()->values().size(), 2u);
+        }
+
+        // A reload reads the same file the same way.
+        Store reloaded(file);
+        reloaded.set("language", "fr");
+        ASSERT_TRUE(reloaded.reload().ok());
+        EXPECT_EQ(reloaded.has("language"), c.read);
+    }
+}
+
+// Indenting every level made each save of a deeply nested member grow with the square of its
+// depth; only the first levels are indented now.
+TEST(Store, ASaveStaysASmallMultipleOfWhatItHoldsAndReadsBack) {
+    Json deep_objects = Json::object();
+    for (int level = 1; level < kMaxSettingNesting; ++level) {
+        deep_objects = Json({{"level", std::move(deep_objects)}});
+    }
+    Json recent = Json::array();
+    for (int i = 0; i < 10; ++i) {
+        recent.push_back({{"path", "/home/rider/tracks/ride-" + std::to_string(i) + ".gpx"},
+                          {"name", "ride-" + std::to_string(i)},
+                          {"lastOpened", "2024-05-01T10:00:00.000Z"}});
+    }
+    const struct {
+        const char* label;
+        Json value;
+    } cases[] = {
+        {"arrays at the limit", Json::parse(nested_array(kMaxSettingNesting))},
+        {"objects at the limit", deep_objects},
+        {"the recent files", recent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        Store store(folder / "settings.json");
+        store.set("language", "de");
+        store.set("kept", c.value);
+        ASSERT_TRUE(store.save().ok());
+
+        const std::string saved = folder.read("settings.json");
+        const std::string compact = Json({{"language", "de"}, {"kept", c.value}}).dump();
+        EXPECT_LE(saved.size(), 2 * compact.size()) << saved;
+        auto loaded = Store::load(folder / "settings.json");
+        ASSERT_TRUE(loaded.ok());
+        EXPECT_EQ(loaded.value()->get("kept"), c.value);
+    }
+}
+
+TEST(Store, SaveIndentsTheFirstLevelsAndWritesDeeperValuesOnOneLine) {
+    TempFolder folder;
+    Store store(folder / "recent-files.json");
+    store.set("recent", Json::parse(R"([{"path":"/t/a.gpx","name":"a"}])"));
+    store.set("kept", Json::parse(R"({"b":{"c":{"d":[1,{"e":2}],"f":[]}},"g":{}})"));
+    ASSERT_TRUE(store.save().ok());
+    EXPECT_EQ(folder.read("recent-files.json"),
+              "{\n"
+              "  \"recent\": [\n"
+              "    {\n"
+              "      \"path\": \"/t/a.gpx\",\n"
+              "      \"name\": \"a\"\n"
+              "    }\n"
+              "  ],\n"
+              "  \"kept\": {\n"
+              "    \"b\": {\n"
+              "      \"c\": {\n"
+              "        \"d\": [1,{\"e\":2}],\n"
+              "        \"f\": []\n"
+              "      }\n"
+              "    },\n"
+              "    \"g\": {}\n"
+              "  }\n"
+              "}\n");
+}
+
 TEST(Store, ReloadReadsTheFileAgain) {
     TempFolder folder;
     auto store = Store::load(folder.write("s.json", R"({"a":1})"));

@@ -12,7 +12,9 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "test_support/small_file_system.h"
 #include "test_support/temp_folder.h"
 #include "test_support/unprivileged.h"
 
@@ -161,15 +163,92 @@ TEST_F(FileIo, ReplaceRefusesAReadOnlyTargetAndLeavesIt) {
     EXPECT_EQ(entries(), 1u);
 }
 
-TEST_F(FileIo, ReplaceWritesInPlaceWhereTheFolderTakesNoNewFile) {
+// Writing in place would truncate the old content before the new one is safe, so a folder that
+// takes no new file refuses the replacement even of a file that could be written.
+TEST_F(FileIo, ReplaceRefusesWhereTheFolderTakesNoNewFileAndLeavesTheTarget) {
     put(path("out.gpx"), "old");
     testing::give_to_unprivileged_user(folder_.string());
     ::chmod(folder_.c_str(), 0555);
     const std::string target = path("out.gpx");
-    EXPECT_TRUE(testing::passes_unprivileged([&] { return replace_file_content(target, "new").ok(); }));
+    EXPECT_TRUE(testing::passes_unprivileged([&] {
+        const auto result = replace_file_content(target, "new");
+        return !result.ok() && result.error() == "Permission denied (os error 13)";
+    }));
     ::chmod(folder_.c_str(), 0755);
-    EXPECT_EQ(get(target), "new");
+    EXPECT_EQ(get(target), "old");
     EXPECT_EQ(entries(), 1u);
+}
+
+// A name near the file system's limit leaves no room for the temporary file's prefix and suffix
+// unless that name is shortened; the file must still be replaced whole, by a new file.
+TEST_F(FileIo, ReplaceTakesNamesNearTheLimitThroughATemporaryFileToo) {
+    std::string accented;
+    for (int i = 0; i < 125; ++i) {
+        accented += "\xC3\xA9";  // é, two bytes
+    }
+    const std::string ascii = std::string(246, 'l') + ".gpx";
+    for (const std::string& name : {ascii, accented, std::string(255, 'm')}) {
+        SCOPED_TRACE(name.size());
+        put(path(name), "old");
+        struct stat before {};
+        ASSERT_EQ(::stat(path(name).c_str(), &before), 0);
+
+        ASSERT_TRUE(replace_file_content(path(name), "new content").ok());
+        EXPECT_EQ(get(path(name)), "new content");
+        struct stat after {};
+        ASSERT_EQ(::stat(path(name).c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << "written in place";
+        EXPECT_EQ(entries(), 1u);
+        fs::remove(path(name));
+    }
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// On a file system with no block or no inode left, the replacement fails before the old content
+// is touched, also for a name whose temporary file needs a shortened name.
+TEST(FileIoOnAFullDisk, AFailedReplaceLeavesTheOldFileWholeAndNothingBesideIt) {
+    enum class UsedUp { Blocks, Inodes };
+    const std::string long_name = std::string(246, 'l') + ".gpx";
+    const struct {
+        const char* label;
+        std::string name;
+        UsedUp used_up;
+    } cases[] = {
+        {"no free block", "track.gpx", UsedUp::Blocks},
+        {"no free inode", "track.gpx", UsedUp::Inodes},
+        {"250-byte name, no free block", long_name, UsedUp::Blocks},
+        {"250-byte name, no free inode", long_name, UsedUp::Inodes},
+    };
+    // Several pages each, so that a fragment of the new content could not pass for the old one.
+    const std::string old_content(3 * 4096 + 17, 'o');
+    const std::string new_content(16 * 4096, 'n');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testing::SmallFileSystem disk("size=256k,nr_inodes=32,mode=0700");
+        if (!disk.mounted()) {
+            GTEST_SKIP() << disk.failure();
+        }
+        ASSERT_TRUE(replace_file_content(disk.file(c.name), old_content).ok());
+        if (c.used_up == UsedUp::Blocks) {
+            disk.use_up_blocks("filler");
+        } else {
+            disk.use_up_inodes("filler-");
+        }
+        const std::set<std::string> names_before = names_in(disk.path());
+
+        const auto result = replace_file_content(disk.file(c.name), new_content);
+        EXPECT_EQ(result.ok() ? "replaced" : result.error(),
+                  "No space left on device (os error 28)");
+        EXPECT_EQ(read_whole_file(disk.file(c.name)).value(), old_content);
+        EXPECT_EQ(names_in(disk.path()), names_before);
+    }
 }
 
 TEST_F(FileIo, ReadAnswersPermissionDenied) {

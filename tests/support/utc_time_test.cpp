@@ -104,6 +104,46 @@ TEST(Rfc3339, ReadsOffsetsSeparatorsAndFractions) {
     }
 }
 
+TEST(Rfc3339, TellsADateOutsideTheRangeFromTextThatIsNone) {
+    const struct {
+        const char* text;
+        TimeText::Reading reading;
+    } cases[] = {
+        {"2024-05-01T10:00:00.000Z", TimeText::Time},
+        {"1677-09-21T00:12:44Z", TimeText::Time},
+        {"2262-04-12T00:47:16+01:00", TimeText::Time},
+        {"1600-01-01T00:00:00Z", TimeText::OutOfRange},
+        {"9999-12-31T23:59:59Z", TimeText::OutOfRange},
+        {"0000-01-01T00:00:00Z", TimeText::OutOfRange},
+        {"1677-09-21T00:12:43.1Z", TimeText::OutOfRange},
+        {"1677-09-21T00:12:43.2Z", TimeText::Time},
+        {"2262-04-11T23:47:16.9Z", TimeText::OutOfRange},
+        {"1677-09-21T01:00:00+01:00", TimeText::OutOfRange},
+        // ECMAScript's expanded years, which the page's date type writes beyond 0 to 9999.
+        {"+010000-01-01T00:00:00.000Z", TimeText::OutOfRange},
+        {"-000001-12-31T23:00:00.000Z", TimeText::OutOfRange},
+        {"+275760-09-13T00:00:00.000Z", TimeText::OutOfRange},
+        {"+010000-02-29T00:00:00Z", TimeText::OutOfRange},  // a leap year
+        {"+010100-02-29T00:00:00Z", TimeText::NotADateTime},  // not one
+        {"+002024-05-01T10:00:00Z", TimeText::NotADateTime},  // four digits in RFC 3339
+        {"-000000-01-01T00:00:00Z", TimeText::NotADateTime},
+        {"+10000-01-01T00:00:00Z", TimeText::NotADateTime},
+        {"+010000-01-01T00:00:00", TimeText::NotADateTime},
+        {"+010000-13-01T00:00:00Z", TimeText::NotADateTime},
+        {"9999-13-31T23:59:59Z", TimeText::NotADateTime},
+        {"not a date", TimeText::NotADateTime},
+        {"", TimeText::NotADateTime},
+    };
+    for (const auto& c : cases) {
+        const TimeText read = read_rfc3339(c.text);
+        EXPECT_EQ(read.reading, c.reading) << c.text;
+        EXPECT_EQ(parse_rfc3339(c.text).has_value(), c.reading == TimeText::Time) << c.text;
+        if (c.reading == TimeText::Time) {
+            EXPECT_EQ(read.time, *parse_rfc3339(c.text)) << c.text;
+        }
+    }
+}
+
 TEST(Rfc3339, WithoutOffsetIsUtcAndTheFractionIsOptIn) {
     EXPECT_EQ(time_text(*parse_utc_without_offset("2024-05-01T10:00:00", false)),
               "2024-05-01T10:00:00+00:00");
