@@ -2,7 +2,7 @@ import { act, fireEvent, screen, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { describe, expect, it } from 'vitest'
 import { analytics } from '@/analytics/analytics'
-import type { SpikeCandidate } from '@/commands/types'
+import type { SpikeCandidate, TrackSummary } from '@/commands/types'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { appError, broken, ok, type CommandHandler, type Reply } from '@/testing/fake-backend'
@@ -29,6 +29,14 @@ function spike(pointIndex: number, overrides: Partial<SpikeCandidate> = {}): Spi
     severity: 0.8,
     ...overrides,
   }
+}
+
+// An edit's answer for the selected track of 10 points, stored as every edit stores it.
+function storeEdit(changes: Partial<TrackSummary>) {
+  const files = useFileListStore.getState()
+  const shown = files.files.find((file) => file.id === files.selectedFileId)!
+  files.updateFile({ ...shown, ...changes })
+  editor().incrementDataVersion()
 }
 
 async function openPanel(commands: Record<string, CommandHandler>) {
@@ -183,7 +191,7 @@ describe('a detection answered too late', () => {
   it.each<[string, () => Promise<void> | void]>([
     ['Cancel in the header', () => userEvent.click(within(panel()!).getAllByRole('button', { name: 'Cancel' })[0])],
     ['another tool', () => userEvent.click(screen.getByRole('button', { name: 'Crop section' }))],
-    ['an edit of the track', () => act(() => editor().incrementDataVersion())],
+    ['an edit that takes a point out', () => act(() => storeEdit({ point_count: 9 }))],
     ['another track', () => act(() => useFileListStore.getState().addFile(trackSummary()))],
   ])('after %s is dropped', async (_, interrupt) => {
     const answer = deferred<Reply>()
@@ -195,6 +203,16 @@ describe('a detection answered too late', () => {
     expect(editor()).toMatchObject({ spikeCandidates: [], isDetectingSpikes: false })
     expect(rows()).toEqual([])
     expect(toasts).toEqual([])
+  })
+
+  it('is kept through an edit that moves no point', async () => {
+    const answer = deferred<Reply>()
+    await openPanel({ detect_spikes: () => answer.promise })
+    await userEvent.click(detectButton())
+    act(() => storeEdit({ name: 'Lake loop' }))
+    await act(async () => answer.resolve(ok([spike(3)])))
+    expect(editor()).toMatchObject({ spikeCandidates: [spike(3)], isDetectingSpikes: false })
+    expect(rows()).toHaveLength(1)
   })
 
   it('is dropped when a newer one was started after a cancel', async () => {

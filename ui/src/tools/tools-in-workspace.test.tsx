@@ -2,7 +2,9 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import userEvent from '@testing-library/user-event'
 import { describe, expect, it, vi } from 'vitest'
 import { AppRoot } from '@/app/app-root'
+import { commandClient } from '@/commands/command-client'
 import type { SpikeCandidate, TrackSummary } from '@/commands/types'
+import { storeEditResult } from '@/metadata/metadata-popover'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { pickPoint } from '@/stores/pick-point'
@@ -49,6 +51,16 @@ const spike = (pointIndex: number): SpikeCandidate => ({
   severity: 0.9,
 })
 
+// Both kinds of index at once: not a state the tools make, but each must go or stay alike.
+function markPointsAndSpikes() {
+  act(() => {
+    editor().setActiveTool('remove-points')
+    pickPoint(1)
+    pickPoint(2)
+    editor().setSpikeCandidates([spike(5)])
+  })
+}
+
 describe('the tools in the workspace', () => {
   it('after an edit come back with the fresh points and the track’s history, ready for Ctrl+Z', async () => {
     const track = trackSummary({ id: 'ride', distance_meters: 5000 })
@@ -86,18 +98,25 @@ describe('the tools in the workspace', () => {
   const secondary = trackSummary({ id: 'secondary' })
   const restored = trackSummary({ id: 'restored' })
 
-  // Each change of the point list, with the back end it needs and how the user makes it.
+  // Each change of the point list, with the back end it needs and how the user makes it. The
+  // track shown has 3 points.
   it.each<[string, TrackSummary[], Record<string, CommandHandler>, () => void]>([
     [
-      'Undo',
+      'Undo of a removal',
       [trackSummary({ id: 'a' })],
-      { get_undo_redo_state: () => ok(undoState({ can_undo: true })), undo_edit: () => ok(editResult(trackSummary({ id: 'a' }))) },
+      {
+        get_undo_redo_state: () => ok(undoState({ can_undo: true })),
+        undo_edit: () => ok(editResult(trackSummary({ id: 'a', point_count: 5 }))),
+      },
       () => fireEvent.keyDown(document.body, { key: 'z', ctrlKey: true }),
     ],
     [
-      'Redo',
+      'Redo of a trim',
       [trackSummary({ id: 'a' })],
-      { get_undo_redo_state: () => ok(undoState({ can_redo: true })), redo_edit: () => ok(editResult(trackSummary({ id: 'a' }))) },
+      {
+        get_undo_redo_state: () => ok(undoState({ can_redo: true })),
+        redo_edit: () => ok(editResult(trackSummary({ id: 'a', point_count: 2 }))),
+      },
       () => fireEvent.keyDown(document.body, { key: 'Z', ctrlKey: true, shiftKey: true }),
     ],
     [
@@ -118,19 +137,11 @@ describe('the tools in the workspace', () => {
         fireEvent.click(screen.getByRole('button', { name: 'Undo' }))
       },
     ],
-    // As the details editor does after a change.
-    ['an edit of the details', [trackSummary({ id: 'a' })], {}, () => act(() => editor().incrementDataVersion())],
     ['another track imported', [trackSummary({ id: 'a' })], {}, () => act(() => files().addFile(trackSummary()))],
   ])('%s drops the marked points and the spike candidates', async (_, tracks, commands, change) => {
     await renderWorkspace(tracks, commands)
     const shownBefore = files().selectedFileId
-    act(() => {
-      editor().setActiveTool('remove-points')
-      pickPoint(1)
-      pickPoint(2)
-      // Not a state the tools make, but both kinds of index at once.
-      editor().setSpikeCandidates([spike(5)])
-    })
+    markPointsAndSpikes()
     await waitFor(() => expect(document.querySelector('[data-slot=tool-apply-panel]')).not.toBeNull())
     change()
     await waitFor(() => expect(editor().dataVersion > 0 || files().selectedFileId !== shownBefore).toBe(true))
@@ -139,13 +150,67 @@ describe('the tools in the workspace', () => {
     expect(document.querySelector('[data-slot=tool-apply-panel]')).toBeNull()
   })
 
+  // Edits that move no point: the answer names the same track with its 3 points.
+  const renamed = trackSummary({ id: 'a', name: 'Lake loop' })
+  it.each<[string, Record<string, CommandHandler>, () => void]>([
+    [
+      'a rename',
+      { update_metadata: () => ok(editResult(renamed, { can_undo: true, undo_description: 'Edit name' })) },
+      () => void commandClient.updateMetadata('a', 'name', 'Lake loop').then((result) => {
+        if (result.status === 'ok') storeEditResult(result.data)
+      }),
+    ],
+    [
+      'a shift of the times',
+      { shift_timestamps: () => ok(editResult(trackSummary({ id: 'a', start_time: '2024-05-01T06:00:00Z' }))) },
+      () => void commandClient.shiftTimestamps('a', -1800).then((result) => {
+        if (result.status === 'ok') storeEditResult(result.data)
+      }),
+    ],
+    [
+      'Undo of a rename',
+      {
+        get_undo_redo_state: () => ok(undoState({ can_undo: true, undo_description: 'Edit name' })),
+        undo_edit: () => ok(editResult(trackSummary({ id: 'a', name: 'Before' }), { can_redo: true })),
+      },
+      () => fireEvent.keyDown(document.body, { key: 'z', ctrlKey: true }),
+    ],
+    [
+      'Redo of a new start time',
+      {
+        get_undo_redo_state: () => ok(undoState({ can_redo: true, redo_description: 'Edit start time' })),
+        redo_edit: () => ok(editResult(trackSummary({ id: 'a' }), { can_undo: true })),
+      },
+      () => fireEvent.keyDown(document.body, { key: 'Z', ctrlKey: true, shiftKey: true }),
+    ],
+  ])('%s keeps the marked points and the spike candidates', async (_, commands, change) => {
+    await renderWorkspace([trackSummary({ id: 'a' })], commands)
+    markPointsAndSpikes()
+    act(() => editor().toggleSpikeExcluded(5))
+    await waitFor(() => expect(document.querySelector('[data-slot=tool-apply-panel]')).not.toBeNull())
+    change()
+    await waitFor(() => expect(editor().dataVersion).toBe(1))
+    await toolbarShown()
+    expect(editor()).toMatchObject({
+      activeTool: 'remove-points',
+      markedPoints: new Set([1, 2]),
+      spikeCandidates: [spike(5)],
+      spikesExcluded: new Set([5]),
+    })
+    const panel = await waitFor(() => document.querySelector<HTMLElement>('[data-slot=tool-apply-panel]')!)
+    expect(panel.textContent).toContain('2 points selected for removal')
+  })
+
   it('drops the picks with a change of track, but keeps them through an edit of the details', async () => {
     await renderWorkspace([trackSummary({ id: 'a' })], {})
     act(() => {
       editor().setActiveTool('trim-end')
       pickPoint(6)
     })
-    act(() => editor().incrementDataVersion())
+    act(() => {
+      files().updateFile(trackSummary({ id: 'a', name: 'Lake loop' }))
+      editor().incrementDataVersion()
+    })
     await toolbarShown()
     expect(editor()).toMatchObject({ activeTool: 'trim-end', selectionStart: 6, isPreviewActive: true })
     expect(within(document.querySelector<HTMLElement>('[data-slot=tool-apply-panel]')!).getByText('Remove last 3 points')).toBeTruthy()
