@@ -177,7 +177,7 @@ describe('the name and description editors', () => {
     await act(async () => answer.resolve(ok(edited(track))))
   })
 
-  it('send the unchanged name when left without typing, and null for an emptied name or description', async () => {
+  it('send the unchanged name when left without typing, and null for an emptied name or on Enter in the empty description', async () => {
     const track = trackSummary({ name: 'Morning Ride' })
     const { sent } = setUp(track, { update_metadata: () => ok(edited(track)) })
     openRow('Morning Ride')
@@ -193,7 +193,7 @@ describe('the name and description editors', () => {
     openRow('Add description')
     expect(editorField('description')!.value).toBe('')
     expect(editorField('description')!.placeholder).toBe('Add a description...')
-    fireEvent.blur(editorField('description')!)
+    fireEvent.keyDown(editorField('description')!, { key: 'Enter' })
     await waitFor(() => expect(editorField('description')).toBeNull())
 
     expect(sent('update_metadata')).toEqual([
@@ -201,6 +201,22 @@ describe('the name and description editors', () => {
       { trackId: track.id, field: 'name', value: null },
       { trackId: track.id, field: 'description', value: null },
     ])
+  })
+
+  // The description editor opens empty whatever the track holds: left so, it would remove it.
+  it.each([
+    ['without a keystroke', [] as string[]],
+    ['with the text typed and taken back', ['Around the lake', '']],
+  ])('send nothing for a description left as it opened, %s', async (_, typed) => {
+    const { sent } = setUp(trackSummary(), { update_metadata: () => ok(null) })
+    openRow('Add description')
+    for (const text of typed) type(editorField('description')!, text)
+    fireEvent.blur(editorField('description')!)
+    expect(editorField('description')).toBeNull()
+    expect(document.querySelector('[data-slot=metadata-panel]')).not.toBeNull()
+    await act(async () => {})
+    expect(sent('update_metadata')).toEqual([])
+    expect(useEditorStore.getState().dataVersion).toBe(0)
   })
 
   it('show a very long name shortened and never send the shortened form in its place', async () => {
@@ -407,6 +423,26 @@ describe('the date editor', () => {
       { trackId: track.id, field: 'start_time', value: '2024-05-02T07:15:00.000Z' },
     ])
     expect(useEditorStore.getState().undoDescription).toBe('Edit start time')
+  })
+
+  it.each([
+    ['left without a change', (input: HTMLInputElement) => fireEvent.blur(input)],
+    ['changed and changed back, then left', (input: HTMLInputElement) => {
+      type(input, '2024-05-02T09:15')
+      type(input, '2024-05-01T08:30')
+      fireEvent.blur(input)
+    }],
+    ['left by a press outside the panel', () => fireEvent.pointerDown(document.body, { button: 0, pointerType: 'mouse' })],
+  ])('keeps the seconds of a start time %s, sending nothing', async (_, leave) => {
+    const { sent } = setUp(trackSummary({ start_time: '2024-05-01T06:30:45Z' }), {
+      update_metadata: () => ok(null),
+    })
+    openRow(/^Date/)
+    leave(editorField('start_time')!)
+    await waitFor(() => expect(editorField('start_time')).toBeNull())
+    await act(async () => {})
+    expect(sent('update_metadata')).toEqual([])
+    expect(toasts).toEqual([])
   })
 
   it('asks for a valid date and keeps open; Escape then closes it without a command', () => {

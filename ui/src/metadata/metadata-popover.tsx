@@ -174,6 +174,15 @@ export function MetadataPopover({ summary }: { summary: TrackSummary }) {
     }
   }
 
+  // The description editor opens empty whatever the track holds, so left as it opened it says
+  // nothing about the description; sending that would remove it. Enter still sends the empty field.
+  const leaveText = (field: 'name' | 'description') => {
+    const current = session.current
+    if (current === null || current.field !== field || current.committed) return
+    if (field === 'description' && editText === '') closeEditor()
+    else void commitText(field)
+  }
+
   const textEditorKeys = (field: 'name' | 'description') => (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'Enter') void commitText(field)
     else if (event.key === 'Escape') closeEditor()
@@ -281,7 +290,7 @@ export function MetadataPopover({ summary }: { summary: TrackSummary }) {
                 value={editText}
                 onChange={(event) => setEditText(event.target.value)}
                 onKeyDown={textEditorKeys('name')}
-                onBlur={() => void commitText('name')}
+                onBlur={() => leaveText('name')}
               />
             ) : (
               <EditableRow onOpen={() => openEditor('name')}>
@@ -340,7 +349,7 @@ export function MetadataPopover({ summary }: { summary: TrackSummary }) {
                   value={editText}
                   onChange={(event) => setEditText(event.target.value)}
                   onKeyDown={textEditorKeys('description')}
-                  onBlur={() => void commitText('description')}
+                  onBlur={() => leaveText('description')}
                 />
               ) : (
                 // What the track already says is not shown: the command can only replace it.

@@ -14,8 +14,8 @@ export function localDateTimeText(time: string | null): string {
   return `${day}T${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`
 }
 
-// Commits on Enter or when the field is left, once: a blur that follows the Enter, or the one
-// that disabling the field may cause, finds the commit already started. A commit that ends
+// Commits on Enter or when the field is left changed, once: a blur that follows the Enter, or the
+// one that disabling the field may cause, finds the commit already started. A commit that ends
 // without an answer lets the user try again.
 export function StartTimeInput({
   startText,
@@ -49,14 +49,25 @@ export function StartTimeInput({
     }
   }
 
+  // The text holds minutes only: sent unchanged, it would drop the seconds of the start time.
+  const leave = (input: HTMLInputElement) => {
+    if (done.current) return
+    if (startText !== '' && text === startText) cancel()
+    else void commit(input)
+  }
+
+  const cancel = () => {
+    done.current = true
+    onCancel()
+  }
+
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'Enter') {
       event.preventDefault()
       void commit(event.currentTarget)
     } else if (event.key === 'Escape') {
       event.preventDefault()
-      done.current = true
-      onCancel()
+      cancel()
     }
   }
 
@@ -70,7 +81,7 @@ export function StartTimeInput({
       disabled={busy}
       onChange={(event) => setText(event.target.value)}
       onKeyDown={onKeyDown}
-      onBlur={(event) => void commit(event.currentTarget)}
+      onBlur={(event) => leave(event.currentTarget)}
       className="h-7 rounded border border-input bg-background px-2 text-xs focus:outline-none focus:ring-1 focus:ring-ring"
     />
   )
