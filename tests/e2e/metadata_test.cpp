@@ -227,6 +227,50 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     EXPECT_EQ(sidebar_row().substr(0, 17), "Untitled Activity");
 }
 
+// A description read from the file, which the panel cannot show: the editor opens empty, and left
+// so it must not remove the description. The date editor left unchanged must not drop the seconds
+// of the start time.
+TEST_F(MetadataFlow, EditorsLeftAsTheyOpenedChangeNothing) {
+    std::string lake = read_text(kLakeRide);
+    for (std::size_t at = lake.find("<trk>"); at != std::string::npos; at = lake.find("<trk>", at + 1))
+        lake.insert(at + 5, "\n  <desc>Around Lake Cerknica</desc>");
+    const std::filesystem::path described = harness.scratch() / "described-lake.gpx";
+    std::ofstream(described, std::ios::binary) << lake;
+    queue_dialog_answers(Json::array({Json::array({described.string()})}));
+    click_button("Import");
+    wait_for_rows(2);
+    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[1].dataset.active === 'true'", "it selected");
+    shown_stats();
+
+    open_panel();
+    click_row("Add description");
+    wait_for_editor("description");
+    EXPECT_EQ(session->execute("return document.activeElement.value;"), "");
+    session->click("[data-tour=stats-bar]");
+    wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the panel closed by the click outside");
+
+    open_panel();
+    click_row("Date");
+    wait_for_editor("start_time");
+    session->click("[data-tour=stats-bar]");
+    wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the panel closed by the click outside");
+    save_screenshot("metadata-left-unchanged");
+
+    const std::filesystem::path exported = harness.documents_folder() / "described-lake-copy.gpx";
+    queue_dialog_answers(Json::array({Json::array({exported.string()})}));
+    click_button("Export");
+    click_button("GPX (.gpx)");
+    notification("exported");
+    const std::string gpx = read_text(exported);
+    EXPECT_EQ(first_element(gpx, "desc", gpx.find("<trk>")), "Around Lake Cerknica");
+    // The file names no start time of its own; one sent back from the date editor would stand here,
+    // without its seconds.
+    EXPECT_EQ(first_element(first_element(gpx, "metadata"), "time"), "");
+    // No edit at all: the export answered after anything the editors might have sent.
+    EXPECT_TRUE(session->execute("return document.querySelector('[data-slot=editing-toolbar] button[aria-label=Undo]').disabled;")
+                    .get<bool>());
+}
+
 
 }  // namespace
 }  // namespace cobblestrand::e2e

@@ -192,6 +192,48 @@ TEST_F(ToolsFlow, RemovesMarkedPointsInOneEdit) {
     EXPECT_EQ(point_count("track_1"), 296u);
 }
 
+// Editing the details moves no point: the points marked before a rename, and before its undo, are
+// still the ones that Apply removes.
+TEST_F(ToolsFlow, MarkedPointsStayThroughARenameAndItsUndo) {
+    open(kLakeWalk);
+    choose("Remove points");
+    for (const int index : {282, 227, 272}) pick(index, kLakeWalkPoints);
+    EXPECT_EQ(panel(), "Remove points\n3 pts\n3 points selected for removal\nCancel\nApply");
+
+    session->click("main header [data-slot=popover-trigger]");
+    const Json name_row = wait_for("document.querySelector('[data-slot=metadata-panel] button')", "the name row");
+    session->click_element(name_row);
+    wait_for("document.activeElement?.dataset.metadataEditor === 'name'", "the name editor");
+    session->press_keys({std::string(kControlKey), "a"});
+    for (const char c : std::string_view("Lake loop")) session->press_keys({std::string(1, c)});
+    session->press_keys({"\xEE\x80\x87"});  // Enter
+    wait_for("document.querySelector('main h1')?.innerText === 'Lake loop'", "the new name");
+    session->press_keys({std::string(kEscapeKey)});
+    wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the metadata panel closed");
+    wait_for_toolbar();
+    EXPECT_EQ(panel(), "Remove points\n3 pts\n3 points selected for removal\nCancel\nApply");
+    EXPECT_EQ(session->execute("return document.querySelectorAll('.leaflet-overlay-pane path[stroke=\"#ef4444\"]').length;"), 3);
+    save_screenshot("tools-marks-after-rename");
+
+    EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Edit name");
+    click_button("Undo");
+    wait_for("document.querySelector('main h1')?.innerText === 'ACTIVE LOG #8'", "the name put back");
+    wait_for_toolbar();
+    EXPECT_EQ(panel(), "Remove points\n3 pts\n3 points selected for removal\nCancel\nApply");
+
+    apply();
+    wait_for_stats("Distance\n4.5 km\nDuration\n01:59:50");
+    EXPECT_EQ(notification("Removed"), "Removed 3 points");
+    const Json kept = invoke("get_track_data", {{"trackId", "track_1"}})["value"];
+    ASSERT_EQ(kept.size(), 293u);
+    click_button("Undo");
+    wait_for_stats(kLakeWalkStats);
+    const Json all = invoke("get_track_data", {{"trackId", "track_1"}})["value"];
+    // The three marked points are the ones gone: the points after each moved up by one more.
+    for (const auto& [index, shift] : std::vector<std::pair<int, int>>{{226, 0}, {228, 1}, {271, 1}, {273, 2}, {283, 3}})
+        EXPECT_EQ(kept[index - shift], all[index]) << index;
+}
+
 TEST_F(ToolsFlow, DetectsSpikesAtAnInfiniteSpeedAndRemovesTheTickedOnes) {
     open(kClimb);
     const std::string climb = stats();
