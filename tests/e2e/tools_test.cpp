@@ -1,7 +1,10 @@
 // The editing tools as a user meets them in the real window: points picked by clicks on the
 // elevation chart, the apply panel, trim, crop, split and its undo, point removal, spike detection
 // and removal, undo and redo by the buttons and by the keys, each checked in the statistics.
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <regex>
 
 #include "workspace_fixture.h"
 
@@ -15,6 +18,25 @@ const std::string kLakeWalkStats = "Distance\n4.6 km\nDuration\n01:59:50";
 // A climb of 184 points whose times repeat, so that ten of them come at an infinite speed.
 const std::string kClimb = real_file("gpx/Mojstrovka.gpx");
 constexpr int kClimbPoints = 184;
+
+// The lake walk with three points thrown off as by a receiver that lost its fix, to 0.0067, 0.05
+// and 0.09 degrees of latitude away: at some 300, 2,500 and 18,000 km/h from their neighbours.
+std::filesystem::path write_lake_walk_with_spikes(const std::filesystem::path& folder) {
+    std::ifstream in(kLakeWalk, std::ios::binary);
+    std::string gpx{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::pair<int, double>> thrown{{61, 0.0067}, {121, 0.05}, {181, 0.09}};
+    std::size_t at = 0;
+    for (int index = 0, next = 0; next < static_cast<int>(thrown.size()); ++index) {
+        at = gpx.find("<trkpt lat=\"", at) + 12;
+        if (index != thrown[next].first) continue;
+        const std::size_t end = gpx.find('"', at);
+        const double lat = std::stod(gpx.substr(at, end - at)) + thrown[next++].second;
+        gpx.replace(at, end - at, std::to_string(lat));
+    }
+    const std::filesystem::path path = folder / "lake-walk-with-spikes.gpx";
+    std::ofstream(path, std::ios::binary) << gpx;
+    return path;
+}
 
 class ToolsFlow : public Workspace {
   protected:
@@ -232,6 +254,60 @@ TEST_F(ToolsFlow, MarkedPointsStayThroughARenameAndItsUndo) {
     // The three marked points are the ones gone: the points after each moved up by one more.
     for (const auto& [index, shift] : std::vector<std::pair<int, int>>{{226, 0}, {228, 1}, {271, 1}, {273, 2}, {283, 3}})
         EXPECT_EQ(kept[index - shift], all[index]) << index;
+}
+
+// Every row has the same columns, as wide as the widest value of each in the list, so that the
+// severity bars line up and compare and every value is read whole; rows too wide for the panel
+// wrap, all alike, here already at the default window.
+TEST_F(ToolsFlow, SpikeRowsShareTheirColumnsWhateverTheirValues) {
+    open(write_lake_walk_with_spikes(harness.scratch()).string());
+    choose("Detect GPS spikes");
+    click_button("Detect Spikes");
+    wait_for("document.querySelectorAll('[data-slot=spike-candidate]').length >= 3", "the thrown points as candidates");
+    const auto measure = [this] {
+        return session->execute(R"JS(
+            return [...document.querySelectorAll('[data-slot=spike-candidate]')].map((row) => {
+              const box = (element) => element.getBoundingClientRect();
+              const speed = row.querySelector('[data-slot=spike-speed]');
+              const distances = row.lastElementChild;
+              const bar = row.querySelector('[data-slot=spike-severity]').parentElement;
+              // Whether a cell shows its whole text.
+              const whole = (cell) => [...cell.querySelectorAll('*'), cell].every((e) => e.scrollWidth <= e.clientWidth);
+              return {
+                speed: speed.textContent,
+                distances: distances.textContent,
+                columns: [speed, distances, bar].map((cell) => [Math.round(box(cell).left - box(row).left), Math.round(box(cell).width)]),
+                whole: whole(speed) && whole(distances),
+                height: Math.round(box(row).height),
+              };
+            });
+        )JS");
+    };
+    const auto expect_shared_columns = [](const Json& rows) {
+        ASSERT_GE(rows.size(), 3u);
+        for (const Json& row : rows) {
+            EXPECT_EQ(row["columns"], rows[0]["columns"]) << row << "\n" << rows[0];
+            EXPECT_EQ(row["height"], rows[0]["height"]) << row;
+            EXPECT_TRUE(row["whole"].get<bool>()) << row;
+        }
+    };
+    const Json rows = measure();
+    save_screenshot("tools-spike-rows");
+    expect_shared_columns(rows);
+    EXPECT_GE(rows[0]["columns"][0][1], 56);  // 3.5 and 5 rem at the least
+    EXPECT_GE(rows[0]["columns"][1][1], 80);
+    // Three, four and five digits.
+    for (const char* digits : {R"(\d{3} km/h)", R"(\d{4} km/h)", R"(\d{5} km/h)"}) {
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Json& row) {
+            return std::regex_match(row["speed"].get<std::string>(), std::regex(digits));
+        })) << digits << rows;
+    }
+
+    session->set_window_size(800, 600);
+    wait_for("innerWidth === 800", "the smallest window");
+    const Json narrow = measure();
+    save_screenshot("tools-spike-rows-800");
+    expect_shared_columns(narrow);
 }
 
 TEST_F(ToolsFlow, DetectsSpikesAtAnInfiniteSpeedAndRemovesTheTickedOnes) {

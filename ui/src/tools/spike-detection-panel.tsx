@@ -1,5 +1,5 @@
 import { LoaderCircleIcon, RadarIcon, XIcon } from 'lucide-react'
-import { memo, useLayoutEffect, useRef, useState, type RefObject } from 'react'
+import { memo, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from 'react'
 import { useTranslation } from 'react-i18next'
 import type { SpikeCandidate } from '@/commands/types'
 import { Button } from '@/components/ui/button'
@@ -18,13 +18,66 @@ import {
   severityColour,
 } from '@/tools/spike-detection'
 
+const indexText = (candidate: SpikeCandidate) => `#${candidate.point_index}`
+const distancesText = (candidate: SpikeCandidate) =>
+  `${Math.round(candidate.distance_from_prev)}m / ${Math.round(candidate.distance_from_next)}m`
+
+// The longest text of each column over the whole list. With tabular figures, the longest is the
+// widest.
+interface ColumnTexts {
+  index: string
+  speed: string
+  distances: string
+}
+
+const longest = (texts: readonly string[]) => texts.reduce((a, b) => (b.length > a.length ? b : a), '')
+
+function longestTexts(candidates: readonly SpikeCandidate[]): ColumnTexts {
+  return {
+    index: longest(candidates.map(indexText)),
+    speed: longest(candidates.map((candidate) => impliedSpeedText(candidate.implied_speed))),
+    distances: longest(candidates.map(distancesText)),
+  }
+}
+
+// A cell as wide as the widest value of its column in the whole list, and never narrower than its
+// least width: every row then has the same columns and its severity bar the same room, whatever
+// the values, and rows that wrap in a narrow panel all wrap alike (the distances then stand at the
+// right of a line of their own). An invisible copy of the widest value lies under the cell's own.
+function ColumnCell({
+  slot,
+  widest,
+  className,
+  children,
+}: {
+  slot?: string
+  widest: string
+  className: string
+  children: ReactNode
+}) {
+  return (
+    <span
+      data-slot={slot}
+      data-widest={widest}
+      className={mergeClassNames(
+        'grid shrink-0 whitespace-nowrap tabular-nums before:invisible before:content-[attr(data-widest)] before:[grid-area:1/1]',
+        className,
+      )}
+    >
+      <span className="[grid-area:1/1]">{children}</span>
+    </span>
+  )
+}
+
 // Ticking one candidate redraws its row alone.
 const CandidateRow = memo(function CandidateRow({
   candidate,
   isExcluded,
+  widest,
 }: {
   candidate: SpikeCandidate
   isExcluded: boolean
+  widest: ColumnTexts
 }) {
   const { point_index: index, severity } = candidate
   return (
@@ -41,13 +94,16 @@ const CandidateRow = memo(function CandidateRow({
         aria-label={`#${index}`}
         onCheckedChange={() => useEditorStore.getState().toggleSpikeExcluded(index)}
       />
-      <span className="w-12 font-mono text-muted-foreground">#{index}</span>
-      <span
-        data-slot="spike-speed"
-        className={mergeClassNames('min-w-14 shrink-0 whitespace-nowrap font-medium', severity > 0.5 ? 'text-red-400' : 'text-foreground')}
+      <ColumnCell widest={widest.index} className="min-w-12 font-mono text-muted-foreground">
+        {indexText(candidate)}
+      </ColumnCell>
+      <ColumnCell
+        slot="spike-speed"
+        widest={widest.speed}
+        className={mergeClassNames('min-w-14 font-medium', severity > 0.5 ? 'text-red-400' : 'text-foreground')}
       >
         {impliedSpeedText(candidate.implied_speed)}
-      </span>
+      </ColumnCell>
       <div className="h-1.5 min-w-8 flex-1 overflow-hidden rounded-full bg-muted">
         <div
           data-slot="spike-severity"
@@ -55,9 +111,9 @@ const CandidateRow = memo(function CandidateRow({
           style={{ width: `${Math.round(severity * 100)}%`, backgroundColor: severityColour(severity) }}
         />
       </div>
-      <span className="min-w-20 shrink-0 whitespace-nowrap text-right text-muted-foreground">
-        {Math.round(candidate.distance_from_prev)}m / {Math.round(candidate.distance_from_next)}m
-      </span>
+      <ColumnCell slot="spike-distances" widest={widest.distances} className="ml-auto min-w-20 text-right text-muted-foreground">
+        {distancesText(candidate)}
+      </ColumnCell>
     </div>
   )
 })
@@ -101,6 +157,7 @@ export function SpikeDetectionPanel() {
   const selectedCount = selectedCandidates(candidates, excluded).length
   const list = useRef<HTMLDivElement>(null)
   const rows = useRowsInView(list, candidates)
+  const widest = useMemo(() => longestTexts(candidates), [candidates])
 
   const removeAll = async () => {
     if (removing.current) return
@@ -174,6 +231,7 @@ export function SpikeDetectionPanel() {
               key={candidate.point_index}
               candidate={candidate}
               isExcluded={excluded.has(candidate.point_index)}
+              widest={widest}
             />
           ))
         )}
