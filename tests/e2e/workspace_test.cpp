@@ -154,6 +154,31 @@ TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
         << file_rows();
 }
 
+// A name typed without an extension: the dialog comes back with the format's extension added, and
+// its question whether to replace a file is about the file then written.
+TEST_F(WorkspaceFlow, ANameTypedWithoutAnExtensionGoesBackToTheDialogWithTheFormats) {
+    queue_dialog_answers(Json::array({Json::array({kGpxRide})}));
+    click_button("Import GPX or FIT Files");
+    wait_for_rows(1);
+    stats();
+    const std::filesystem::path typed = harness.documents_folder() / "lake";
+    const std::filesystem::path written = harness.documents_folder() / "lake.gpx";
+    const std::size_t asked_before = dialog_requests().size();
+    queue_dialog_answers(Json::array({Json::array({typed.string()}), Json::array({written.string()})}));
+    click_button("Export");
+    click_button("GPX (.gpx)");
+    EXPECT_EQ(notification("export"), "File exported successfully\nOpen in Finder");
+    const Json asked = dialog_requests();
+    ASSERT_EQ(asked.size(), asked_before + 2);
+    EXPECT_EQ(asked.back()["kind"], "save");
+    EXPECT_EQ(asked.back()["defaultPath"], written.string());
+    EXPECT_EQ(asked.back()["filters"], Json::parse(R"([{"name":"GPX","extensions":["gpx"]}])"));
+    EXPECT_FALSE(std::filesystem::exists(typed));
+    std::ifstream file(written);
+    const std::string gpx((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(gpx.find("<name>ACTIVE LOG #8</name>"), std::string::npos);
+}
+
 TEST_F(WorkspaceFlow, AFileThatCannotBeImportedSaysWhy) {
     const std::string missing = (harness.scratch() / "gone.gpx").string();
     queue_dialog_answers(

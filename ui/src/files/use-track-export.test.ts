@@ -125,12 +125,12 @@ describe('exporting a track', () => {
     ['a missing track', appError('TrackNotFound', 'track_1'), 'Unknown error', 'command_failed'],
     ['a broken bridge', broken(), undefined, 'invoke_failed'],
   ])('explains %s', async (_, answer, description, reason) => {
-    const { hook, run } = setUp(() => ok('/tmp/ride.txt'), () => answer)
+    const { hook, run } = setUp(() => ok('/tmp/ride.gpx'), () => answer)
     await run('gpx')
     expect(toasts.map((shown) => [shown.kind, shown.title, shown.data?.description])).toEqual([
       ['error', 'Export failed', description],
     ])
-    expect(tracked.at(-1)).toEqual(['desktop_export_failed', { format: 'unknown', reason }])
+    expect(tracked.at(-1)).toEqual(['desktop_export_failed', { format: 'gpx', reason }])
     expect(hook.result.current.isExporting).toBe(false)
   })
 
@@ -156,14 +156,39 @@ describe('exporting a track', () => {
     expect(hook.result.current.isExporting).toBe(false)
   })
 
+  // The dialog's answers in turn, the extension added to the name it is shown again with, and the
+  // path written.
+  it.each([
+    ['a name without an extension', ['/home/u/rides/ride', '/home/u/rides/ride.fit'], ['/home/u/rides/ride.fit'], '/home/u/rides/ride.fit'],
+    ['another extension, then none', ['/home/u/ride.txt', '/home/u/ride', '/home/u/ride.fit'], ['/home/u/ride.txt.fit', '/home/u/ride.fit'], '/home/u/ride.fit'],
+    ['a track file extension in any case', ['/home/u/Ride.FIT'], [], '/home/u/Ride.FIT'],
+  ])('%s: where the extension is missing, the dialog asks again with the format’s', async (_, answers, shownAgain, written) => {
+    const dialog = [...answers]
+    const { backend, run } = setUp(() => ok(dialog.shift() ?? null))
+    await run('fit')
+    const shown = backend.calls.filter((call) => call.command === 'plugin:dialog|save').map((call) => call.args)
+    expect(shown).toEqual(
+      ['/home/u/rides/Ride_cobblestrand.fit', ...shownAgain].map((defaultPath) => ({
+        options: { defaultPath, filters: [{ name: 'FIT', extensions: ['fit'] }] },
+      })),
+    )
+    expect(backend.calls.filter((call) => call.command === 'export_file').map((call) => call.args.outputPath)).toEqual([written])
+    expect(tracked.at(-1)).toEqual(['desktop_export_completed', { format: 'fit' }])
+  })
+
   it.each([
     ['cancelled', ok(null), [], ['desktop_export_cancelled', { format: 'fit', reason: 'user_cancelled' }]],
     ['failing', broken(), [['error', 'Export failed']], ['desktop_export_failed', { format: 'fit', reason: 'dialog_failed' }]],
-  ])('writes nothing when the dialog is %s', async (_, answer, shown, event) => {
-    const { backend, run } = setUp(() => answer)
-    await run('fit')
-    expect(backend.calls.some((call) => call.command === 'export_file')).toBe(false)
-    expect(toasts.map((toastShown) => [toastShown.kind, toastShown.title])).toEqual(shown)
-    expect(tracked.at(-1)).toEqual(event)
+  ])('writes nothing when the dialog is %s, also when shown again for a name without an extension', async (_, answer, shown, event) => {
+    for (const answers of [[answer], [ok('/home/u/ride'), answer]]) {
+      toasts = []
+      const dialogs = answers.length
+      const { backend, run } = setUp(() => answers.shift()!)
+      await run('fit')
+      expect(backend.calls.filter((call) => call.command === 'plugin:dialog|save')).toHaveLength(dialogs)
+      expect(backend.calls.some((call) => call.command === 'export_file')).toBe(false)
+      expect(toasts.map((toastShown) => [toastShown.kind, toastShown.title])).toEqual(shown)
+      expect(tracked.at(-1)).toEqual(event)
+    }
   })
 })

@@ -18,6 +18,18 @@ function warningList(warnings: readonly string[]) {
   )
 }
 
+// The save dialog asks before replacing a file, but for the name as typed; a name typed without an
+// extension would be written under another one. Such a name goes back to the dialog with the
+// format's extension added, and the dialog asks about the file that will be written.
+async function chooseExportPath(defaultPath: string, format: ExportFormat): Promise<string | null> {
+  const filters = [{ name: format.toUpperCase(), extensions: [format] }]
+  let chosen = await saveFileDialog({ defaultPath, filters })
+  while (chosen !== null && fileFormatOf(chosen) === 'unknown') {
+    chosen = await saveFileDialog({ defaultPath: `${chosen}.${format}`, filters })
+  }
+  return chosen
+}
+
 // Writes a track as GPX or FIT to a path chosen in the save dialog and reports the outcome.
 export function useTrackExport() {
   const [isExporting, setIsExporting] = useState(false)
@@ -28,11 +40,7 @@ export function useTrackExport() {
       void analytics.track('desktop_export_started', { format })
       let chosen: string | null
       try {
-        const defaultPath = await defaultExportPath(name, sourcePath, format)
-        chosen = await saveFileDialog({
-          defaultPath,
-          filters: [{ name: format.toUpperCase(), extensions: [format] }],
-        })
+        chosen = await chooseExportPath(await defaultExportPath(name, sourcePath, format), format)
       } catch {
         void analytics.track('desktop_export_failed', { format, reason: 'dialog_failed' })
         toast.error(t('export.toasts.failed'))
