@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "workspace_fixture.h"
+#include "x_display.h"
 
 namespace cobblestrand::e2e {
 namespace {
@@ -177,6 +178,62 @@ TEST_F(WorkspaceFlow, ANameTypedWithoutAnExtensionGoesBackToTheDialogWithTheForm
     std::ifstream file(written);
     const std::string gpx((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(gpx.find("<name>ACTIVE LOG #8</name>"), std::string::npos);
+}
+
+// The same in the shell's own save dialog, as a user meets it: the name typed without an
+// extension comes back with it, and the dialog asks before replacing the file of that name; a
+// "no" to that leaves the file as it was.
+TEST_F(WorkspaceFlow, TheSaveDialogAsksBeforeReplacingTheFileOfTheNameWithTheExtensionAdded) {
+    // The dialog opens in the folder of the file the track came from.
+    const std::filesystem::path ride = harness.documents_folder() / "cerknicko-jezero.gpx";
+    std::filesystem::copy_file(kGpxRide, ride);
+    queue_dialog_answers(Json::array({Json::array({ride.string()})}));
+    click_button("Import GPX or FIT Files");
+    wait_for_rows(1);
+    stats();
+    const std::filesystem::path existing = harness.documents_folder() / "lake.gpx";
+    std::ofstream(existing) << "an earlier export";
+    const auto contents = [&] {
+        std::ifstream file(existing);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    const XDisplay screen(harness.display());
+    const auto wait_for_windows = [&](int count, std::string_view what) {
+        for (int attempt = 0; attempt < 200 && screen.window_count() != count; ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(screen.window_count(), count) << what;
+        // The dialog takes keys once it has drawn itself.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    };
+    const std::size_t asked_before = dialog_requests().size();
+
+    click_button("Export");
+    click_button("GPX (.gpx)");
+    wait_for_windows(2, "the save dialog");
+    screen.press_keys_in_top_window({"Control_L+a", "l", "a", "k", "e", "Return"});
+    // The dialog again, with the extension added to the name.
+    for (int attempt = 0; attempt < 200 && dialog_requests().size() < asked_before + 2; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const Json asked = dialog_requests();
+    ASSERT_EQ(asked.size(), asked_before + 2) << asked;
+    EXPECT_EQ(asked.back()["defaultPath"], existing.string());
+    EXPECT_EQ(asked.back()["confirmsOverwrite"], true);
+    wait_for_windows(2, "the save dialog again");
+    screen.press_keys_in_top_window({"Return"});
+    wait_for_windows(3, "the question whether to replace lake.gpx");
+    // No: back in the dialog, the file untouched.
+    screen.press_keys_in_top_window({"Escape"});
+    wait_for_windows(2, "the save dialog after the question");
+    EXPECT_EQ(contents(), "an earlier export");
+
+    // Yes, the question's default.
+    screen.press_keys_in_top_window({"Return"});
+    wait_for_windows(3, "the question again");
+    screen.press_keys_in_top_window({"Return"});
+    EXPECT_EQ(notification("export"), "File exported successfully\nOpen in Finder");
+    EXPECT_EQ(screen.window_count(), 1);
+    EXPECT_NE(contents().find("<name>ACTIVE LOG #8</name>"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(harness.documents_folder() / "lake"));
 }
 
 TEST_F(WorkspaceFlow, AFileThatCannotBeImportedSaysWhy) {

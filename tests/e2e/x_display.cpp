@@ -41,6 +41,36 @@ std::optional<Placement> program_window(Display* display) {
     return largest;
 }
 
+// The mapped top-level windows from the bottom of the stack to its top, GTK's own small ones
+// (tooltips, the drag icon) left out.
+std::vector<Placement> shown_windows(Display* display) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Placement> shown;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return shown;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable || attributes.c_class != InputOutput ||
+            attributes.width < 200 || attributes.height < 100) {
+            continue;
+        }
+        shown.push_back(Placement{children[i], attributes.x, attributes.y, attributes.width, attributes.height});
+    }
+    if (children != nullptr) XFree(children);
+    return shown;
+}
+
+void press_key(Display* display, const std::string& name, bool down) {
+    const KeySym symbol = XStringToKeysym(name.c_str());
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    if (code == 0) throw std::invalid_argument("no key " + name);
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+}
+
 // 8 bits of a colour from a pixel by its mask (0xff0000 gives the red byte).
 std::uint8_t channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
@@ -88,6 +118,27 @@ void XDisplay::click_in_program_window(int x, int y, unsigned button) const {
     XTestFakeButtonEvent(display, button, True, CurrentTime);
     XTestFakeButtonEvent(display, button, False, 10);
     XFlush(display);
+}
+
+int XDisplay::window_count() const {
+    return static_cast<int>(shown_windows(static_cast<Display*>(display_)).size());
+}
+
+void XDisplay::press_keys_in_top_window(const std::vector<std::string>& keys) const {
+    auto* display = static_cast<Display*>(display_);
+    const std::vector<Placement> shown = shown_windows(display);
+    if (shown.empty()) throw std::runtime_error("no window is on screen");
+    XSetInputFocus(display, shown.back().window, RevertToParent, CurrentTime);
+    for (const std::string& key : keys) {
+        const std::size_t plus = key.find('+', 1);
+        const std::string held = plus == std::string::npos ? "" : key.substr(0, plus);
+        const std::string pressed = plus == std::string::npos ? key : key.substr(plus + 1);
+        if (!held.empty()) press_key(display, held, true);
+        press_key(display, pressed, true);
+        press_key(display, pressed, false);
+        if (!held.empty()) press_key(display, held, false);
+        XSync(display, False);
+    }
 }
 
 double share_of_light_pixels(const WindowImage& image, double threshold) {

@@ -1,6 +1,7 @@
 // The tests' own view of the private X server the program runs on: what a user sees of the
-// window, pixel by pixel, and a mouse button pressed as the desktop would press it (through the
-// server's XTEST extension), for what the driver cannot do, such as opening a context menu.
+// window, pixel by pixel, and a mouse button or keys pressed as the desktop would press them
+// (through the server's XTEST extension), for what the driver cannot do, such as opening a context
+// menu or answering the shell's own file dialogs.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,13 @@ class XDisplay {
     std::optional<WindowImage> capture_program_window() const;
     // Presses and releases `button` (1 left, 3 right) at the point (x, y) of that window.
     void click_in_program_window(int x, int y, unsigned button) const;
+
+    // The windows on screen: the program's and the dialogs it opened over it.
+    int window_count() const;
+    // Gives the keyboard to the window on top, as a desktop gives it to a dialog that opens, and
+    // presses there each of `keys` in turn: an X key name ("Return", "Escape", "l"), or two joined
+    // by "+" for the first held while the second is pressed ("Control_L+a").
+    void press_keys_in_top_window(const std::vector<std::string>& keys) const;
 
   private:
     void* display_;  // Display*, kept out of the tests' headers
