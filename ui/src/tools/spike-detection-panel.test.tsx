@@ -116,6 +116,21 @@ describe('a detection', () => {
     ])
   })
 
+  it('gives every row the widest value of each column over the whole list, also of rows not built yet', async () => {
+    const candidates = [
+      spike(7, { implied_speed: 48.6, distance_from_prev: 30.5 }),
+      ...Array.from({ length: 60 }, (_, n) => spike(100 + n)),
+      spike(123456, { implied_speed: 5000, distance_from_prev: 10008, distance_from_next: 9.4 }),
+      spike(2, { implied_speed: null, distance_from_next: 123 }),
+    ]
+    await openPanel({ detect_spikes: () => ok(candidates) })
+    await detect()
+    const widest = (row: HTMLElement) =>
+      [...row.querySelectorAll<HTMLElement>('[data-widest]')].map((cell) => cell.dataset.widest)
+    expect(rows().length).toBeLessThan(candidates.length)
+    for (const row of rows()) expect(widest(row)).toEqual(['#123456', '18000 km/h', '10008m / 9m'])
+  })
+
   it('that finds nothing says so and shows the prompt again', async () => {
     await openPanel({ detect_spikes: () => ok([]) })
     await detect()

@@ -22,8 +22,6 @@ const indexText = (candidate: SpikeCandidate) => `#${candidate.point_index}`
 const distancesText = (candidate: SpikeCandidate) =>
   `${Math.round(candidate.distance_from_prev)}m / ${Math.round(candidate.distance_from_next)}m`
 
-// The longest text of each column over the whole list. With tabular figures, the longest is the
-// widest.
 interface ColumnTexts {
   index: string
   speed: string
@@ -32,6 +30,8 @@ interface ColumnTexts {
 
 const longest = (texts: readonly string[]) => texts.reduce((a, b) => (b.length > a.length ? b : a), '')
 
+// The longest text of each column over the whole list; with tabular figures, the longest is the
+// widest.
 function longestTexts(candidates: readonly SpikeCandidate[]): ColumnTexts {
   return {
     index: longest(candidates.map(indexText)),
