@@ -377,6 +377,30 @@ describe('the map around the track in Chromium', () => {
     await session!.screenshot('map-street')
   })
 
+  it('names its base layers in the language chosen at once, keeping the one shown', async () => {
+    const page = await openMap(eastward(30))
+    await page.locator('.leaflet-control-layers').hover()
+    await page.getByLabel('Street').check()
+    const entries = () =>
+      page.$$eval('.leaflet-control-layers-base label', (labels) =>
+        labels.map((label) => `${label.textContent!.trim()}${label.querySelector<HTMLInputElement>('input')!.checked ? ' (shown)' : ''}`),
+      )
+    for (const [language, names] of [
+      ['de', ['Gelände', 'Straße (shown)']],
+      ['fr', ['Relief', 'Rues (shown)']],
+      ['es', ['Relieve', 'Calles (shown)']],
+      ['en', ['Terrain', 'Street (shown)']],
+    ] as const) {
+      await page.evaluate((code) => window.mapHarness.i18n.changeLanguage(code), language)
+      await expect.poll(entries).toEqual(names)
+    }
+    // Still the street map, and still switchable.
+    expect(await page.locator('.leaflet-tile-pane .leaflet-layer').count()).toBe(1)
+    expect(await page.locator('.leaflet-tile-pane img').first().getAttribute('src')).toMatch(/\/street\//)
+    await page.getByLabel('Terrain').check()
+    await expect.poll(() => page.locator('.leaflet-tile-pane img').first().getAttribute('src')).toMatch(/\/terrain\//)
+  })
+
   it('makes a new map when the track starts elsewhere, and only refits when the start stays', async () => {
     const track = eastward(60)
     const page = await openMap(track)

@@ -51,6 +51,7 @@ const harness = {
   },
   editor: useEditorStore,
   hover: useTrackHoverStore,
+  i18n,
   // The page position of a track position on the current map.
   pagePoint(lat: number, lon: number): [number, number] {
     const map = currentMap()
