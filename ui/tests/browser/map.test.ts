@@ -174,6 +174,42 @@ describe('the track line in Chromium', () => {
     expect((await editorState(page)).start).toBe(3)
   })
 
+  it('shows the tooltip above the hovered point, and below it where the top of the map would cut it off (screenshot)', async () => {
+    const track = eastward(30)
+    const page = await openMap(track)
+    const map = (await page.locator('.leaflet-container').boundingBox())!
+    const tooltip = page.locator('.track-hover-tooltip')
+    // The tooltip's box and its arrow's tip, against the point's place on the page.
+    const placed = async (index: number) => {
+      await page.evaluate((i) => window.mapHarness.hover.getState().setHoverPoint(i, 0, 'chart'), index)
+      await tooltip.waitFor()
+      await settled(page)
+      const [, y] = await pagePoint(page, track[index].lat, track[index].lon)
+      const box = (await tooltip.boundingBox())!
+      return { y, top: box.y, bottom: box.y + box.height }
+    }
+    const middle = await placed(12)
+    expect(middle.bottom).toBeLessThan(middle.y - 10)
+
+    // The point 20 px under the map's top edge, for points of the north of a track.
+    await page.evaluate(([lat, lon]) => window.mapHarness.placeAt(lat, lon, 200, 20), [track[20].lat, track[20].lon] as const)
+    await settled(page)
+    const north = await placed(20)
+    expect(north.top).toBeGreaterThan(north.y + 10)
+    expect(north.top).toBeGreaterThanOrEqual(map.y)
+    expect(await tooltip.innerText()).toMatch(/^\d\.\d\d km\nElev: \d+ m\nHR: \d+ bpm$/)
+    expect(
+      await tooltip.evaluate((element) => getComputedStyle(element, '::before').borderBottomColor),
+    ).toBe(await tooltip.evaluate((element) => getComputedStyle(element).backgroundColor))
+    await session!.screenshot('map-hover-tooltip-below')
+
+    // With the map panned down, the same point has room above it again.
+    await page.evaluate(([lat, lon]) => window.mapHarness.placeAt(lat, lon, 200, 200), [track[20].lat, track[20].lon] as const)
+    await settled(page)
+    const panned = await placed(20)
+    expect(panned.bottom).toBeLessThan(panned.y - 10)
+  })
+
   it('shows the point hovered in a chart, without taking the hover', async () => {
     const track = eastward(30)
     const page = await openMap(track)
