@@ -355,6 +355,40 @@ describe('the map around the track in Chromium', () => {
     expect(north - south).toBeLessThan((shown[2] - shown[0]) / 2)
   })
 
+  it('keeps the base-layer switcher usable during a merge preview, with the layer toggles below it (screenshot)', async () => {
+    const page = await openMap(eastward(50))
+    await setTool(page, 'merge')
+    await page.evaluate(
+      (points) =>
+        window.mapHarness.editor.getState().setMergePreview({
+          primary_points: points,
+          secondary_points: points,
+          merged_points: points,
+          merge_type: 'Overlay',
+          overlap_ratio: 1,
+          primary_channels: [],
+          secondary_channels: [],
+          merged_channels: [],
+        }),
+      previewPoints(46.6, 20),
+    )
+    await settled(page)
+    const switcher = (await page.locator('.leaflet-control-layers').boundingBox())!
+    const toggles = (await page.locator('[data-slot=merge-layer-toggles]').boundingBox())!
+    expect(toggles.y).toBeGreaterThanOrEqual(switcher.y + switcher.height)
+    expect(toggles.x + toggles.width).toBeCloseTo(switcher.x + switcher.width, 0)
+
+    // Opened, the switcher lies over the toggles and takes the pointer.
+    await page.locator('.leaflet-control-layers').hover()
+    await session!.screenshot('map-merge-preview-switcher')
+    await page.getByLabel('Street').check()
+    expect(await page.getByLabel('Street').isChecked()).toBe(true)
+    // The toggles still answer once it has closed again.
+    await page.mouse.move(300, 300)
+    await page.locator('[data-slot=merge-layer-toggles]').getByText('Merged').click()
+    expect(await page.evaluate(() => window.mapHarness.editor.getState().mergeShowMerged)).toBe(false)
+  })
+
   it('resets the view to the same fit as the first one, and is disabled without points', async () => {
     const track = eastward(80)
     const page = await openMap(track)
