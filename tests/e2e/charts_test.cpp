@@ -12,6 +12,8 @@ namespace {
 const std::string kFitRide = real_file("fit/garmin-edge-500-activity.fit");
 const std::string kGpxRide = real_file("gpx/cerknicko-jezero.gpx");
 
+constexpr std::string_view kEnterKeyCode = "\xEE\x80\x87";  // U+E007
+
 class ChartsFlow : public Workspace {
   protected:
     void open_ride(const std::string& path) {
@@ -49,6 +51,36 @@ class ChartsFlow : public Workspace {
             {{{"type", "pointerMove"}, {"x", static_cast<int>(x)}, {"y", static_cast<int>(y)}, {"duration", 0}},
              {{"type", "pointerDown"}, {"button", 0}},
              {{"type", "pointerUp"}, {"button", 0}}}));
+    }
+    // The readouts on the charts, the map's hover tooltip among them, as "key: text".
+    Json all_readouts() const {
+        Json texts = readouts();
+        texts.push_back("map: " + session->execute("return document.querySelector('.track-hover-tooltip')?.innerText"
+                                                   ".replace(/\\n/g, ' ') ?? '';").get<std::string>());
+        return texts;
+    }
+    // Every chart drawn for the points now shown, and time for the map's tooltip to fade.
+    void wait_for_drawn_charts() const {
+        wait_for("!document.querySelector('[data-slot=workspace-loading]') && "
+                 "document.querySelectorAll('[data-chart-channel]').length > 0 && "
+                 "[...document.querySelectorAll('[data-chart-channel]')].every((card) => "
+                 "card.querySelector('.recharts-area-curve')?.getAttribute('d'))",
+                 "the charts drawn again");
+        session->execute_async(
+            "const done = arguments[0]; let frames = 10; const next = () => --frames ? requestAnimationFrame(next) : done(true);"
+            " requestAnimationFrame(next);");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    // Where the hovered chart draws its cursor, against where the pointer is, both in pixels of
+    // the chart box under the pointer at (x, y).
+    Json cursor_against_pointer(double x, double y) const {
+        return session->execute(R"JS(
+            const layer = document.elementFromPoint(arguments[0], arguments[1])?.closest('[data-slot=chart-hover-layer]');
+            if (!layer) return null;
+            const line = layer.querySelector('[data-slot=chart-hover-mark] line');
+            return [line ? Number(line.getAttribute('x1')) : null, arguments[0] - layer.getBoundingClientRect().left];
+        )JS",
+                                Json::array({x, y}));
     }
     // The readouts on the charts, as "key: text".
     Json readouts() const {
@@ -140,6 +172,76 @@ TEST_F(ChartsFlow, ChartsTheElevationOfARideWithoutOtherChannels) {
                                ".map((l) => l.textContent);"),
               Json::array({"km", "m"}));
     save_screenshot("charts-real-gpx-ride");
+}
+
+TEST_F(ChartsFlow, ShowsNoHoverOnTheNewPointsUntilThePointerMovesAndThenThePointUnderIt) {
+    open_ride(kFitRide);
+    click_button("Trim from start");
+    const Json cadence = plot_of("cadence");
+    const double quarter = cadence[0].get<double>() + (cadence[2].get<double>() - cadence[0].get<double>()) / 4;
+    click_at(quarter, (cadence[1].get<double>() + cadence[3].get<double>()) / 2);
+    const Json apply = wait_for(
+        "[...document.querySelectorAll('[data-slot=tool-apply-panel] button')].find((b) => b.innerText.trim() === 'Apply')",
+        "the Apply button");
+
+    // The pointer comes to rest halfway along the heart rate chart, which reads the point there.
+    const Json heart_rate = plot_of("heartRate");
+    double x = (heart_rate[0].get<double>() + heart_rate[2].get<double>()) / 2;
+    const double y = (heart_rate[1].get<double>() + heart_rate[3].get<double>()) / 2;
+    move_to(x, y);
+    wait_for("document.querySelectorAll('[data-slot=chart-readout]').length === 5", "a readout on every chart");
+    const Json before = all_readouts();
+
+    // Applied from the keyboard, and undone by its shortcut: the pointer stays where it is.
+    const auto check_after_edit = [&](std::string_view edit) {
+        wait_for_drawn_charts();
+        const Json after = all_readouts();
+        EXPECT_EQ(after, Json::array({"elevation: ", "heartRate: ", "cadence: ", "speed: ", "temperature: ", "map: "}))
+            << "after " << edit << ", while the pointer rests; before it read " << before;
+        EXPECT_EQ(session->execute("return document.querySelectorAll('[data-slot=chart-hover-mark]').length;"), 0);
+        save_screenshot("charts-resting-pointer-after-" + std::string(edit));
+
+        // A move of a pixel: the point under the pointer, on every chart.
+        x += 1;
+        move_to(x, y);
+        wait_for("document.querySelectorAll('[data-slot=chart-readout]').length === 5", "a readout on every chart");
+        const Json placed = cursor_against_pointer(x, y);
+        ASSERT_FALSE(placed.is_null()) << "a chart under the pointer";
+        EXPECT_NEAR(placed[0].get<double>(), placed[1].get<double>(), 1.0) << "the cursor under the pointer";
+        std::set<std::string> distances;
+        for (const Json& text : readouts()) {
+            const std::string line = text;
+            distances.insert(line.substr(line.find(": ") + 2, line.find(" km") - line.find(": ") - 2));
+        }
+        EXPECT_EQ(distances.size(), 1u) << readouts();
+    };
+    session->execute("arguments[0].focus();", Json::array({apply}));
+    session->press_keys({std::string(kEnterKeyCode)});
+    wait_for("!document.querySelector('[data-slot=tool-apply-panel]')", "the trim applied");
+    check_after_edit("apply");
+
+    const std::string trimmed = session->execute("return document.querySelector('[data-tour=stats-bar]').innerText;");
+    session->press_keys({std::string(kControlKey), "z"});
+    wait_for("!document.querySelector('[data-slot=workspace-loading]') && "
+             "document.querySelector('[data-tour=stats-bar]')?.innerText !== " + quoted(trimmed),
+             "the trim undone");
+    check_after_edit("undo");
+}
+
+TEST_F(ChartsFlow, WritesEachUnitCaptionClearOfTheTickLabels) {
+    open_ride(kFitRide);
+    const Json crossings = session->execute(R"JS(
+        return [...document.querySelectorAll('[data-chart-channel]')].map((card) => {
+          const caption = card.querySelector('.recharts-yAxis .recharts-label').getBoundingClientRect();
+          const crossed = [...card.querySelectorAll('.recharts-yAxis .recharts-cartesian-axis-tick-value')]
+            .filter((label) => { const r = label.getBoundingClientRect();
+              return r.left < caption.right && caption.left < r.right && r.top < caption.bottom && caption.top < r.bottom; })
+            .map((label) => label.textContent);
+          return card.dataset.chartChannel + ': ' + JSON.stringify(crossed);
+        });
+    )JS");
+    EXPECT_EQ(crossings, Json::array({"elevation: []", "heartRate: []", "cadence: []", "speed: []", "temperature: []"}));
+    save_screenshot("charts-unit-captions");
 }
 
 }  // namespace

@@ -9,6 +9,9 @@ namespace cobblestrand::e2e {
 namespace {
 
 const std::string kFitRide = real_file("fit/garmin-edge-500-activity.fit");
+const std::string kLakeRide = real_file("gpx/cerknicko-jezero.gpx");
+
+constexpr std::string_view kEnterKey = "\xEE\x80\x87";  // U+E007
 
 // Places on the page where the track line is drawn, read from its canvas: the leftmost and the
 // rightmost opaque pixel within the middle of the map (clear of its controls), and the colour there.
@@ -36,10 +39,37 @@ constexpr std::string_view kLinePixels = R"JS(
     return left && right && right.x - left.x > 40 ? { left, right } : null;
 )JS";
 
+// The topmost opaque pixel of the track line within the map, clear of its right-hand controls.
+constexpr std::string_view kTopmostLinePixel = R"JS(
+    const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
+    const map = document.querySelector('.leaflet-container').getBoundingClientRect();
+    if (!canvas || canvas.width === 0) return null;
+    const box = canvas.getBoundingClientRect();
+    const scale = canvas.width / box.width;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    for (let y = 0; y < canvas.height; y++) {
+      for (let x = 0; x < canvas.width; x++) {
+        if (data[(y * canvas.width + x) * 4 + 3] !== 255) continue;
+        const px = box.left + (x + 0.5) / scale, py = box.top + (y + 0.5) / scale;
+        if (px < map.left + 60 || px > map.right - 120 || py < map.top + 2 || py > map.bottom - 40) continue;
+        return { x: Math.round(px), y: Math.round(py), mapTop: map.top };
+      }
+    }
+    return null;
+)JS";
+
+// Where the start and end markers of the track stand on the page: they move with every pan and
+// zoom of the view.
+constexpr std::string_view kEndMarkers = R"JS(
+    return [...document.querySelectorAll('.leaflet-overlay-pane path')]
+      .filter((path) => ['#16a34a', '#dc2626'].includes(path.getAttribute('stroke')))
+      .map((path) => { const r = path.getBoundingClientRect(); return [Math.round(r.left), Math.round(r.top)]; });
+)JS";
+
 class MapFlow : public Workspace {
   protected:
-    void open_ride() {
-        queue_dialog_answers(Json::array({Json::array({kFitRide})}));
+    void open_ride(const std::string& path = kFitRide) {
+        queue_dialog_answers(Json::array({Json::array({path})}));
         click_button("Import GPX or FIT Files");
         wait_for("document.querySelector('.leaflet-cobblestrand-track-line-pane canvas')", "the track line");
         wait_for("document.querySelectorAll('.leaflet-tile-loaded').length > 0", "the map's tiles");
@@ -64,6 +94,34 @@ class MapFlow : public Workspace {
     }
     std::string tooltip() const {
         return wait_for("document.querySelector('.track-hover-tooltip')?.innerText", "the hover tooltip");
+    }
+    // The base layers as the switcher lists them, the shown one marked, once it is opened by the
+    // pointer.
+    Json base_layers() const {
+        const Json switcher = centre_of(".leaflet-control-layers");
+        move_to(switcher[0], switcher[1]);
+        wait_for("document.querySelector('.leaflet-control-layers-expanded')", "the opened base-layer switcher");
+        return session->execute(
+            "return [...document.querySelectorAll('.leaflet-control-layers-base label')].map((label) => "
+            "label.innerText.trim() + (label.querySelector('input').checked ? ' (shown)' : ''));");
+    }
+    void choose_base_layer(std::string_view name) const {
+        base_layers();
+        click_found("[...document.querySelectorAll('.leaflet-control-layers-base label')].find((label) => "
+                    "label.innerText.trim() === " + quoted(name) + ")",
+                    "the base layer " + std::string(name));
+        move_to(5, 5);
+    }
+    // Waits until the view has come to rest: the markers stay where they are for a while.
+    Json settled_markers() const {
+        Json last = session->execute(std::string(kEndMarkers));
+        for (int still = 0; still < 4;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            const Json now = session->execute(std::string(kEndMarkers));
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+        return last;
     }
 };
 
@@ -170,6 +228,85 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
              "?.getBoundingClientRect()); return s && e && Math.hypot(s.left - e.left, s.top - e.top) < 12; })()",
              "the start handle beside the end handle");
     save_screenshot("map-real-ride-crop-dragged");
+}
+
+TEST_F(MapFlow, KeepsTheZoomAndTheStreetLayerChosenThroughARename) {
+    open_ride(kLakeRide);
+    session->click(".leaflet-control-zoom-in");
+    settled_markers();
+    session->click(".leaflet-control-zoom-in");
+    choose_base_layer("Street");
+    wait_for("[...document.querySelectorAll('.leaflet-tile-pane img.leaflet-tile-loaded')].some((t) => t.src.includes('/street/'))",
+             "the street tiles");
+    const Json markers = settled_markers();
+    ASSERT_EQ(markers.size(), 2u);
+    save_screenshot("map-before-rename");
+    // Whether the map is ever taken off the page from here on.
+    session->execute(R"JS(
+        const map = document.querySelector('.leaflet-container');
+        window.mapRemoved = false;
+        new MutationObserver(() => { if (!map.isConnected) window.mapRemoved = true; })
+          .observe(document.body, { childList: true, subtree: true });
+    )JS");
+
+    session->click("main header [data-slot=popover-trigger]");
+    click_found("[...document.querySelectorAll('[data-slot=metadata-panel] button')].find((b) => "
+                "b.innerText.trim().startsWith('ACTIVE LOG'))",
+                "the name row");
+    wait_for("document.activeElement?.dataset.metadataEditor === 'name'", "the name editor");
+    session->press_keys({std::string(kControlKey), "a"});
+    for (const char c : std::string("Lake loop")) session->press_keys({std::string(1, c)});
+    session->press_keys({std::string(kEnterKey)});
+    wait_for("document.querySelector('main h1')?.innerText === 'Lake loop'", "the new name");
+    session->press_keys({std::string(kEscapeKey)});
+    shown_stats();
+
+    EXPECT_EQ(session->execute("return window.mapRemoved;"), false);
+    EXPECT_EQ(settled_markers(), markers) << "the view as the user left it";
+    EXPECT_EQ(base_layers(), Json::array({"Terrain", "Street (shown)"}));
+    move_to(5, 5);
+    save_screenshot("map-after-rename");
+}
+
+TEST_F(MapFlow, NamesTheBaseLayersInTheLanguageChosenAtOnce) {
+    open_ride();
+    choose_base_layer("Street");
+    click_button("Settings");
+    session->click("#settings-language-select");
+    click_found("[...document.querySelectorAll('[role=option]')].find((o) => o.innerText.includes('Deutsch'))",
+                "Deutsch in the language list");
+    wait_for("document.querySelector('#settings-title')?.innerText === 'Einstellungen'", "the German title");
+    session->press_keys({std::string(kEscapeKey)});
+    wait_for("!document.querySelector('[role=dialog]')", "the dialog closed");
+    EXPECT_EQ(base_layers(), Json::array({"Gelände", "Straße (shown)"}));
+    save_screenshot("map-layers-german");
+}
+
+TEST_F(MapFlow, ShowsTheHoverTooltipBelowAPointNearTheTopOfTheMap) {
+    open_ride();
+    // The northernmost part of the line brought 20 px under the top of the map, by a drag from
+    // the map's lower left, clear of the line.
+    const Json top = wait_for("(() => {" + std::string(kTopmostLinePixel) + "})()", "the top of the line");
+    const Json map = centre_of(".leaflet-container");
+    const int from_x = map[0].get<int>() - 150, from_y = map[1].get<int>() + 120;
+    const int lift = top["y"].get<int>() - (top["mapTop"].get<int>() + 20);
+    session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", from_x}, {"y", from_y}, {"duration", 0}},
+                                          {{"type", "pointerDown"}, {"button", 0}},
+                                          {{"type", "pointerMove"}, {"x", from_x}, {"y", from_y - 10}, {"duration", 100}},
+                                          {{"type", "pointerMove"}, {"x", from_x}, {"y", from_y - lift}, {"duration", 300}},
+                                          {{"type", "pointerUp"}, {"button", 0}}}));
+    settled_markers();
+    const Json point = wait_for("(() => { const p = (() => {" + std::string(kTopmostLinePixel) +
+                                    "})(); return p && p.y - p.mapTop < 40 && p; })()",
+                                "the line near the top of the map");
+    move_to(point["x"], point["y"]);
+    tooltip();
+    const Json box = session->execute(
+        "const r = document.querySelector('.track-hover-tooltip').getBoundingClientRect();"
+        " return [r.top, r.bottom];");
+    save_screenshot("map-hover-tooltip-near-the-top");
+    EXPECT_GE(box[0].get<double>(), point["mapTop"].get<double>()) << "the whole tooltip inside the map";
+    EXPECT_GT(box[0].get<double>(), point["y"].get<double>()) << "below the point";
 }
 
 }  // namespace

@@ -231,5 +231,39 @@ TEST_F(MergeFlow, ARideOverACopyWithoutHeartRateMergesOneOverTheOtherAndFillsIt)
     EXPECT_EQ(file_rows().size(), 2u);
 }
 
+TEST_F(MergeFlow, ThePreviewsLayerTogglesStandUnderTheBaseLayerSwitcherWhichStaysUsable) {
+    const Halves halves = halves_of(kLakeRide, 1, 100, harness.scratch());
+    import_files({halves.morning.string(), halves.afternoon.string()}, 2);
+    click_button("Merge tracks");
+    click_row("Lake morning");
+    merge_summary();
+    wait_for("document.querySelector('[data-slot=merge-layer-toggles]')", "the layer toggles");
+    const Json boxes = session->execute(R"JS(
+        const box = (selector) => { const r = document.querySelector(selector).getBoundingClientRect();
+          return [r.left, r.top, r.right, r.bottom]; };
+        return { switcher: box('.leaflet-control-layers'), toggles: box('[data-slot=merge-layer-toggles]') };
+    )JS");
+    EXPECT_GE(boxes["toggles"][1].get<double>(), boxes["switcher"][3].get<double>()) << boxes;
+
+    // Opened by the pointer, the switcher takes the click on its street layer.
+    const Json switcher = boxes["switcher"];
+    session->pointer_actions(Json::array({{{"type", "pointerMove"},
+                                           {"x", static_cast<int>((switcher[0].get<double>() + switcher[2].get<double>()) / 2)},
+                                           {"y", static_cast<int>((switcher[1].get<double>() + switcher[3].get<double>()) / 2)},
+                                           {"duration", 0}}}));
+    const Json street = wait_for(
+        "document.querySelector('.leaflet-control-layers-expanded') && [...document.querySelectorAll("
+        "'.leaflet-control-layers-base label')].find((label) => label.innerText.trim() === 'Street')",
+        "the opened switcher");
+    save_screenshot("merge-preview-base-layer-switcher");
+    session->click_element(street);
+    wait_for("[...document.querySelectorAll('.leaflet-tile-pane img.leaflet-tile-loaded')].some((t) => t.src.includes('/street/'))",
+             "the street tiles");
+    EXPECT_EQ(session->execute("return [...document.querySelectorAll('[data-slot=merge-layer-toggles] button[role=checkbox]')]"
+                               ".map((box) => box.getAttribute('aria-checked'));"),
+              Json::array({"true", "true", "true"}))
+        << "the click went to the switcher, not to a toggle";
+}
+
 }  // namespace
 }  // namespace cobblestrand::e2e

@@ -14,19 +14,13 @@ export const AXIS_COLOUR = '#666'
 export const CAPTION_COLOUR = '#888'
 export const AXIS_TICK = { fontSize: 11, fill: AXIS_COLOUR }
 
-// The value axis's unit, written upwards along it.
+// Room above the plot for the value axis's unit.
+export const UNIT_CAPTION_HEIGHT = 16
+
+// The value axis's unit, over its tick labels: beside them, labels as wide as the axis (-550,
+// 1600) left it no room.
 export function unitCaption(unit: string) {
-  return (
-    <Label
-      value={unit}
-      angle={-90}
-      position="insideLeft"
-      offset={10}
-      fontSize={11}
-      fill={CAPTION_COLOUR}
-      style={{ textAnchor: 'middle' }}
-    />
-  )
+  return <Label value={unit} position="top" offset={10} fontSize={11} fill={CAPTION_COLOUR} />
 }
 
 export interface PlotBox {
@@ -36,10 +30,11 @@ export interface PlotBox {
   height: number
 }
 
-// The plot area of a chart box, below a legend of the given height.
+// The plot area of a chart box, below a legend of the given height and the unit caption, which
+// shares the row of a centred legend.
 export function plotBox(width: number, height: number, legendHeight = 0): PlotBox {
   const left = CHART_MARGIN.left + Y_AXIS_WIDTH
-  const top = CHART_MARGIN.top + legendHeight
+  const top = CHART_MARGIN.top + Math.max(legendHeight, UNIT_CAPTION_HEIGHT)
   return {
     left,
     top,

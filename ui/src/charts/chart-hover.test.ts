@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createChartHoverHandler } from '@/charts/chart-hover'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
 import { trackPoints } from '@/testing/track-fixtures'
@@ -9,63 +9,83 @@ const hover = () => {
   const { hoverPointIndex, hoverDistance, hoverSource } = useTrackHoverStore.getState()
   return { hoverPointIndex, hoverDistance, hoverSource }
 }
+const NO_HOVER = { hoverPointIndex: null, hoverDistance: null, hoverSource: null }
 
-let clock = 0
-const handler = () => createChartHoverHandler(points, () => clock)
-
+// The fake clock drives both the interval and its trailing write.
 beforeEach(() => {
-  clock = 0
+  vi.useFakeTimers()
+  vi.advanceTimersByTime(1000)
 })
 
+afterEach(() => {
+  vi.useRealTimers()
+})
+
+// Moves at these milliseconds from now, with the hovered index seen right after each.
+function movesAt(charts: ReturnType<typeof createChartHoverHandler>, moves: ReadonlyArray<readonly [number, number | null]>) {
+  const start = performance.now()
+  const seen: Array<number | null> = []
+  for (const [time, index] of moves) {
+    vi.advanceTimersByTime(start + time - performance.now())
+    charts.move(index)
+    seen.push(useTrackHoverStore.getState().hoverPointIndex)
+  }
+  return seen
+}
+
 describe('hover from a chart', () => {
-  it('takes one move per 16 ms, dropping those in between without a trailing one', () => {
-    const charts = handler()
-    const seen: Array<number | null> = []
-    for (const [time, index] of [[16, 1], [20, 2], [31, 3], [32, 4], [47, 0], [48, 2]]) {
-      clock = time
-      charts.move(index)
-      seen.push(useTrackHoverStore.getState().hoverPointIndex)
-    }
-    expect(seen).toEqual([1, 1, 1, 4, 4, 2])
-    expect(hover()).toEqual({ hoverPointIndex: 2, hoverDistance: points[2].distance, hoverSource: 'chart' })
+  it('writes one move per 16 ms and, at the end of the interval, the last of those in between', () => {
+    const charts = createChartHoverHandler(points)
+    expect(movesAt(charts, [[0, 1], [4, 2], [15, 3], [16, 4], [30, 0]])).toEqual([1, 1, 1, 3, 3])
+    // The trailing write of the move at 15 ms came at 16 ms, the move at 16 ms waits for 32 ms and
+    // is replaced by the one at 30 ms.
+    vi.advanceTimersByTime(1)
+    expect(hover().hoverPointIndex).toBe(3)
+    vi.advanceTimersByTime(1)
+    expect(hover()).toEqual({ hoverPointIndex: 0, hoverDistance: points[0].distance, hoverSource: 'chart' })
+    // Nothing more is on its way.
+    useTrackHoverStore.getState().clearHover()
+    vi.advanceTimersByTime(100)
+    expect(hover()).toEqual(NO_HOVER)
   })
 
   it('holds the interval across the charts of a track, which share one handler', () => {
-    const charts = handler()
-    clock = 100
-    charts.move(1)
-    clock = 105
-    charts.move(3)
-    expect(hover().hoverPointIndex).toBe(1)
-  })
-
-  it('clears on leaving at once, however recent the last move', () => {
-    const charts = handler()
-    clock = 100
-    charts.move(3)
-    clock = 101
-    charts.leave()
-    expect(hover()).toEqual({ hoverPointIndex: null, hoverDistance: null, hoverSource: null })
-  })
-
-  it('ignores a move without an index, which takes no turn', () => {
-    const charts = handler()
-    clock = 100
-    charts.move(2)
-    clock = 116
-    charts.move(null)
-    expect(hover().hoverPointIndex).toBe(2)
-    clock = 120
-    charts.move(3)
+    const charts = createChartHoverHandler(points)
+    expect(movesAt(charts, [[0, 1], [5, 3]])).toEqual([1, 1])
+    vi.advanceTimersByTime(11)
     expect(hover().hoverPointIndex).toBe(3)
   })
 
+  it('clears on leaving at once, and the move still waiting is not written after it', () => {
+    const charts = createChartHoverHandler(points)
+    movesAt(charts, [[0, 3], [1, 4]])
+    charts.leave()
+    expect(hover()).toEqual(NO_HOVER)
+    vi.advanceTimersByTime(100)
+    expect(hover()).toEqual(NO_HOVER)
+  })
+
+  it('takes back its hover when its points are gone, and only its own', () => {
+    const charts = createChartHoverHandler(points)
+    movesAt(charts, [[0, 3], [1, 4]])
+    charts.dispose()
+    expect(hover()).toEqual(NO_HOVER)
+    vi.advanceTimersByTime(100)
+    expect(hover()).toEqual(NO_HOVER)
+
+    useTrackHoverStore.getState().setHoverPoint(2, points[2].distance, 'map')
+    charts.dispose()
+    expect(hover().hoverSource).toBe('map')
+  })
+
+  it('ignores a move without an index, which takes no turn', () => {
+    const charts = createChartHoverHandler(points)
+    expect(movesAt(charts, [[0, 2], [16, null], [20, 3]])).toEqual([2, 2, 3])
+  })
+
   it('clears for an index beyond the points', () => {
-    const charts = handler()
-    clock = 100
-    charts.move(2)
-    clock = 200
-    charts.move(99)
-    expect(hover()).toEqual({ hoverPointIndex: null, hoverDistance: null, hoverSource: null })
+    const charts = createChartHoverHandler(points)
+    expect(movesAt(charts, [[0, 2], [100, 99]])).toEqual([2, null])
+    expect(hover()).toEqual(NO_HOVER)
   })
 })

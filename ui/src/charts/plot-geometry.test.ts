@@ -3,20 +3,21 @@ import { plotBox, plotGeometry } from '@/charts/chart-frame'
 import { indexTicks, indexUnderPointer, pixelX, pixelY, valueUnderPointer } from '@/charts/plot-geometry'
 
 describe('the plot area of a chart', () => {
-  // A 655 px wide elevation chart: the plot runs from x 45 to 645 and from y 5 to 170.
+  // A 655 px wide elevation chart: the plot runs from x 45 to 645 and, under the unit caption, from
+  // y 21 to 170.
   const box = plotBox(655, 200)
   const geometry = plotGeometry(box, [0, 600], [0, 1000])
 
   it('lies right of the vertical axis and above the horizontal one, inside the margins', () => {
-    expect(box).toEqual({ left: 45, top: 5, width: 600, height: 165 })
+    expect(box).toEqual({ left: 45, top: 21, width: 600, height: 149 })
     expect(plotBox(655, 140, 24)).toEqual({ left: 45, top: 29, width: 600, height: 81 })
   })
 
   it('maps the ends of both domains to the edges of the plot', () => {
     expect([pixelX(geometry, 0), pixelX(geometry, 600), pixelX(geometry, 300)]).toEqual([45, 645, 345])
-    expect([pixelY(geometry, 0), pixelY(geometry, 1000), pixelY(geometry, 250)]).toEqual([170, 5, 128.75])
+    expect([pixelY(geometry, 0), pixelY(geometry, 1000), pixelY(geometry, 250)]).toEqual([170, 21, 132.75])
     const shifted = plotGeometry(box, [100, 700], [-500, 500])
-    expect([pixelX(shifted, 100), pixelY(shifted, 0), pixelY(shifted, -500)]).toEqual([45, 87.5, 170])
+    expect([pixelX(shifted, 100), pixelY(shifted, 0), pixelY(shifted, -500)]).toEqual([45, 95.5, 170])
   })
 
   it('leaves the vertical scale undefined for a chart without values', () => {

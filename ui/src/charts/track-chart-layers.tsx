@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef, type CSSProperties, type MouseEvent, type ReactNode } from 'react'
+import { useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react'
 import { shownValue, type ChartChannel } from '@/charts/chart-channels'
 import type { ChartHoverHandler } from '@/charts/chart-hover'
 import { editingMarks, type DotKind } from '@/charts/editing-marks'
@@ -93,7 +93,9 @@ export function EditingLayer({
 
 // The synchronised cursor and readout, the map's hover mark, and the pointer: moves go to the
 // shared hover handler, clicks to the active tool. It lies over the whole chart, so the chart
-// library never sees the pointer and has nothing to redraw for it.
+// library never sees the pointer and has nothing to redraw for it. The chart under the pointer
+// draws the point under it at once; the other charts follow the store, which the handler writes
+// at most once per interval.
 export function HoverLayer({
   chart,
   points,
@@ -105,34 +107,41 @@ export function HoverLayer({
   geometry: PlotGeometry
   hover: ChartHoverHandler
 }) {
-  const index = useTrackHoverStore((state) => state.hoverPointIndex)
+  const storeIndex = useTrackHoverStore((state) => state.hoverPointIndex)
   const source = useTrackHoverStore((state) => state.hoverSource)
+  // Kept with the points it indexes: new points leave nothing under the pointer until it moves.
+  const [under, setUnder] = useState<{ points: readonly TrackDataPoint[]; index: number } | null>(null)
+  const pointerIndex = under !== null && under.points === points ? under.index : null
 
   const pointUnder = (event: MouseEvent<HTMLDivElement>) => {
     const box = event.currentTarget.getBoundingClientRect()
     return indexUnderPointer(geometry, points.length, event.clientX - box.left, event.clientY - box.top)
   }
 
+  const index = pointerIndex ?? storeIndex
+  const fromMap = pointerIndex === null && source === 'map'
   return (
     <div
       data-slot="chart-hover-layer"
       className="absolute inset-0 will-change-transform"
-      onPointerMove={(event) => hover.move(pointUnder(event))}
-      onPointerLeave={() => hover.leave()}
+      onPointerMove={(event) => {
+        const picked = pointUnder(event)
+        if (picked !== null)
+          setUnder((current) => (current?.points === points && current.index === picked ? current : { points, index: picked }))
+        hover.move(picked)
+      }}
+      onPointerLeave={() => {
+        setUnder(null)
+        hover.leave()
+      }}
       onClick={(event) => {
         if (useEditorStore.getState().activeTool === null) return
         const picked = pointUnder(event)
         if (picked !== null) pickPoint(picked)
       }}
     >
-      {index !== null && index >= 0 && index < points.length && source !== null && (
-        <HoverMark
-          geometry={geometry}
-          chart={chart}
-          point={points[index]}
-          index={index}
-          fromMap={source === 'map'}
-        />
+      {index !== null && index >= 0 && index < points.length && (pointerIndex !== null || source !== null) && (
+        <HoverMark geometry={geometry} chart={chart} point={points[index]} index={index} fromMap={fromMap} />
       )}
     </div>
   )

@@ -173,6 +173,61 @@ describe('hover on the track charts', () => {
     expect(document.querySelector('[data-slot=chart-hover-mark]')).toBeNull()
   })
 
+  it('draws the point under the pointer on its own chart at once, and on the others once the store has it', () => {
+    const { points } = show()
+    const km = (index: number) => `${(points[index].distance / 1000).toFixed(1)} km`
+    vi.useFakeTimers()
+    try {
+      const readout = (key: string) => card(key).querySelector('[data-slot=chart-readout] p')?.textContent ?? null
+      pointerAt(layerOf('elevation'), 'pointermove', elevationPlace.x(10))
+      // Within the store's interval: the chart under the pointer follows it, the other waits.
+      pointerAt(layerOf('elevation'), 'pointermove', elevationPlace.x(30))
+      expect([readout('elevation'), readout('heartRate')]).toEqual([km(30), km(10)])
+      expect(Number(card('elevation').querySelector('[data-slot=chart-hover-mark] line')!.getAttribute('x1'))).toBeCloseTo(
+        elevationPlace.x(30),
+        6,
+      )
+      act(() => vi.advanceTimersByTime(16))
+      expect([readout('elevation'), readout('heartRate')]).toEqual([km(30), km(30)])
+      expect(useTrackHoverStore.getState().hoverPointIndex).toBe(30)
+    } finally {
+      vi.useRealTimers()
+    }
+  })
+
+  it('shows no hover on new points until the pointer moves, and then the point under it', () => {
+    const { rerender, i18n } = show()
+    pointerAt(layerOf('elevation'), 'pointermove', elevationPlace.x(40))
+    expect(document.querySelectorAll('[data-slot=chart-readout]')).toHaveLength(2)
+
+    // The same track with its first 10 points trimmed away, the pointer resting where it was.
+    const trimmed = toTrackDataPoints(trackPoints(50).slice(10).map((point) => ({ ...point, heart_rate: 130 })))
+    rerender(
+      <I18nextProvider i18n={i18n}>
+        <div data-tour="charts-area">
+          <TrackCharts points={trimmed} summary={trackSummary({ has_heart_rate: true })} />
+        </div>
+      </I18nextProvider>,
+    )
+    expect(useTrackHoverStore.getState()).toMatchObject({ hoverPointIndex: null, hoverSource: null })
+    expect(document.querySelector('[data-slot=chart-hover-mark]')).toBeNull()
+    expect(document.querySelector('[data-slot=chart-readout]')).toBeNull()
+
+    const trimmedPlace = place(200, 40, [0, 600])
+    pointerAt(layerOf('elevation'), 'pointermove', trimmedPlace.x(30))
+    expect(card('elevation').querySelector('[data-slot=chart-readout]')!.textContent).toBe(
+      `${(trimmed[30].distance / 1000).toFixed(1)} km540 m`,
+    )
+    expect(useTrackHoverStore.getState().hoverPointIndex).toBe(30)
+  })
+
+  it('takes its hover back when the charts leave the screen', () => {
+    const { unmount } = show()
+    pointerAt(layerOf('heartRate'), 'pointermove', heartRatePlace.x(20))
+    unmount()
+    expect(useTrackHoverStore.getState()).toMatchObject({ hoverPointIndex: null, hoverSource: null })
+  })
+
   it('never draws the charts again for a hover', () => {
     show()
     const drawn = vi.mocked(Curve).mock.calls.length

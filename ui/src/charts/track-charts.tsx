@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useMemo, useRef, type RefObject } from 'react'
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, type RefObject } from 'react'
 import { useTranslation } from 'react-i18next'
 import { Curve, Label, Surface } from 'recharts'
 import { CAPTION_COLOUR, ChartAxes, pixelColumns, plotBox, plotGeometry, unitCaption, useElementWidth } from '@/charts/chart-frame'
@@ -217,6 +217,8 @@ function TrackCharts({ points, summary }: { points: readonly TrackDataPoint[] | 
   const rows = points ?? NO_POINTS
   const charts = useMemo(() => chooseCharts(rows, summary), [rows, summary])
   const hover = useMemo(() => createChartHoverHandler(rows), [rows])
+  // Before the new points are painted, which must not show the old hover.
+  useLayoutEffect(() => () => hover.dispose(), [hover])
   if (rows.length === 0) return null
   return (
     <div ref={container} className="space-y-4">

@@ -1,4 +1,5 @@
-import { useEffect } from 'react'
+import type L from 'leaflet'
+import { useEffect, useRef } from 'react'
 import { useTranslation } from 'react-i18next'
 import { LayersControl, TileLayer, useMap } from 'react-leaflet'
 import { appConfig } from '@/config/app-config'
@@ -18,6 +19,27 @@ const STREET_ATTRIBUTION = `&copy; ${link(tiles.openStreetMapCopyright, 'OpenStr
 export function BaseLayerSwitcher() {
   const { t } = useTranslation()
   const map = useMap()
+  const control = useRef<L.Control.Layers>(null)
+  const terrain = useRef<L.TileLayer>(null)
+  const street = useRef<L.TileLayer>(null)
+  const terrainName = t('map.layers.terrain')
+  const streetName = t('map.layers.street')
+
+  // The switcher reads a layer's name only when the layer is added to it: in another language its
+  // entries are added again, in their order. The shown layer stays shown and checked.
+  useEffect(() => {
+    const layers = control.current
+    const entries = [
+      [terrain.current, terrainName],
+      [street.current, streetName],
+    ] as const
+    if (!layers) return
+    for (const [layer, name] of entries) {
+      if (!layer) continue
+      layers.removeLayer(layer)
+      layers.addBaseLayer(layer, name)
+    }
+  }, [terrainName, streetName])
 
   useEffect(() => {
     const container = map.attributionControl?.getContainer()
@@ -33,12 +55,18 @@ export function BaseLayerSwitcher() {
   }, [map])
 
   return (
-    <LayersControl position="topright">
-      <LayersControl.BaseLayer checked name={t('map.layers.terrain')}>
-        <TileLayer url={tiles.terrainTiles} subdomains={['a', 'b', 'c']} maxZoom={17} attribution={TERRAIN_ATTRIBUTION} />
+    <LayersControl ref={control} position="topright">
+      <LayersControl.BaseLayer checked name={terrainName}>
+        <TileLayer
+          ref={terrain}
+          url={tiles.terrainTiles}
+          subdomains={['a', 'b', 'c']}
+          maxZoom={17}
+          attribution={TERRAIN_ATTRIBUTION}
+        />
       </LayersControl.BaseLayer>
-      <LayersControl.BaseLayer name={t('map.layers.street')}>
-        <TileLayer url={tiles.streetTiles} maxZoom={19} attribution={STREET_ATTRIBUTION} />
+      <LayersControl.BaseLayer name={streetName}>
+        <TileLayer ref={street} url={tiles.streetTiles} maxZoom={19} attribution={STREET_ATTRIBUTION} />
       </LayersControl.BaseLayer>
     </LayersControl>
   )

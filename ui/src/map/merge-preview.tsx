@@ -86,13 +86,16 @@ const TOGGLES = [
   { name: 'merged', label: 'merge.merged_label', toggle: 'toggleMergeShowMerged' },
 ] as const
 
+// Under the collapsed base-layer switcher (10 px from the map's corner, 48 px tall), as the map's
+// own controls stand under one another; beneath the controls' layer, so that the opened switcher
+// lies over the toggles.
 export function MergeLayerToggles() {
   const { t } = useTranslation()
   const { shown } = useShownLines()
   return (
     <div
       data-slot="merge-layer-toggles"
-      className="absolute top-2 right-2 z-[1000] rounded-lg border bg-card/95 p-2 shadow-lg backdrop-blur-sm"
+      className="absolute top-[68px] right-2.5 z-[999] rounded-lg border bg-card/95 p-2 shadow-lg backdrop-blur-sm"
     >
       <div className="space-y-1.5">
         {TOGGLES.map(({ name, label, toggle }) => (

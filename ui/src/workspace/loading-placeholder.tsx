@@ -9,3 +9,13 @@ export function LoadingPlaceholder() {
     </div>
   )
 }
+
+// In place of the statistics, the toolbar and the panels while the shown track's points are
+// fetched again; the map stays and the charts row shows a block of its own.
+export function RefetchPlaceholder() {
+  return (
+    <div data-slot="workspace-loading" className="shrink-0 px-4 pt-4 pb-2">
+      <Skeleton className="h-10 w-full" />
+    </div>
+  )
+}

@@ -14,7 +14,7 @@ import { ToolApplyPanel } from '@/tools/tool-apply-panel'
 import { computeElevationGain } from '@/track-data/elevation-gain'
 import type { TrackDataPoint } from '@/track-data/track-data-point'
 import { useTrackData } from '@/track-data/use-track-data'
-import { LoadingPlaceholder } from '@/workspace/loading-placeholder'
+import { LoadingPlaceholder, RefetchPlaceholder } from '@/workspace/loading-placeholder'
 import { StatsBar } from '@/workspace/stats-bar'
 import { loadMergeComparisonCharts, loadTrackCharts, loadTrackMap } from '@/workspace/track-views'
 import { WorkspaceHeader } from '@/workspace/workspace-header'
@@ -48,9 +48,34 @@ function UpperBlock({ summary, points }: { summary: TrackSummary; points: readon
   )
 }
 
-function LowerBlock({ summary, points }: { summary: TrackSummary; points: readonly TrackDataPoint[] }) {
+// While the points are fetched again, the map keeps the ones it has (and with them its view and
+// base layer) until the new ones arrive; the panel beside it and the charts are made anew.
+function LowerBlock({
+  summary,
+  points,
+  isRefetching,
+}: {
+  summary: TrackSummary
+  points: readonly TrackDataPoint[]
+  isRefetching: boolean
+}) {
   const activeTool = useEditorStore((state) => state.activeTool)
   const hasMergePreview = useEditorStore((state) => state.mergePreview !== null)
+  let panel = null
+  if (activeTool === 'spike-detection')
+    panel = isRefetching ? <Skeleton className="w-80 max-w-[50%] shrink-0 rounded-none border-l" /> : <SpikeDetectionPanel />
+  let charts
+  if (isRefetching) charts = <Skeleton className="w-full flex-1" />
+  else
+    charts = (
+      <Suspense fallback={null}>
+        {activeTool === 'merge' && hasMergePreview ? (
+          <MergeComparisonCharts />
+        ) : (
+          <TrackCharts points={points} summary={summary} />
+        )}
+      </Suspense>
+    )
   return (
     <div className="flex min-h-0 flex-1 flex-col">
       <div data-tour="map-area" className="relative isolate flex min-h-0 flex-[3]">
@@ -59,16 +84,10 @@ function LowerBlock({ summary, points }: { summary: TrackSummary; points: readon
             <TrackMap points={points} />
           </Suspense>
         </div>
-        {activeTool === 'spike-detection' && <SpikeDetectionPanel />}
+        {panel}
       </div>
       <div data-tour="charts-area" className="flex min-h-0 flex-[2] flex-col gap-4 overflow-y-auto border-t p-4">
-        <Suspense fallback={null}>
-          {activeTool === 'merge' && hasMergePreview ? (
-            <MergeComparisonCharts />
-          ) : (
-            <TrackCharts points={points} summary={summary} />
-          )}
-        </Suspense>
+        {charts}
       </div>
     </div>
   )
@@ -79,7 +98,7 @@ export default function SelectedTrack({ summary }: { summary: TrackSummary }) {
   const { t } = useTranslation()
   const { data, isLoading, error } = useTrackData(summary.id)
   let body
-  if (isLoading) body = <LoadingPlaceholder />
+  if (isLoading && data === null) body = <LoadingPlaceholder />
   else if (error !== null)
     body = (
       <div className="flex flex-1 flex-col items-center justify-center gap-1 p-4 text-center">
@@ -90,8 +109,8 @@ export default function SelectedTrack({ summary }: { summary: TrackSummary }) {
   else if (data !== null)
     body = (
       <>
-        <UpperBlock summary={summary} points={data} />
-        <LowerBlock summary={summary} points={data} />
+        {isLoading ? <RefetchPlaceholder /> : <UpperBlock summary={summary} points={data} />}
+        <LowerBlock summary={summary} points={data} isRefetching={isLoading} />
       </>
     )
   return (

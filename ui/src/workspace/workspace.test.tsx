@@ -11,8 +11,11 @@ import { appError, installFakeBackend, ok, type Reply } from '@/testing/fake-bac
 import { deferred, trackPoints, trackSummary } from '@/testing/track-fixtures'
 import { fileRowDetails } from '@/workspace/file-list-item'
 
-// The workspace around the map and charts, not what jsdom cannot draw in them.
-vi.mock('@/map/track-map', () => ({ default: () => null }))
+// The workspace around the map and charts, not what jsdom cannot draw in them: the map is a box
+// that tells how many points it was given.
+vi.mock('@/map/track-map', () => ({
+  default: ({ points }: { points: readonly unknown[] }) => <div data-slot="track-map" data-points={points.length} />,
+}))
 vi.mock('@/charts/track-charts', () => ({ default: () => null }))
 vi.mock('@/charts/merge-comparison-charts', () => ({ default: () => null }))
 
@@ -76,6 +79,43 @@ describe('the workspace', () => {
     const stats = within(await waitFor(() => document.querySelector<HTMLElement>('[data-tour=stats-bar]') ?? Promise.reject()))
     expect(stats.getAllByText('--')).toHaveLength(3)
     expect(stats.getByText('Unknown')).toBeTruthy()
+  })
+
+  it('keeps the map through a fetch of the same track’s points, showing placeholders for the rest; another track gets a new map', async () => {
+    const first = trackSummary({ name: 'First' })
+    const second = trackSummary({ name: 'Second' })
+    const answers = [ok(trackPoints(3)), deferred<Reply>(), ok(trackPoints(2))]
+    installFakeBackend({
+      files: { 'onboarding.json': '{"completed":true}' },
+      commands: {
+        get_track_data: () => {
+          const answer = answers.shift()!
+          return 'promise' in answer ? answer.promise : answer
+        },
+      },
+    })
+    useFileListStore.getState().addFile(second)
+    useFileListStore.getState().addFile(first)
+    render(<AppRoot />)
+    const map = await waitFor(() => document.querySelector<HTMLElement>('[data-slot=track-map]') ?? Promise.reject())
+    const refetched = answers[0] as ReturnType<typeof deferred<Reply>>
+
+    act(() => useEditorStore.getState().incrementDataVersion())
+    expect(document.querySelector('[data-slot=workspace-loading]')).not.toBeNull()
+    expect(document.querySelector('[data-tour=stats-bar]')).toBeNull()
+    expect(document.querySelector('[data-slot=editing-toolbar]')).toBeNull()
+    expect(document.querySelector('[data-slot=track-map]')).toBe(map)
+    expect(map.dataset.points).toBe('3')
+
+    await act(async () => refetched.resolve(ok(trackPoints(4))))
+    expect(document.querySelector('[data-slot=workspace-loading]')).toBeNull()
+    expect(document.querySelector('[data-tour=stats-bar]')).not.toBeNull()
+    expect(document.querySelector('[data-slot=track-map]')).toBe(map)
+    expect(map.dataset.points).toBe('4')
+
+    await userEvent.click(rowOf(/Second/))
+    const other = await waitFor(() => document.querySelector<HTMLElement>('[data-slot=track-map][data-points="2"]') ?? Promise.reject())
+    expect(other).not.toBe(map)
   })
 
   it('says why the points could not be loaded, keeping the header', async () => {

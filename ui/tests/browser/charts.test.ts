@@ -215,6 +215,39 @@ describe('track charts in Chromium', () => {
     await session.screenshot('charts-marked-points')
   })
 
+  it.each([
+    ['wide labels: below sea level, high up, strong and fast', { elevation: [-400, 1600], heart_rate: [60, 200], power: [0, 1900], cadence: [0, 120], speed: [0, 30], temperature: [-25, 5] }],
+    ['one-digit labels', { elevation: [1, 8], heart_rate: [3, 9], power: [0, 9], cadence: [1, 5], speed: [0, 2], temperature: [1, 9] }],
+    ['decimal labels', { elevation: [0.02, 0.07], heart_rate: [0.1, 0.4], power: [0.5, 0.9], cadence: [0.01, 0.03], speed: [0.001, 0.004], temperature: [-0.3, 0.1] }],
+  ] as const)('keep the unit caption of each value axis clear of its tick labels: %s (screenshot)', async (_, ranges) => {
+    await openCharts()
+    await page().evaluate((spans) => {
+      const harness = window.chartsHarness
+      const points = harness.syntheticTrack(200).map((point, n) => {
+        const at = (field: keyof typeof spans) => spans[field][0] + ((spans[field][1] - spans[field][0]) * n) / 199
+        return { ...point, elevation: at('elevation'), heart_rate: at('heart_rate'), power: at('power'), cadence: at('cadence'), speed: at('speed'), temperature: at('temperature') }
+      })
+      return harness.showTrack(points)
+    }, ranges)
+    const overlaps = await page().evaluate(() =>
+      [...document.querySelectorAll('[data-chart-channel]')].map((card) => {
+        const box = card.getBoundingClientRect()
+        const caption = card.querySelector('.recharts-yAxis .recharts-label')!.getBoundingClientRect()
+        const labels = [...card.querySelectorAll('.recharts-yAxis .recharts-cartesian-axis-tick-value')].map((label) => ({
+          text: label.textContent,
+          rect: label.getBoundingClientRect(),
+        }))
+        const crossed = labels.filter(
+          ({ rect }) => rect.left < caption.right && caption.left < rect.right && rect.top < caption.bottom && caption.top < rect.bottom,
+        )
+        const inside = caption.left >= box.left && caption.right <= box.right && caption.top >= box.top && caption.bottom <= box.bottom
+        return `${card.getAttribute('data-chart-channel')}: ${inside ? 'inside' : 'outside'} the card, over ${JSON.stringify(crossed.map(({ text }) => text))}`
+      }),
+    )
+    await session.screenshot(`charts-unit-captions-${ranges.elevation.join('-')}`)
+    expect(overlaps).toEqual(['elevation', 'heartRate', 'power', 'cadence', 'speed', 'temperature'].map((key) => `${key}: inside the card, over []`))
+  })
+
   it('compare a merge preview’s two sides from 0 km, with a readout of both (screenshot)', async () => {
     await openCharts()
     await page().evaluate(() => {

@@ -174,6 +174,42 @@ describe('the track line in Chromium', () => {
     expect((await editorState(page)).start).toBe(3)
   })
 
+  it('shows the tooltip above the hovered point, and below it where the top of the map would cut it off (screenshot)', async () => {
+    const track = eastward(30)
+    const page = await openMap(track)
+    const map = (await page.locator('.leaflet-container').boundingBox())!
+    const tooltip = page.locator('.track-hover-tooltip')
+    // The tooltip's box and its arrow's tip, against the point's place on the page.
+    const placed = async (index: number) => {
+      await page.evaluate((i) => window.mapHarness.hover.getState().setHoverPoint(i, 0, 'chart'), index)
+      await tooltip.waitFor()
+      await settled(page)
+      const [, y] = await pagePoint(page, track[index].lat, track[index].lon)
+      const box = (await tooltip.boundingBox())!
+      return { y, top: box.y, bottom: box.y + box.height }
+    }
+    const middle = await placed(12)
+    expect(middle.bottom).toBeLessThan(middle.y - 10)
+
+    // The point 20 px under the map's top edge, for points of the north of a track.
+    await page.evaluate(([lat, lon]) => window.mapHarness.placeAt(lat, lon, 200, 20), [track[20].lat, track[20].lon] as const)
+    await settled(page)
+    const north = await placed(20)
+    expect(north.top).toBeGreaterThan(north.y + 10)
+    expect(north.top).toBeGreaterThanOrEqual(map.y)
+    expect(await tooltip.innerText()).toMatch(/^\d\.\d\d km\nElev: \d+ m\nHR: \d+ bpm$/)
+    expect(
+      await tooltip.evaluate((element) => getComputedStyle(element, '::before').borderBottomColor),
+    ).toBe(await tooltip.evaluate((element) => getComputedStyle(element).backgroundColor))
+    await session!.screenshot('map-hover-tooltip-below')
+
+    // With the map panned down, the same point has room above it again.
+    await page.evaluate(([lat, lon]) => window.mapHarness.placeAt(lat, lon, 200, 200), [track[20].lat, track[20].lon] as const)
+    await settled(page)
+    const panned = await placed(20)
+    expect(panned.bottom).toBeLessThan(panned.y - 10)
+  })
+
   it('shows the point hovered in a chart, without taking the hover', async () => {
     const track = eastward(30)
     const page = await openMap(track)
@@ -319,6 +355,40 @@ describe('the map around the track in Chromium', () => {
     expect(north - south).toBeLessThan((shown[2] - shown[0]) / 2)
   })
 
+  it('keeps the base-layer switcher usable during a merge preview, with the layer toggles below it (screenshot)', async () => {
+    const page = await openMap(eastward(50))
+    await setTool(page, 'merge')
+    await page.evaluate(
+      (points) =>
+        window.mapHarness.editor.getState().setMergePreview({
+          primary_points: points,
+          secondary_points: points,
+          merged_points: points,
+          merge_type: 'Overlay',
+          overlap_ratio: 1,
+          primary_channels: [],
+          secondary_channels: [],
+          merged_channels: [],
+        }),
+      previewPoints(46.6, 20),
+    )
+    await settled(page)
+    const switcher = (await page.locator('.leaflet-control-layers').boundingBox())!
+    const toggles = (await page.locator('[data-slot=merge-layer-toggles]').boundingBox())!
+    expect(toggles.y).toBeGreaterThanOrEqual(switcher.y + switcher.height)
+    expect(toggles.x + toggles.width).toBeCloseTo(switcher.x + switcher.width, 0)
+
+    // Opened, the switcher lies over the toggles and takes the pointer.
+    await page.locator('.leaflet-control-layers').hover()
+    await session!.screenshot('map-merge-preview-switcher')
+    await page.getByLabel('Street').check()
+    expect(await page.getByLabel('Street').isChecked()).toBe(true)
+    // The toggles still answer once it has closed again.
+    await page.mouse.move(300, 300)
+    await page.locator('[data-slot=merge-layer-toggles]').getByText('Merged').click()
+    expect(await page.evaluate(() => window.mapHarness.editor.getState().mergeShowMerged)).toBe(false)
+  })
+
   it('resets the view to the same fit as the first one, and is disabled without points', async () => {
     const track = eastward(80)
     const page = await openMap(track)
@@ -375,6 +445,30 @@ describe('the map around the track in Chromium', () => {
     await expect.poll(() => attribution.innerText()).toContain('© OpenStreetMap contributors')
     expect(await attribution.innerText()).not.toContain('OpenTopoMap')
     await session!.screenshot('map-street')
+  })
+
+  it('names its base layers in the language chosen at once, keeping the one shown', async () => {
+    const page = await openMap(eastward(30))
+    await page.locator('.leaflet-control-layers').hover()
+    await page.getByLabel('Street').check()
+    const entries = () =>
+      page.$$eval('.leaflet-control-layers-base label', (labels) =>
+        labels.map((label) => `${label.textContent!.trim()}${label.querySelector<HTMLInputElement>('input')!.checked ? ' (shown)' : ''}`),
+      )
+    for (const [language, names] of [
+      ['de', ['Gelände', 'Straße (shown)']],
+      ['fr', ['Relief', 'Rues (shown)']],
+      ['es', ['Relieve', 'Calles (shown)']],
+      ['en', ['Terrain', 'Street (shown)']],
+    ] as const) {
+      await page.evaluate((code) => window.mapHarness.i18n.changeLanguage(code), language)
+      await expect.poll(entries).toEqual(names)
+    }
+    // Still the street map, and still switchable.
+    expect(await page.locator('.leaflet-tile-pane .leaflet-layer').count()).toBe(1)
+    expect(await page.locator('.leaflet-tile-pane img').first().getAttribute('src')).toMatch(/\/street\//)
+    await page.getByLabel('Terrain').check()
+    await expect.poll(() => page.locator('.leaflet-tile-pane img').first().getAttribute('src')).toMatch(/\/terrain\//)
   })
 
   it('makes a new map when the track starts elsewhere, and only refits when the start stays', async () => {

@@ -51,6 +51,7 @@ const harness = {
   },
   editor: useEditorStore,
   hover: useTrackHoverStore,
+  i18n,
   // The page position of a track position on the current map.
   pagePoint(lat: number, lon: number): [number, number] {
     const map = currentMap()
@@ -70,6 +71,12 @@ const harness = {
   },
   setView(lat: number, lon: number, zoom: number) {
     currentMap().setView([lat, lon], zoom, { animate: false })
+  },
+  // Pans the map until the track position stands at this place of the map's box.
+  placeAt(lat: number, lon: number, x: number, y: number) {
+    const map = currentMap()
+    const point = map.latLngToContainerPoint([lat, lon])
+    map.panBy([point.x - x, point.y - y], { animate: false })
   },
   // Resolves once the map has settled (no animation, every pending frame drawn).
   settled(): Promise<void> {
