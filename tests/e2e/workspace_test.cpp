@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "workspace_fixture.h"
+#include "x_display.h"
 
 namespace cobblestrand::e2e {
 namespace {
@@ -205,6 +206,36 @@ TEST_F(WorkspaceFlow, AHugeTrackNameIsShownAndRememberedShortened) {
     const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("<name>" + name + "</name>"), std::string::npos);
     save_screenshot("workspace-huge-track-name");
+}
+
+// A key held down repeats its press about 25 times a second after a short delay; each shortcut
+// acts once for the whole hold, and again at the next press.
+TEST_F(WorkspaceFlow, AHeldShortcutTogglesOnce) {
+    // Every change of the sidebar's state and of the help sheet's, as the page shows them.
+    session->execute(R"JS(
+        const shown = () => document.querySelector('[data-slot=sidebar]').dataset.state + ' ' +
+          (document.querySelector('[data-slot=help-sheet][data-state=open]') ? 'help' : 'no help');
+        window.states = [shown()];
+        new MutationObserver(() => { if (shown() !== states.at(-1)) states.push(shown()); })
+          .observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-state'] });
+        window.repeats = 0;
+        window.addEventListener('keydown', (event) => { if (event.repeat) repeats += 1; }, true);
+    )JS");
+    const XDisplay screen(harness.display());
+    screen.hold_keys_in_program_window({"Control_L", "b"}, 1500);
+    wait_for("document.querySelector('[data-slot=sidebar]').dataset.state === 'collapsed'", "the folded sidebar");
+    screen.hold_keys_in_program_window({"F1"}, 1500);
+    wait_for("document.querySelector('[data-slot=help-sheet][data-state=open]')", "the help sheet");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_GT(session->execute("return repeats;").get<int>(), 10) << "the keys were not held long enough to repeat";
+    EXPECT_EQ(session->execute("return states;"),
+              Json::array({"expanded no help", "collapsed no help", "collapsed help"}));
+    save_screenshot("workspace-held-shortcuts");
+
+    screen.hold_keys_in_program_window({"F1"}, 50);
+    screen.hold_keys_in_program_window({"Control_L", "b"}, 50);
+    wait_for("states.length === 5 && states", "the next presses");
+    EXPECT_EQ(session->execute("return states.slice(3);"), Json::array({"collapsed no help", "expanded no help"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The tests' own view of the private X server the program runs on: what a user sees of the
-// window, pixel by pixel, and a mouse button pressed as the desktop would press it (through the
-// server's XTEST extension), for what the driver cannot do, such as opening a context menu.
+// window, pixel by pixel, and a mouse button pressed or keys held as the desktop would press them
+// (through the server's XTEST extension), for what the driver cannot do, such as opening a
+// context menu or holding a key until it repeats.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,12 @@ class XDisplay {
     std::optional<WindowImage> capture_program_window() const;
     // Presses and releases `button` (1 left, 3 right) at the point (x, y) of that window.
     void click_in_program_window(int x, int y, unsigned button) const;
+
+    // Presses the keys (X key names such as "Control_L", "b", "F1") in order and holds them down
+    // for `milliseconds`, long enough for the server to repeat the last one as a held key does,
+    // then releases them in reverse order. The pointer rests on the window meanwhile: without a
+    // window manager the keyboard goes to the window under the pointer.
+    void hold_keys_in_program_window(const std::vector<std::string>& key_names, int milliseconds) const;
 
   private:
     void* display_;  // Display*, kept out of the tests' headers

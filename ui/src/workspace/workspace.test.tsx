@@ -145,6 +145,19 @@ describe('the workspace', () => {
     expect(useOnboardingStore.getState().isHelpOpen).toBe(false)
   })
 
+  it('toggles the help sheet once while F1 is held', () => {
+    renderApp()
+    fireEvent.keyDown(document.body, { key: 'F1' })
+    for (let repeat = 0; repeat < 20; repeat++) {
+      const event = new KeyboardEvent('keydown', { key: 'F1', repeat: true, bubbles: true, cancelable: true })
+      act(() => {
+        document.body.dispatchEvent(event)
+      })
+      expect(event.defaultPrevented).toBe(true)
+      expect(useOnboardingStore.getState().isHelpOpen).toBe(true)
+    }
+  })
+
   it('lists recent files and reopens one through the dialog', async () => {
     const { backend } = renderApp([], {
       'recent-files.json': JSON.stringify({
