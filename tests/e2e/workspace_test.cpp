@@ -238,5 +238,45 @@ TEST_F(WorkspaceFlow, AHeldShortcutTogglesOnce) {
     EXPECT_EQ(session->execute("return states.slice(3);"), Json::array({"collapsed no help", "expanded no help"}));
 }
 
+// In the smallest window a batch of ten rides fills more than the sidebar's list shows: the last
+// one, which is selected, is scrolled into the list, above the footer with its buttons.
+TEST_F(WorkspaceFlow, TheSelectedNewRowIsInViewAfterAnImport) {
+    session->set_window_size(800, 600);
+    wait_for("innerWidth === 800 && innerHeight === 600", "the smallest window");
+    const auto selected_row_in_list = [this] {
+        return session->execute(R"JS(
+            const row = document.querySelector('[data-sidebar=menu-button][data-active=true]').getBoundingClientRect();
+            const list = document.querySelector('[data-sidebar=content]').getBoundingClientRect();
+            const footer = document.querySelector('[data-sidebar=footer]').getBoundingClientRect();
+            return row.top >= list.top && row.bottom <= list.bottom && row.bottom <= footer.top;
+        )JS");
+    };
+    const std::vector<std::string> rides = {
+        "gpx/Mojstrovka.gpx", "gpx/cerknicko-jezero.gpx", "gpx/cerknicko-without-times.gpx",
+        "gpx/track_with_speed.gpx", "gpx/unicode.gpx", "gpx/gpx1.1_with_extensions.gpx",
+        "fit/garmin-fenix-5-run.fit", "fit/garmin-edge-500-activity.fit", "fit/activity-small-fenix2-run.fit",
+        "fit/sample-activity.fit"};
+    Json paths = Json::array();
+    for (const std::string& ride : rides) paths.push_back(real_file(ride));
+    queue_dialog_answers(Json::array({paths}));
+    click_button("Import GPX or FIT Files");
+    wait_for_rows(rides.size());
+    shown_stats();
+    EXPECT_GT(session->execute("const list = document.querySelector('[data-sidebar=content]');"
+                               "return list.scrollHeight - list.clientHeight;").get<int>(), 100)
+        << "the rows fit the list without scrolling";
+    EXPECT_EQ(session->execute("return document.querySelectorAll('[data-sidebar=menu-button]')[9].dataset.active;"), "true");
+    EXPECT_EQ(selected_row_in_list(), true);
+    save_screenshot("workspace-import-selected-row");
+
+    // Back at the top, one more ride: the list scrolls down to it again.
+    session->execute("document.querySelector('[data-sidebar=content]').scrollTop = 0;");
+    queue_dialog_answers(Json::array({Json::array({kGpxRide})}));
+    click_button("Import");
+    wait_for_rows(rides.size() + 1);
+    shown_stats();
+    EXPECT_EQ(selected_row_in_list(), true);
+}
+
 }  // namespace
 }  // namespace cobblestrand::e2e
