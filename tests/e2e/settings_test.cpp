@@ -124,5 +124,35 @@ TEST_F(SettingsFlow, ImportsEarlierSettingsFromTheChosenFolder) {
     EXPECT_NE(page_text().find("Import previous settings"), std::string::npos);
 }
 
+// A German interface whose settings file can no longer be written.
+class UnsavableGermanSettings : public SettingsFlow {
+  protected:
+    void before_start() override {
+        SettingsFlow::before_start();
+        harness.seed_setting("settings.json", R"({"language": "de"})");
+    }
+    void SetUp() override {
+        SettingsFlow::SetUp();
+        wait_for("document.body.innerText.includes('Keine Dateien importiert')", "the German interface");
+        // A folder where the file was: a save cannot put its new file in its place.
+        std::filesystem::remove(harness.data_folder() / "settings.json");
+        std::filesystem::create_directory(harness.data_folder() / "settings.json");
+    }
+};
+
+TEST_F(UnsavableGermanSettings, ALanguageThatCannotBeKeptIsSaidSoInTheLanguageChosenFrom) {
+    click_button("Einstellungen");
+    wait_for("document.querySelector('[role=dialog]')", "the settings dialog");
+    session->click("#settings-language-select");
+    click_found("[...document.querySelectorAll('[role=option]')].find((o) => o.innerText.includes('Français'))",
+                "the language list");
+    wait_for("document.querySelector('#settings-title')?.innerText === 'Réglages'", "the French title");
+    EXPECT_EQ(notification("Sprachauswahl"),
+              "Deine Sprachauswahl konnte nicht gespeichert werden. Die Änderung gilt nur für diese Sitzung.");
+    // The rest of the window is French all the same.
+    EXPECT_NE(page_text().find("Aucun fichier importé"), std::string::npos) << page_text();
+    save_screenshot("settings-language-not-kept");
+}
+
 }  // namespace
 }  // namespace cobblestrand::e2e

@@ -289,5 +289,75 @@ TEST_F(WorkspaceFlow, AHugeTrackNameIsShownAndRememberedShortened) {
     save_screenshot("workspace-huge-track-name");
 }
 
+// A key held down repeats its press about 25 times a second after a short delay; each shortcut
+// acts once for the whole hold, and again at the next press.
+TEST_F(WorkspaceFlow, AHeldShortcutTogglesOnce) {
+    // Every change of the sidebar's state and of the help sheet's, as the page shows them.
+    session->execute(R"JS(
+        const shown = () => document.querySelector('[data-slot=sidebar]').dataset.state + ' ' +
+          (document.querySelector('[data-slot=help-sheet][data-state=open]') ? 'help' : 'no help');
+        window.states = [shown()];
+        new MutationObserver(() => { if (shown() !== states.at(-1)) states.push(shown()); })
+          .observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-state'] });
+        window.repeats = 0;
+        window.addEventListener('keydown', (event) => { if (event.repeat) repeats += 1; }, true);
+    )JS");
+    const XDisplay screen(harness.display());
+    screen.hold_keys_in_program_window({"Control_L", "b"}, 1500);
+    wait_for("document.querySelector('[data-slot=sidebar]').dataset.state === 'collapsed'", "the folded sidebar");
+    screen.hold_keys_in_program_window({"F1"}, 1500);
+    wait_for("document.querySelector('[data-slot=help-sheet][data-state=open]')", "the help sheet");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_GT(session->execute("return repeats;").get<int>(), 10) << "the keys were not held long enough to repeat";
+    EXPECT_EQ(session->execute("return states;"),
+              Json::array({"expanded no help", "collapsed no help", "collapsed help"}));
+    save_screenshot("workspace-held-shortcuts");
+
+    screen.hold_keys_in_program_window({"F1"}, 50);
+    screen.hold_keys_in_program_window({"Control_L", "b"}, 50);
+    wait_for("states.length === 5 && states", "the next presses");
+    EXPECT_EQ(session->execute("return states.slice(3);"), Json::array({"collapsed no help", "expanded no help"}));
+}
+
+// In the smallest window a batch of ten rides fills more than the sidebar's list shows: the last
+// one, which is selected, is scrolled into the list, above the footer with its buttons.
+TEST_F(WorkspaceFlow, TheSelectedNewRowIsInViewAfterAnImport) {
+    session->set_window_size(800, 600);
+    wait_for("innerWidth === 800 && innerHeight === 600", "the smallest window");
+    const auto selected_row_in_list = [this] {
+        return session->execute(R"JS(
+            const row = document.querySelector('[data-sidebar=menu-button][data-active=true]').getBoundingClientRect();
+            const list = document.querySelector('[data-sidebar=content]').getBoundingClientRect();
+            const footer = document.querySelector('[data-sidebar=footer]').getBoundingClientRect();
+            return row.top >= list.top && row.bottom <= list.bottom && row.bottom <= footer.top;
+        )JS");
+    };
+    const std::vector<std::string> rides = {
+        "gpx/Mojstrovka.gpx", "gpx/cerknicko-jezero.gpx", "gpx/cerknicko-without-times.gpx",
+        "gpx/track_with_speed.gpx", "gpx/unicode.gpx", "gpx/gpx1.1_with_extensions.gpx",
+        "fit/garmin-fenix-5-run.fit", "fit/garmin-edge-500-activity.fit", "fit/activity-small-fenix2-run.fit",
+        "fit/sample-activity.fit"};
+    Json paths = Json::array();
+    for (const std::string& ride : rides) paths.push_back(real_file(ride));
+    queue_dialog_answers(Json::array({paths}));
+    click_button("Import GPX or FIT Files");
+    wait_for_rows(rides.size());
+    shown_stats();
+    EXPECT_GT(session->execute("const list = document.querySelector('[data-sidebar=content]');"
+                               "return list.scrollHeight - list.clientHeight;").get<int>(), 100)
+        << "the rows fit the list without scrolling";
+    EXPECT_EQ(session->execute("return document.querySelectorAll('[data-sidebar=menu-button]')[9].dataset.active;"), "true");
+    EXPECT_EQ(selected_row_in_list(), true);
+    save_screenshot("workspace-import-selected-row");
+
+    // Back at the top, one more ride: the list scrolls down to it again.
+    session->execute("document.querySelector('[data-sidebar=content]').scrollTop = 0;");
+    queue_dialog_answers(Json::array({Json::array({kGpxRide})}));
+    click_button("Import");
+    wait_for_rows(rides.size() + 1);
+    shown_stats();
+    EXPECT_EQ(selected_row_in_list(), true);
+}
+
 }  // namespace
 }  // namespace cobblestrand::e2e

@@ -4,7 +4,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace cobblestrand::e2e {
 namespace {
@@ -139,6 +141,26 @@ void XDisplay::press_keys_in_top_window(const std::vector<std::string>& keys) co
         if (!held.empty()) press_key(display, held, false);
         XSync(display, False);
     }
+}
+
+void XDisplay::hold_keys_in_program_window(const std::vector<std::string>& key_names, int milliseconds) const {
+    auto* display = static_cast<Display*>(display_);
+    const auto placement = program_window(display);
+    if (!placement) throw std::runtime_error("the program's window is not on screen");
+    std::vector<KeyCode> keys;
+    for (const std::string& name : key_names) {
+        const KeySym symbol = XStringToKeysym(name.c_str());
+        const KeyCode key = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+        if (key == 0) throw std::runtime_error("no key " + name + " on the display");
+        keys.push_back(key);
+    }
+    XTestFakeMotionEvent(display, -1, placement->x + placement->width / 2, placement->y + placement->height / 2,
+                         CurrentTime);
+    for (const KeyCode key : keys) XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) XTestFakeKeyEvent(display, *key, False, CurrentTime);
+    XFlush(display);
 }
 
 double share_of_light_pixels(const WindowImage& image, double threshold) {

@@ -1,7 +1,8 @@
 // The tests' own view of the private X server the program runs on: what a user sees of the
-// window, pixel by pixel, and a mouse button or keys pressed as the desktop would press them
-// (through the server's XTEST extension), for what the driver cannot do, such as opening a context
-// menu or answering the shell's own file dialogs.
+// window, pixel by pixel, and a mouse button pressed or keys pressed and held as the desktop
+// would press them (through the server's XTEST extension), for what the driver cannot do, such
+// as opening a context menu, answering the shell's own file dialogs or holding a key until it
+// repeats.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,12 @@ class XDisplay {
     // presses there each of `keys` in turn: an X key name ("Return", "Escape", "l"), or two joined
     // by "+" for the first held while the second is pressed ("Control_L+a").
     void press_keys_in_top_window(const std::vector<std::string>& keys) const;
+
+    // Presses the keys (X key names such as "Control_L", "b", "F1") in order and holds them down
+    // for `milliseconds`, long enough for the server to repeat the last one as a held key does,
+    // then releases them in reverse order. The pointer rests on the window meanwhile: without a
+    // window manager the keyboard goes to the window under the pointer.
+    void hold_keys_in_program_window(const std::vector<std::string>& key_names, int milliseconds) const;
 
   private:
     void* display_;  // Display*, kept out of the tests' headers

@@ -25,6 +25,8 @@ function useHelpShortcut() {
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== 'F1') return
       event.preventDefault()
+      // A held key repeats its press; the sheet toggles once per press.
+      if (event.repeat) return
       const onboarding = useOnboardingStore.getState()
       onboarding.setHelpOpen(!onboarding.isHelpOpen)
     }

@@ -2,6 +2,7 @@ import { toast } from 'sonner'
 import { describe, expect, it, vi } from 'vitest'
 import { createI18n } from '@/i18n/i18n'
 import { changeInterfaceLanguage, chooseStartLanguage } from '@/i18n/language-choice'
+import type { LanguageCode } from '@/i18n/languages'
 import { openStore } from '@/settings/key-value-store'
 import { installFakeBackend, type FakeBackendOptions } from '@/testing/fake-backend'
 
@@ -52,15 +53,19 @@ describe('changing the language', () => {
     expect(backend.fileJson('settings.json')).toEqual({ language: 'de' })
   })
 
-  it('keeps the new language when it cannot be stored, and says so in it', async () => {
+  it.each<[LanguageCode, LanguageCode, string]>([
+    ['en', 'de', "Couldn't save your language preference. The change applies for this session only."],
+    ['de', 'fr', 'Deine Sprachauswahl konnte nicht gespeichert werden. Die Änderung gilt nur für diese Sitzung.'],
+    ['fr', 'es', 'Impossible d’enregistrer votre langue. Le changement ne s’applique qu’à cette session.'],
+    ['es', 'en', 'No se pudo guardar tu preferencia de idioma. El cambio solo se aplica en esta sesión.'],
+  ])('from %s to %s, unstored: the new language stays and the notice is worded in the old one', async (from, to, notice) => {
     installFakeBackend({ storeFails: (operation) => operation === 'save' })
     const error = vi.spyOn(toast, 'error')
     const i18n = createI18n()
-    await changeInterfaceLanguage(i18n, 'de')
-    expect(i18n.language).toBe('de')
-    expect(error).toHaveBeenCalledWith(
-      'Deine Sprachauswahl konnte nicht gespeichert werden. Die Änderung gilt nur für diese Sitzung.',
-    )
+    await i18n.changeLanguage(from)
+    await changeInterfaceLanguage(i18n, to)
+    expect(i18n.language).toBe(to)
+    expect(error.mock.calls).toEqual([[notice]])
   })
 
   it('is read back at the next start', async () => {

@@ -59,18 +59,20 @@ export async function chooseStartLanguage(
 }
 
 // Switches the interface at once, then stores the choice; when storing fails the new language
-// still holds until the program closes, and the user is told it was not kept.
+// still holds until the program closes, and the user is told it was not kept, in the language
+// they read when they chose: the new one may have been picked by mistake.
 export async function changeInterfaceLanguage(
   i18n: I18n,
   code: LanguageCode,
   openStore: OpenStore = openSharedStore,
 ): Promise<void> {
+  const textBeforeTheChoice = i18n.getFixedT(i18n.language)
   await i18n.changeLanguage(code)
   try {
     const store = await openStore(SETTINGS_FILE)
     await store.set(LANGUAGE_KEY, code)
     await store.save()
   } catch {
-    toast.error(i18n.t('settings.language.errors.persist_failed'))
+    toast.error(textBeforeTheChoice('settings.language.errors.persist_failed'))
   }
 }

@@ -80,11 +80,13 @@ describe('SettingsDialog', () => {
     expect(toasts).toEqual([])
   })
 
-  it('keeps a language that could not be stored and says so', async () => {
+  it('keeps a language that could not be stored and says so in the language the user chose from', async () => {
     const { i18n } = await openDialog({ storeFails: (operation) => operation === 'save' })
     await chooseLanguage('Français')
     await waitFor(() => expect(toasts).toHaveLength(1))
-    expect(toasts[0][0]).toBe('error')
+    expect(toasts).toEqual([
+      ['error', "Couldn't save your language preference. The change applies for this session only."],
+    ])
     expect(i18n.language).toBe('fr')
     expect(screen.getByRole('dialog', { name: 'Réglages' })).toBeTruthy()
   })

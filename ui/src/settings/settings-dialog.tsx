@@ -57,11 +57,12 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
         if (event.target === event.currentTarget) onClose()
       }}
     >
+      {/* A card taller than the window scrolls inside it: its title and Close stay in reach. */}
       <div
         role="dialog"
         aria-modal="true"
         aria-labelledby="settings-title"
-        className="flex w-full max-w-sm animate-[floating-in_300ms_ease] flex-col gap-6 rounded-[calc(var(--radius)+4px)] border bg-card p-8 text-card-foreground shadow-lg"
+        className="flex max-h-full w-full max-w-sm animate-[floating-in_300ms_ease] flex-col gap-6 overflow-y-auto rounded-[calc(var(--radius)+4px)] border bg-card p-8 text-card-foreground shadow-lg"
       >
         <h2 id="settings-title" className="text-2xl font-semibold">
           {t('settings.title')}

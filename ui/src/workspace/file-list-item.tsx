@@ -1,4 +1,5 @@
 import { FileIcon, XIcon } from 'lucide-react'
+import { useLayoutEffect, useRef } from 'react'
 import { useTranslation } from 'react-i18next'
 import type { TrackSummary } from '@/commands/types'
 import { SidebarMenuButton, SidebarMenuItem } from '@/components/ui/sidebar'
@@ -15,6 +16,18 @@ export function fileRowDetails(summary: TrackSummary, locale: string): string {
     .join(' - ')
 }
 
+// Scrolls the sidebar's list, and no other part of the window, just far enough that the row
+// stands whole inside it: a row selected below the list's visible part would stand behind the
+// sidebar's footer.
+export function bringRowIntoListView(row: HTMLElement) {
+  const list = row.closest<HTMLElement>('[data-sidebar=content]')
+  if (list === null) return
+  const rowBox = row.getBoundingClientRect()
+  const listBox = list.getBoundingClientRect()
+  if (rowBox.top < listBox.top) list.scrollTop -= listBox.top - rowBox.top
+  else if (rowBox.bottom > listBox.bottom) list.scrollTop += rowBox.bottom - listBox.bottom
+}
+
 export function FileListItem({
   summary,
   isSelected,
@@ -29,8 +42,13 @@ export function FileListItem({
   const { t, i18n } = useTranslation()
   const name = summary.name === null ? t('sidebar.untitled') : shownName(summary.name)
   const details = fileRowDetails(summary, i18n.language)
+  const row = useRef<HTMLLIElement>(null)
+  // A file becomes selected by an import, a split or an undo as well as by a click on its row.
+  useLayoutEffect(() => {
+    if (isSelected && row.current !== null) bringRowIntoListView(row.current)
+  }, [isSelected])
   return (
-    <SidebarMenuItem>
+    <SidebarMenuItem ref={row}>
       <SidebarMenuButton
         isActive={isSelected}
         tooltip={name}

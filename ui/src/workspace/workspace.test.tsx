@@ -9,7 +9,7 @@ import { useFileListStore } from '@/stores/file-list-store'
 import { useOnboardingStore } from '@/stores/onboarding-store'
 import { appError, installFakeBackend, ok, type Reply } from '@/testing/fake-backend'
 import { deferred, trackPoints, trackSummary } from '@/testing/track-fixtures'
-import { fileRowDetails } from '@/workspace/file-list-item'
+import { bringRowIntoListView, fileRowDetails } from '@/workspace/file-list-item'
 
 // The workspace around the map and charts, not what jsdom cannot draw in them: the map is a box
 // that tells how many points it was given.
@@ -185,6 +185,19 @@ describe('the workspace', () => {
     expect(useOnboardingStore.getState().isHelpOpen).toBe(false)
   })
 
+  it('toggles the help sheet once while F1 is held', () => {
+    renderApp()
+    fireEvent.keyDown(document.body, { key: 'F1' })
+    for (let repeat = 0; repeat < 20; repeat++) {
+      const event = new KeyboardEvent('keydown', { key: 'F1', repeat: true, bubbles: true, cancelable: true })
+      act(() => {
+        document.body.dispatchEvent(event)
+      })
+      expect(event.defaultPrevented).toBe(true)
+      expect(useOnboardingStore.getState().isHelpOpen).toBe(true)
+    }
+  })
+
   it('lists recent files and reopens one through the dialog', async () => {
     const { backend } = renderApp([], {
       'recent-files.json': JSON.stringify({
@@ -209,5 +222,28 @@ describe('a file row', () => {
     [{ start_time: null, distance_meters: null }, ''],
   ])('second line of %j is %j', (fields, expected) => {
     expect(fileRowDetails(trackSummary(fields), 'en')).toBe(expected)
+  })
+})
+
+describe('a selected row brought into the sidebar list', () => {
+  // The list shows 100 to 400 px of the window and is scrolled by 150 px; rows are 48 px tall.
+  it.each([
+    ['below the visible part, behind the footer', 380, 178],
+    ['above the visible part', 70, 120],
+    ['in view', 200, 150],
+  ])('%s', (_, rowTop, scrollTop) => {
+    const list = document.createElement('div')
+    list.dataset.sidebar = 'content'
+    const row = list.appendChild(document.createElement('ul')).appendChild(document.createElement('li'))
+    const outside = document.body.appendChild(document.createElement('div'))
+    outside.appendChild(list)
+    outside.scrollTop = 20
+    list.scrollTop = 150
+    vi.spyOn(list, 'getBoundingClientRect').mockReturnValue(DOMRect.fromRect({ y: 100, height: 300 }))
+    vi.spyOn(row, 'getBoundingClientRect').mockReturnValue(DOMRect.fromRect({ y: rowTop, height: 48 }))
+    bringRowIntoListView(row)
+    expect(list.scrollTop).toBe(scrollTop)
+    expect(outside.scrollTop).toBe(20)
+    outside.remove()
   })
 })

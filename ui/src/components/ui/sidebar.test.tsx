@@ -59,11 +59,14 @@ describe('sidebar frame on a wide window', () => {
   })
 
   it.each([
-    ['Ctrl+B', { key: 'b', ctrlKey: true }, 1],
-    ['Meta+B', { key: 'b', metaKey: true }, 1],
-    ['Ctrl+Shift+B', { key: 'B', ctrlKey: true, shiftKey: true }, 0],
-    ['B alone', { key: 'b' }, 0],
-  ])('%s in a text field', (_, keys, toggles) => {
+    ['Ctrl+B', { key: 'b', ctrlKey: true }, 1, true],
+    ['Meta+B', { key: 'b', metaKey: true }, 1, true],
+    // A held Ctrl+B: the web view's own action stays suppressed while the key repeats.
+    ['a repeat of a held Ctrl+B', { key: 'b', ctrlKey: true, repeat: true }, 0, true],
+    ['a repeat of a held Meta+B', { key: 'b', metaKey: true, repeat: true }, 0, true],
+    ['Ctrl+Shift+B', { key: 'B', ctrlKey: true, shiftKey: true }, 0, false],
+    ['B alone', { key: 'b' }, 0, false],
+  ])('%s in a text field', (_, keys, toggles, prevented) => {
     const onOpenChange = vi.fn()
     render(<Frame onOpenChange={onOpenChange} />)
     const field = screen.getByRole('textbox', { name: 'Name' })
@@ -73,7 +76,19 @@ describe('sidebar frame on a wide window', () => {
       field.dispatchEvent(event)
     })
     expect(onOpenChange).toHaveBeenCalledTimes(toggles)
-    expect(event.defaultPrevented).toBe(toggles === 1)
+    expect(event.defaultPrevented).toBe(prevented)
+  })
+
+  it('toggles once for a held Ctrl+B and again for the next press', () => {
+    const onOpenChange = vi.fn()
+    render(<Frame onOpenChange={onOpenChange} />)
+    fireEvent.keyDown(window, { key: 'b', ctrlKey: true })
+    for (let repeat = 0; repeat < 20; repeat++) fireEvent.keyDown(window, { key: 'b', ctrlKey: true, repeat: true })
+    fireEvent.keyUp(window, { key: 'b', ctrlKey: true })
+    expect(onOpenChange.mock.calls).toEqual([[false]])
+    expect(sidebarRoot().dataset.state).toBe('collapsed')
+    fireEvent.keyDown(window, { key: 'b', ctrlKey: true })
+    expect(onOpenChange.mock.calls).toEqual([[false], [true]])
   })
 
   it('shows a menu button tooltip only on the icon rail', () => {

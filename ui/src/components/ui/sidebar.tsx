@@ -69,10 +69,11 @@ export function SidebarProvider({
 
   useEffect(() => {
     // Acts wherever the focus is, text fields included; with Shift the key reads "B" and is left alone.
+    // A held key sends repeats of its press, which toggle nothing: the sidebar toggles once per press.
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key === SIDEBAR_SHORTCUT_KEY && (event.ctrlKey || event.metaKey)) {
         event.preventDefault()
-        toggleSidebar()
+        if (!event.repeat) toggleSidebar()
       }
     }
     window.addEventListener('keydown', onKeyDown)
