@@ -13,100 +13,122 @@
 namespace cobblestrand::commands {
 namespace {
 
-enum Channel : std::uint32_t {
-    kElevation = 1u << 0,
-    kHeartRate = 1u << 1,
-    kCadence = 1u << 2,
-    kPower = 1u << 3,
-    kSpeed = 1u << 4,
-    kTemperature = 1u << 5,
-    kTimestamp = 1u << 6,
-};
+// The bits of a list's channels.
+constexpr std::uint32_t kElevation = 1u << 0;
+constexpr std::uint32_t kHeartRate = 1u << 1;  // then cadence and power
+constexpr std::uint32_t kCadence = 1u << 2;
+constexpr std::uint32_t kPower = 1u << 3;
+constexpr std::uint32_t kSpeed = 1u << 4;
+constexpr std::uint32_t kTemperature = 1u << 5;
+constexpr std::uint32_t kTimestamp = 1u << 6;
 
 std::uint32_t channels_of(const std::vector<TrackPointData>& points) {
     std::uint32_t channels = 0;
     for (const TrackPointData& point : points) {
-        channels |= (point.elevation ? kElevation : 0) | (point.heart_rate ? kHeartRate : 0) |
-                    (point.cadence ? kCadence : 0) | (point.power ? kPower : 0) |
-                    (point.speed ? kSpeed : 0) | (point.temperature ? kTemperature : 0) |
-                    (point.timestamp ? kTimestamp : 0);
+        channels |= (point.elevation ? kElevation : 0u) | (point.heart_rate ? kHeartRate : 0u) |
+                    (point.cadence ? kCadence : 0u) | (point.power ? kPower : 0u) |
+                    (point.speed ? kSpeed : 0u) | (point.temperature ? kTemperature : 0u) |
+                    (point.timestamp ? kTimestamp : 0u);
     }
     return channels;
 }
 
-// Appends little-endian values; this program is built for little-endian machines only.
+// Little-endian values, as the page reads them; this program is built for little-endian
+// machines only.
 static_assert(std::endian::native == std::endian::little);
 
-class ColumnWriter {
-  public:
-    explicit ColumnWriter(std::string& out) : out_(out) {}
+std::size_t aligned(std::size_t size) { return size + (8 - size % 8) % 8; }
 
-    void u32(std::uint32_t value) { raw(&value, sizeof value); }
-    void bytes(std::string_view text) { out_.append(text); }
-    void align() { out_.append((8 - out_.size() % 8) % 8, '\0'); }
+void append_u32(std::string& out, std::uint32_t value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
 
-    // One value per point, as `value_of` gives it, written in place.
-    template <typename T, typename ValueOf>
-    void column(const std::vector<TrackPointData>& points, ValueOf value_of) {
-        const std::size_t start = out_.size();
-        out_.resize(start + points.size() * sizeof(T));
-        char* at = out_.data() + start;
-        for (const TrackPointData& point : points) {
-            const T value = value_of(point);
-            std::memcpy(at, &value, sizeof value);
-            at += sizeof value;
-        }
-        align();
-    }
-
-  private:
-    void raw(const void* data, std::size_t size) { out_.append(static_cast<const char*>(data), size); }
-
-    std::string& out_;
-};
+void pad(std::string& out) { out.append((8 - out.size() % 8) % 8, '\0'); }
 
 constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
 
 double finite_or_null(double value) { return std::isfinite(value) ? value : kNull; }
 double finite_or_null(const std::optional<double>& value) { return value ? finite_or_null(*value) : kNull; }
 
-void write_list(ColumnWriter& writer, const std::vector<TrackPointData>& points) {
-    const std::uint32_t channels = channels_of(points);
-    writer.u32(static_cast<std::uint32_t>(points.size()));
-    writer.u32(channels);
-    writer.column<double>(points, [](const TrackPointData& p) { return finite_or_null(p.lat); });
-    writer.column<double>(points, [](const TrackPointData& p) { return finite_or_null(p.lon); });
-    using Real = std::optional<double> TrackPointData::*;
-    for (const auto& [channel, member] : {std::pair<Channel, Real>{kElevation, &TrackPointData::elevation},
-                                          {kSpeed, &TrackPointData::speed},
-                                          {kTemperature, &TrackPointData::temperature}}) {
-        if (channels & channel) {
-            writer.column<double>(points, [member](const TrackPointData& p) { return finite_or_null(p.*member); });
-        }
-    }
-    using Count = std::optional<std::uint16_t> TrackPointData::*;
-    for (const auto& [channel, member] : {std::pair<Channel, Count>{kHeartRate, &TrackPointData::heart_rate},
-                                          {kCadence, &TrackPointData::cadence},
-                                          {kPower, &TrackPointData::power}}) {
-        if (channels & channel) {
-            writer.column<std::uint16_t>(points, [member](const TrackPointData& p) { return (p.*member).value_or(0); });
-            writer.column<std::uint8_t>(points, [member](const TrackPointData& p) {
-                return static_cast<std::uint8_t>((p.*member).has_value());
-            });
-        }
-    }
-    if (channels & kTimestamp) {
-        std::string texts;
-        texts.reserve(points.size() * 25);
-        writer.column<std::uint32_t>(points, [&texts](const TrackPointData& p) {
-            if (p.timestamp) {
-                support::append_time_text(texts, *p.timestamp);
+// Where each column of a list starts in the output, or nothing for a channel left out.
+struct ListLayout {
+    static constexpr std::size_t kAbsent = std::numeric_limits<std::size_t>::max();
+    std::size_t lat, lon;
+    std::size_t elevation = kAbsent, speed = kAbsent, temperature = kAbsent;
+    std::size_t counts[3] = {kAbsent, kAbsent, kAbsent};   // heart rate, cadence, power
+    std::size_t present[3] = {kAbsent, kAbsent, kAbsent};  // their presence marks
+    std::size_t ends = kAbsent;
+    std::size_t end;  // where the fixed-size columns end
+
+    ListLayout(std::size_t start, std::size_t n, std::uint32_t channels) {
+        std::size_t at = start;
+        auto take = [&at](std::size_t bytes) {
+            const std::size_t column = at;
+            at = aligned(at + bytes);
+            return column;
+        };
+        lat = take(n * 8);
+        lon = take(n * 8);
+        if (channels & kElevation) elevation = take(n * 8);
+        if (channels & kSpeed) speed = take(n * 8);
+        if (channels & kTemperature) temperature = take(n * 8);
+        for (int i = 0; i < 3; ++i) {
+            if (channels & (kHeartRate << i)) {
+                counts[i] = take(n * 2);
+                present[i] = take(n);
             }
-            return static_cast<std::uint32_t>(texts.size());
-        });
-        writer.bytes(texts);
-        writer.align();
+        }
+        if (channels & kTimestamp) ends = take(n * 4);
+        end = at;
     }
+};
+
+template <typename T>
+void put(char* base, std::size_t column, std::size_t index, T value) {
+    std::memcpy(base + column + index * sizeof(T), &value, sizeof value);
+}
+
+// One pass over the points, each value written straight into its column: the points of a long
+// track are tens of megabytes, read once.
+void write_list(std::string& out, const std::vector<TrackPointData>& points) {
+    const std::size_t n = points.size();
+    const std::uint32_t channels = channels_of(points);
+    append_u32(out, static_cast<std::uint32_t>(n));
+    append_u32(out, channels);
+    const ListLayout layout(out.size(), n, channels);
+    out.resize(layout.end, '\0');
+    char* base = out.data();
+    std::string texts;
+    if (layout.ends != ListLayout::kAbsent) {
+        texts.reserve(n * 25);
+    }
+    const std::optional<std::uint16_t> TrackPointData::*count_members[3] = {
+        &TrackPointData::heart_rate, &TrackPointData::cadence, &TrackPointData::power};
+    for (std::size_t i = 0; i < n; ++i) {
+        const TrackPointData& point = points[i];
+        put(base, layout.lat, i, finite_or_null(point.lat));
+        put(base, layout.lon, i, finite_or_null(point.lon));
+        if (layout.elevation != ListLayout::kAbsent) put(base, layout.elevation, i, finite_or_null(point.elevation));
+        if (layout.speed != ListLayout::kAbsent) put(base, layout.speed, i, finite_or_null(point.speed));
+        if (layout.temperature != ListLayout::kAbsent) {
+            put(base, layout.temperature, i, finite_or_null(point.temperature));
+        }
+        for (int c = 0; c < 3; ++c) {
+            if (layout.counts[c] != ListLayout::kAbsent) {
+                const auto& value = point.*count_members[c];
+                put<std::uint16_t>(base, layout.counts[c], i, value.value_or(0));
+                put<std::uint8_t>(base, layout.present[c], i, value.has_value() ? 1 : 0);
+            }
+        }
+        if (layout.ends != ListLayout::kAbsent) {
+            if (point.timestamp) {
+                support::append_time_text(texts, *point.timestamp);
+            }
+            put(base, layout.ends, i, static_cast<std::uint32_t>(texts.size()));
+        }
+    }
+    out.append(texts);
+    pad(out);
 }
 
 }  // namespace
@@ -155,15 +177,14 @@ std::string PointAnswer::columns() const {
     std::string out;
     out.reserve(64 + skeleton.size() + point_count() * 96);
     support::prefer_huge_pages(out.data(), out.capacity());
-    ColumnWriter writer(out);
-    writer.bytes(kPointColumnsMagic);
-    writer.u32(kPointColumnsVersion);
-    writer.u32(static_cast<std::uint32_t>(skeleton.size()));
-    writer.u32(static_cast<std::uint32_t>(lists.size()));
-    writer.bytes(skeleton);
-    writer.align();
+    out.append(kPointColumnsMagic);
+    append_u32(out, kPointColumnsVersion);
+    append_u32(out, static_cast<std::uint32_t>(skeleton.size()));
+    append_u32(out, static_cast<std::uint32_t>(lists.size()));
+    out.append(skeleton);
+    pad(out);
     for (const auto& list : lists) {
-        write_list(writer, list);
+        write_list(out, list);
     }
     return out;
 }

@@ -30,6 +30,8 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
   const hasOwn = Object.prototype.hasOwnProperty;
   const charAt = String.prototype.charAt;
   const slice = String.prototype.slice;
+  // slice(text, start, end) with nothing looked up at the call: for a text per point.
+  const sliceText = Function.prototype.call.bind(String.prototype.slice);
   const logError = console.error;
 
   const token = '@TOKEN@';
@@ -93,7 +95,6 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
   // answer's JSON text parses to: the same members in the same order, null where that has null.
   const columnsMagic = 0x43505343;  // "CSPC"
   const aligned = (at) => at + ((8 - at % 8) % 8);
-  const numberOrNull = (value) => (value - value === 0 ? value : null);
 
   function readList(buffer, words, at) {
     const n = apply(getUint32, words, [at, true]);
@@ -128,21 +129,29 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
       times = apply(decode, new Decoder('latin1'), [new Bytes(buffer, at, length)]);
       at = aligned(at + length);
     }
-    const count = (column, i) => (column === null || column.present[i] === 0 ? null : column.values[i]);
+    const noCounts = { values: null, present: null };
+    const { values: heartRates, present: hasHeartRate } = heartRate || noCounts;
+    const { values: cadences, present: hasCadence } = cadence || noCounts;
+    const { values: powers, present: hasPower } = power || noCounts;
     const points = [];
     let start = 0;
     for (let i = 0; i < n; i += 1) {
       const end = ends === null ? 0 : ends[i];
+      const x = lat[i], y = lon[i];
+      const e = elevation === null ? null : elevation[i];
+      const v = speed === null ? null : speed[i];
+      const t = temperature === null ? null : temperature[i];
+      // A number minus itself is 0 only when it is finite; JSON writes anything else as null.
       points[i] = {
-        lat: numberOrNull(lat[i]),
-        lon: numberOrNull(lon[i]),
-        elevation: elevation === null ? null : numberOrNull(elevation[i]),
-        heart_rate: count(heartRate, i),
-        cadence: count(cadence, i),
-        power: count(power, i),
-        speed: speed === null ? null : numberOrNull(speed[i]),
-        temperature: temperature === null ? null : numberOrNull(temperature[i]),
-        timestamp: end > start ? apply(slice, times, [start, end]) : null,
+        lat: x - x === 0 ? x : null,
+        lon: y - y === 0 ? y : null,
+        elevation: e - e === 0 ? e : null,
+        heart_rate: hasHeartRate === null || hasHeartRate[i] === 0 ? null : heartRates[i],
+        cadence: hasCadence === null || hasCadence[i] === 0 ? null : cadences[i],
+        power: hasPower === null || hasPower[i] === 0 ? null : powers[i],
+        speed: v - v === 0 ? v : null,
+        temperature: t - t === 0 ? t : null,
+        timestamp: end > start ? sliceText(times, start, end) : null,
       };
       start = end;
     }
