@@ -1,6 +1,7 @@
 // The JSON of get_track_data for a 1,000,000-point track with every channel.
 #include <benchmark/benchmark.h>
 
+#include "commands/point_answer.h"
 #include "commands/track_point_data.h"
 
 namespace {
@@ -28,16 +29,29 @@ model::UnifiedTrack full_track(std::size_t points) {
 }
 
 void BM_TrackDataJson(benchmark::State& state) {
-    const auto points = commands::track_to_point_data(full_track(1'000'000));
+    const auto answer = commands::PointAnswer::of_list(commands::track_to_point_data(full_track(1'000'000)));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string body = commands::TrackPointData::list_to_reply_body(points);
+        const std::string body = answer.json();
         bytes += body.size();
         benchmark::DoNotOptimize(body.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_TrackDataJson)->Unit(benchmark::kMillisecond);
+
+// The same points as the columns that the page's bridge builds its records from.
+void BM_TrackDataColumns(benchmark::State& state) {
+    const auto answer = commands::PointAnswer::of_list(commands::track_to_point_data(full_track(1'000'000)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string body = answer.columns();
+        bytes += body.size();
+        benchmark::DoNotOptimize(body.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_TrackDataColumns)->Unit(benchmark::kMillisecond);
 
 void BM_TrackToPointData(benchmark::State& state) {
     const auto track = full_track(1'000'000);

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/dispatcher.h"
+#include "commands/point_answer.h"
 #include "support/file_io.h"
 #include "support/json_nesting.h"
 #include "support/json_writer.h"
@@ -61,6 +62,9 @@ public:
         switch (reply.kind) {
             case commands::ReplyKind::Value:
                 write(id_json, true, "data", reply.body);
+                break;
+            case commands::ReplyKind::PointColumns:  // never asked for here; its text all the same
+                write(id_json, true, "data", reply.points->json());
                 break;
             case commands::ReplyKind::CommandError:
                 write(id_json, false, "error", reply.body);

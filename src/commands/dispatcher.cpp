@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,7 @@
 #include "commands/export.h"
 #include "commands/files.h"
 #include "commands/import.h"
+#include "commands/point_answer.h"
 #include "commands/merging.h"
 #include "commands/track_data.h"
 #include "support/json_nesting.h"
@@ -66,6 +68,21 @@ const TaskCommand* find_task_command(std::string_view name) {
     return found == std::end(kTaskCommands) ? nullptr : found;
 }
 
+// Writes an answer of point lists in the form asked for, still on the worker: the text of a
+// million points takes a good part of a second.
+void write_points(Reply& answer, std::size_t columns_from_points) {
+    if (!answer.points) {
+        return;
+    }
+    if (answer.points->point_count() >= columns_from_points) {
+        answer.kind = ReplyKind::PointColumns;
+        answer.body = answer.points->columns();
+    } else {
+        answer.body = answer.points->json();
+        answer.points.reset();
+    }
+}
+
 Reply run_task(const TaskCommand& command, CommandContext& context, const std::string& arguments_json) {
     const std::string command_name(command.name);
     if (support::json_nests_deeper_than(arguments_json, kMaxArgumentNesting)) {
@@ -85,7 +102,13 @@ Reply run_task(const TaskCommand& command, CommandContext& context, const std::s
 bool claim_analytics_launch() { return !claimed.exchange(true); }
 
 Dispatcher::Dispatcher(std::function<Reply()> migrate_direct_data, std::size_t workers)
-    : migrate_direct_data_(std::move(migrate_direct_data)), workers_(std::max<std::size_t>(workers, 2)) {}
+    : migrate_direct_data_(std::move(migrate_direct_data)),
+      columns_from_points_(std::numeric_limits<std::size_t>::max()),
+      workers_(std::max<std::size_t>(workers, 2)) {}
+
+void Dispatcher::answer_point_lists_as_columns(std::optional<std::size_t> from_points) {
+    columns_from_points_ = from_points.value_or(std::numeric_limits<std::size_t>::max());
+}
 
 Dispatcher::~Dispatcher() = default;
 
@@ -112,6 +135,7 @@ bool Dispatcher::dispatch(std::string_view command, std::string arguments_json, 
         try {
             CommandContext context{state_, migrate_direct_data_};
             answer = run_task(*task, context, arguments);
+            write_points(answer, columns_from_points_);
         } catch (...) {
             // Nothing under the lock fails this way; should it happen, the call still gets its
             // one answer and the lock (released on unwinding) stays usable.

@@ -2,6 +2,7 @@
 // the calling thread, every other one runs as a task on the dispatcher's worker threads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@ public:
     ~Dispatcher() override;
 
     bool dispatch(std::string_view command, std::string arguments_json, ReplyHandle reply) override;
+    void answer_point_lists_as_columns(std::optional<std::size_t> from_points) override;
 
     // Whether `command` is one of the 22 names (matched byte for byte).
     static bool is_command(std::string_view command);
@@ -33,6 +35,9 @@ public:
 private:
     state::GuardedAppState state_;
     std::function<Reply()> migrate_direct_data_;
+    // The fewest points an answer of point lists needs to be answered as columns; the most a
+    // size_t holds: never.
+    std::atomic<std::size_t> columns_from_points_;
     support::ThreadPool workers_;  // last: its threads end before the state goes
 };
 

@@ -1,5 +1,6 @@
 #include "commands/merging.h"
 
+#include "commands/point_answer.h"
 #include "commands/track_point_data.h"
 #include "merging/channels.h"
 #include "merging/detection.h"
@@ -43,10 +44,10 @@ struct MergePreviewResult {
     std::vector<std::string> secondary_channels;
     std::vector<std::string> merged_channels;
 
-    std::string to_reply_body() const {
-        std::string out;
-        out.reserve((primary_points.size() + secondary_points.size() + merged_points.size()) * 170 + 256);
-        support::JsonWriter json(out);
+    // The three lists as an answer of point lists, the other members after them.
+    PointAnswer to_answer() && {
+        std::string rest;
+        support::JsonWriter json(rest);
         auto write_names = [&json](std::string_view key, const std::vector<std::string>& names) {
             json.key(key);
             json.begin_array();
@@ -56,16 +57,19 @@ struct MergePreviewResult {
             json.end_array();
         };
         json.begin_object();
-        TrackPointData::write_json_list_member(json, "primary_points", primary_points);
-        TrackPointData::write_json_list_member(json, "secondary_points", secondary_points);
-        TrackPointData::write_json_list_member(json, "merged_points", merged_points);
         cobblestrand::merging::write_merge_type_member(json, "merge_type", merge_type);
         json.member("overlap_ratio", overlap_ratio);
         write_names("primary_channels", primary_channels);
         write_names("secondary_channels", secondary_channels);
         write_names("merged_channels", merged_channels);
         json.end_object();
-        return out;
+        PointAnswer answer;
+        answer.pieces = {R"({"primary_points":)", R"(,"secondary_points":)", R"(,"merged_points":)",
+                         "," + rest.substr(1)};
+        answer.lists.push_back(std::move(primary_points));
+        answer.lists.push_back(std::move(secondary_points));
+        answer.lists.push_back(std::move(merged_points));
+        return answer;
     }
 };
 
@@ -104,7 +108,7 @@ Reply preview_merge(CommandContext& context, const Arguments& arguments) {
     if (!secondary_id.ok()) {
         return Reply::refusal(secondary_id.error());
     }
-    const auto result = context.state.with_lock([&](state::AppState& state) -> Result<MergePreviewResult> {
+    auto result = context.state.with_lock([&](state::AppState& state) -> Result<MergePreviewResult> {
         const auto tracks = look_up_pair(state, primary_id.value(), secondary_id.value());
         if (!tracks.ok()) {
             return fail(tracks.error());
@@ -130,7 +134,7 @@ Reply preview_merge(CommandContext& context, const Arguments& arguments) {
     if (!result.ok()) {
         return Reply::error(result.error());
     }
-    return Reply::value(result.value().to_reply_body());
+    return Reply::of_points(std::make_shared<PointAnswer>(std::move(result).value().to_answer()));
 }
 
 Reply merge_tracks(CommandContext& context, const Arguments& arguments) {

@@ -1,5 +1,6 @@
 #include "commands/track_data.h"
 
+#include "commands/point_answer.h"
 #include "commands/track_point_data.h"
 
 namespace cobblestrand::commands::track_data {
@@ -19,7 +20,7 @@ Reply get_track_data(CommandContext& context, const Arguments& arguments) {
     if (!points.ok()) {
         return Reply::error(points.error());
     }
-    return Reply::value(TrackPointData::list_to_reply_body(points.value()));
+    return Reply::of_points(std::make_shared<PointAnswer>(PointAnswer::of_list(std::move(points).value())));
 }
 
 }  // namespace cobblestrand::commands::track_data

@@ -56,29 +56,6 @@ void TrackPointData::write_json(support::JsonWriter& json) const {
     out.push_back('}');
 }
 
-std::string TrackPointData::list_to_reply_body(const std::vector<TrackPointData>& points) {
-    std::string out;
-    out.reserve(points.size() * 170 + 2);
-    support::prefer_huge_pages(out.data(), out.capacity());
-    support::JsonWriter json(out);
-    json.begin_array();
-    for (const TrackPointData& point : points) {
-        point.write_json(json);
-    }
-    json.end_array();
-    return out;
-}
-
-void TrackPointData::write_json_list_member(support::JsonWriter& json, std::string_view key,
-                                            const std::vector<TrackPointData>& points) {
-    json.key(key);
-    json.begin_array();
-    for (const TrackPointData& point : points) {
-        point.write_json(json);
-    }
-    json.end_array();
-}
-
 std::vector<TrackPointData> track_to_point_data(const model::UnifiedTrack& track) {
     std::vector<TrackPointData> points;
     points.reserve(track.point_count());

@@ -30,9 +30,6 @@ struct TrackPointData {
     static TrackPointData from_point(const model::TrackPoint& point);
 
     void write_json(support::JsonWriter& json) const;
-    static std::string list_to_reply_body(const std::vector<TrackPointData>& points);
-    static void write_json_list_member(support::JsonWriter& json, std::string_view key,
-                                       const std::vector<TrackPointData>& points);
 };
 
 // Every point of every segment in global index order.

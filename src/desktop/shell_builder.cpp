@@ -28,6 +28,7 @@
 #include "shell/bridge_protocol.h"
 #include "shell/event_plugin.h"
 #include "shell/page_scripts.h"
+#include "commands/point_answer.h"
 #include "shell/parked_answers.h"
 #include "shell/path_plugin.h"
 #include "shell/program_file.h"
@@ -128,6 +129,14 @@ struct PendingReply {
     JSCContext* context;
 };
 
+// The value of a parked reply as JSON text: what the page gets when the extension did not take it.
+commands::Reply json_reply_of(commands::Reply value) {
+    if (value.kind == commands::ReplyKind::PointColumns) {
+        return commands::Reply::value(value.points->json());
+    }
+    return value;
+}
+
 // A file in memory that holds `text`, or -1.
 int memory_file_with(const std::string& text) {
     const int fd = ::memfd_create("cobblestrand-answer", MFD_CLOEXEC);
@@ -151,6 +160,7 @@ int memory_file_with(const std::string& text) {
 struct HandOverCounts {
     int delivered = 0;  // the page's bridge took them
     int refused = 0;    // the extension or the bridge did not take them
+    int columns = 0;    // of those delivered, point columns
 };
 #endif
 
@@ -158,7 +168,7 @@ struct HandOverCounts {
 // that the value can still go in the reply should the extension not take it.
 struct AnswerHandOver {
     std::string id;
-    std::string body;
+    commands::Reply value;  // a Value reply (its JSON text) or a PointColumns reply
     commands::ReplyHandle answer;
 #if COBBLESTRAND_TEST_SEAMS
     std::shared_ptr<HandOverCounts> counts;
@@ -197,6 +207,9 @@ class Shell {
     void install_plugins();
     void open_outside(const std::string& uri);
 
+    // Tells the command handler whether answers of point lists may come as columns: only while
+    // big values go through the extension.
+    void answer_point_lists_as_columns();
     void answer(const PendingReply& pending, commands::Reply reply);
     void hand_over(std::string_view arguments_json, WebKitScriptMessageReply* reply,
                    commands::ReplyHandle answer);
@@ -226,6 +239,7 @@ class Shell {
     shell::ParkedAnswers parked_answers_{session_};
     // Whether big values go through the web process extension (it lies beside the program).
     bool answers_by_extension_ = false;
+    std::size_t columns_from_points_ = shell::kPointColumnsFromPoints;
     shell::ResourceTable resources_;
     GtkDialogs gtk_dialogs_;
     DesktopOpener desktop_opener_;
@@ -278,6 +292,7 @@ void Shell::create_web_view(bool automation) {
     if (const auto folder = resource_directory(); folder.ok()) {
         const std::filesystem::path extensions = folder.value() / kWebExtensionFolder;
         answers_by_extension_ = std::filesystem::is_regular_file(extensions / kWebExtensionFile);
+        answer_point_lists_as_columns();
         if (answers_by_extension_) {
             webkit_web_context_set_web_extensions_directory(web_context_, extensions.c_str());
         }
@@ -482,10 +497,24 @@ gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
 }
 
+void Shell::answer_point_lists_as_columns() {
+    if (builder_.commands_ == nullptr) {
+        return;
+    }
+    builder_.commands_->answer_point_lists_as_columns(
+        answers_by_extension_ ? std::optional(columns_from_points_) : std::nullopt);
+}
+
 void Shell::answer(const PendingReply& pending, commands::Reply reply) {
+    // Point columns only ever reach the page through the extension; should it have been turned
+    // off since the command began, the reply carries the value's JSON text (encode_reply).
+    if (answers_by_extension_ && reply.kind == commands::ReplyKind::PointColumns) {
+        pending.answer_text("c" + parked_answers_.park(std::move(reply)));
+        return;
+    }
     if (answers_by_extension_ && reply.kind == commands::ReplyKind::Value &&
         reply.body.size() >= shell::kParkedAnswerBytes) {
-        pending.answer_text("b" + parked_answers_.park(std::move(reply.body)));
+        pending.answer_text("b" + parked_answers_.park(std::move(reply)));
         return;
     }
     pending.answer(reply);
@@ -495,18 +524,18 @@ void Shell::hand_over(std::string_view arguments_json, WebKitScriptMessageReply*
                       commands::ReplyHandle answer) {
     const shell::Json arguments = shell::Json::parse(arguments_json, nullptr, false);
     const auto id = arguments.find("id");
-    std::optional<std::string> body;
+    std::optional<commands::Reply> value;
     if (id != arguments.end() && id->is_string()) {
-        body = parked_answers_.take(id->get_ref<const std::string&>());
+        value = parked_answers_.take(id->get_ref<const std::string&>());
     }
-    if (!body) {
+    if (!value) {
         // The bridge script asks only for ids it was given, once: the bridge is broken.
         webkit_script_message_reply_return_error_message(reply, "No answer waits under this id");
         return;
     }
     auto hand_over = std::make_unique<AnswerHandOver>();
     hand_over->id = id->get<std::string>();
-    hand_over->body = std::move(*body);
+    hand_over->value = std::move(*value);
     hand_over->answer = std::move(answer);
     send_to_extension(std::move(hand_over));
 }
@@ -519,15 +548,18 @@ void Shell::send_to_extension(std::unique_ptr<AnswerHandOver> hand_over) {
         return;
     }
 #endif
-    const int fd = memory_file_with(hand_over->body);
+    const int fd = memory_file_with(hand_over->value.body);
     if (fd < 0) {
-        hand_over->answer(commands::Reply::value(std::move(hand_over->body)));
+        hand_over->answer(json_reply_of(std::move(hand_over->value)));
         return;
     }
     GUnixFDList* files = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
     const std::string name(shell::kAnswerMessageName);
     WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
-        name.c_str(), g_variant_new("(s)", hand_over->id.c_str()), files);
+        name.c_str(),
+        g_variant_new("(sb)", hand_over->id.c_str(),
+                      hand_over->value.kind == commands::ReplyKind::PointColumns),
+        files);
     g_object_unref(files);
     webkit_web_view_send_message_to_page(
         view_, message, nullptr,
@@ -545,25 +577,34 @@ void Shell::send_to_extension(std::unique_ptr<AnswerHandOver> hand_over) {
             }
 #if COBBLESTRAND_TEST_SEAMS
             ++(delivered ? hand_over->counts->delivered : hand_over->counts->refused);
+            if (delivered && hand_over->value.kind == commands::ReplyKind::PointColumns) {
+                ++hand_over->counts->columns;
+            }
 #endif
             // The page has the value already; else (the extension did not take it) it goes in
             // the reply. A page that has changed meanwhile gets neither.
-            hand_over->answer(
-                commands::Reply::value(delivered ? "null" : std::move(hand_over->body)));
+            hand_over->answer(delivered ? commands::Reply::value("null")
+                                        : json_reply_of(std::move(hand_over->value)));
         },
         hand_over.release());
 }
 
 #if COBBLESTRAND_TEST_SEAMS
-// test_seam:answers_by_extension {enabled}: whether big values go through the extension.
+// test_seam:answers_by_extension {enabled, columns_from_points}: whether big values go through the
+//   extension, and from how many points answers of point lists come as columns.
 // test_seam:hold_answer_hand_overs: big values that the page takes wait in the shell (taken, not
 //   yet sent) until test_seam:release_answer_hand_overs.
-// test_seam:answer_hand_overs -> {parked, held, delivered, refused}.
+// test_seam:answer_hand_overs -> {parked, held, delivered, refused, columns}.
 bool Shell::handle_answer_seam(std::string_view command, const shell::Json& arguments,
                                commands::ReplyHandle& answer) {
     if (command == "test_seam:answers_by_extension") {
         const auto enabled = arguments.find("enabled");
         answers_by_extension_ = enabled == arguments.end() || *enabled != false;
+        const auto from = arguments.find("columns_from_points");
+        if (from != arguments.end() && from->is_number_unsigned()) {
+            columns_from_points_ = from->get<std::size_t>();
+        }
+        answer_point_lists_as_columns();
     } else if (command == "test_seam:hold_answer_hand_overs") {
         hold_hand_overs_ = true;
     } else if (command == "test_seam:release_answer_hand_overs") {
@@ -575,7 +616,8 @@ bool Shell::handle_answer_seam(std::string_view command, const shell::Json& argu
         answer(shell::value_reply({{"parked", parked_answers_.count()},
                                    {"held", held_hand_overs_.size()},
                                    {"delivered", hand_over_counts_->delivered},
-                                   {"refused", hand_over_counts_->refused}}));
+                                   {"refused", hand_over_counts_->refused},
+                                   {"columns", hand_over_counts_->columns}}));
         return true;
     } else {
         return false;

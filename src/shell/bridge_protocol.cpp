@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "commands/point_answer.h"
 #include "shell/json.h"
 #include "support/json_nesting.h"
 
@@ -46,6 +47,8 @@ std::string encode_reply(const commands::Reply& reply) {
     switch (reply.kind) {
         case commands::ReplyKind::Value:
             return "v" + reply.body;
+        case commands::ReplyKind::PointColumns:  // columns go to the page through the extension only
+            return "v" + reply.points->json();
         case commands::ReplyKind::CommandError:
             return "e" + reply.body;
         case commands::ReplyKind::Refusal:

@@ -21,8 +21,17 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
   const Decoder = TextDecoder;
   const decode = TextDecoder.prototype.decode;
   const Bytes = Uint8Array;
+  const Buffer = ArrayBuffer;
+  const Reals = Float64Array;
+  const Counts = Uint16Array;
+  const Ends = Uint32Array;
+  const Words = DataView;
+  const getUint32 = DataView.prototype.getUint32;
+  const hasOwn = Object.prototype.hasOwnProperty;
   const charAt = String.prototype.charAt;
   const slice = String.prototype.slice;
+  // slice(text, start, end) with nothing looked up at the call: for a text per point.
+  const sliceText = Function.prototype.call.bind(String.prototype.slice);
   const logError = console.error;
 
   const token = '@TOKEN@';
@@ -49,7 +58,8 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
     if (kind === 'v') return parse(body);
     if (kind === 'e') throw parse(body);
     if (kind === 'r') throw body;
-    if (kind === 'b') return take(body, command);
+    if (kind === 'b') return take(body, command, false);
+    if (kind === 'c') return take(body, command, true);
     throw new BridgeError('The message bridge gave an unknown answer to ' + command);
   }
 
@@ -81,22 +91,114 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
     });
   }
 
-  // Big values: the ids this page asked for, each with the text once `receive` has it.
+  // Point columns (see the shell's commands/point_answer.h) back into exactly the value that the
+  // answer's JSON text parses to: the same members in the same order, null where that has null.
+  const columnsMagic = 0x43505343;  // "CSPC"
+  const aligned = (at) => at + ((8 - at % 8) % 8);
+
+  function readList(buffer, words, at) {
+    const n = apply(getUint32, words, [at, true]);
+    const channels = apply(getUint32, words, [at + 4, true]);
+    at += 8;
+    const reals = () => {
+      const column = new Reals(buffer, at, n);
+      at = aligned(at + n * 8);
+      return column;
+    };
+    const counts = () => {
+      const values = new Counts(buffer, at, n);
+      at = aligned(at + n * 2);
+      const present = new Bytes(buffer, at, n);
+      at = aligned(at + n);
+      return { values, present };
+    };
+    const lat = reals();
+    const lon = reals();
+    const elevation = channels & 1 ? reals() : null;
+    const speed = channels & 16 ? reals() : null;
+    const temperature = channels & 32 ? reals() : null;
+    const heartRate = channels & 2 ? counts() : null;
+    const cadence = channels & 4 ? counts() : null;
+    const power = channels & 8 ? counts() : null;
+    let ends = null;
+    let times = '';
+    if (channels & 64) {
+      ends = new Ends(buffer, at, n);
+      at = aligned(at + n * 4);
+      const length = n === 0 ? 0 : ends[n - 1];
+      times = apply(decode, new Decoder('latin1'), [new Bytes(buffer, at, length)]);
+      at = aligned(at + length);
+    }
+    const noCounts = { values: null, present: null };
+    const { values: heartRates, present: hasHeartRate } = heartRate || noCounts;
+    const { values: cadences, present: hasCadence } = cadence || noCounts;
+    const { values: powers, present: hasPower } = power || noCounts;
+    const points = [];
+    let start = 0;
+    for (let i = 0; i < n; i += 1) {
+      const end = ends === null ? 0 : ends[i];
+      const x = lat[i], y = lon[i];
+      const e = elevation === null ? null : elevation[i];
+      const v = speed === null ? null : speed[i];
+      const t = temperature === null ? null : temperature[i];
+      // A number minus itself is 0 only when it is finite; JSON writes anything else as null.
+      points[i] = {
+        lat: x - x === 0 ? x : null,
+        lon: y - y === 0 ? y : null,
+        elevation: e - e === 0 ? e : null,
+        heart_rate: hasHeartRate === null || hasHeartRate[i] === 0 ? null : heartRates[i],
+        cadence: hasCadence === null || hasCadence[i] === 0 ? null : cadences[i],
+        power: hasPower === null || hasPower[i] === 0 ? null : powers[i],
+        speed: v - v === 0 ? v : null,
+        temperature: t - t === 0 ? t : null,
+        timestamp: end > start ? sliceText(times, start, end) : null,
+      };
+      start = end;
+    }
+    return { points, at };
+  }
+
+  function valueOfColumns(buffer) {
+    const words = new Words(buffer);
+    if (buffer.byteLength < 16 || apply(getUint32, words, [0, true]) !== columnsMagic ||
+        apply(getUint32, words, [4, true]) !== 1) {
+      throw new BridgeError('The message bridge gave point columns it cannot read');
+    }
+    const skeletonLength = apply(getUint32, words, [8, true]);
+    const listCount = apply(getUint32, words, [12, true]);
+    const skeleton = apply(decode, new Decoder('utf-8'), [new Bytes(buffer, 16, skeletonLength)]);
+    let at = aligned(16 + skeletonLength);
+    const lists = [];
+    for (let k = 0; k < listCount; k += 1) {
+      const list = readList(buffer, words, at);
+      lists[k] = list.points;
+      at = list.at;
+    }
+    // Each list stands in the skeleton as {"$points": k}.
+    return parse(skeleton, (key, value) =>
+      value !== null && typeof value === 'object' && apply(hasOwn, value, ['$points']) ? lists[value.$points] : value);
+  }
+
+  // Big values: the ids this page asked for, each with the buffer once `receive` has it.
   const taking = new BridgeMap();
-  function take(id, command) {
-    apply(mapSet, taking, [id, null]);
+  function take(id, command, columns) {
+    apply(mapSet, taking, [id, { columns, received: null }]);
     return new BridgePromise((resolve, reject) => {
       onSettled(send('@TAKE@', { id }), (answer) => {
-        const received = apply(mapGet, taking, [id]);
+        const received = apply(mapGet, taking, [id]).received;
         apply(mapDelete, taking, [id]);
         try {
           if (!received) {
             resolve(read(answer, command));
             return;
           }
+          if (received.kind === 'columns') {
+            resolve(valueOfColumns(received.buffer));
+            return;
+          }
           // Text of ASCII only is also Latin-1, which decodes faster than UTF-8.
-          const decoder = new Decoder(received.ascii ? 'latin1' : 'utf-8');
-          resolve(parse(apply(decode, decoder, [received.bytes])));
+          const decoder = new Decoder(received.kind === 'ascii' ? 'latin1' : 'utf-8');
+          resolve(parse(apply(decode, decoder, [received.buffer])));
         } catch (failure) {
           reject(failure);
         }
@@ -106,12 +208,13 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
       });
     });
   }
-  function receive(id, bytes, ascii) {
-    if (!apply(mapHas, taking, [id]) || apply(mapGet, taking, [id]) !== null ||
-        !(bytes instanceof Bytes)) {
+  function receive(id, buffer, kind) {
+    const waiting = apply(mapHas, taking, [id]) ? apply(mapGet, taking, [id]) : null;
+    if (waiting === null || waiting.received !== null || !(buffer instanceof Buffer) ||
+        (kind === 'columns') !== waiting.columns || (kind !== 'columns' && kind !== 'ascii' && kind !== 'utf-8')) {
       return false;
     }
-    apply(mapSet, taking, [id, { bytes, ascii: ascii === true }]);
+    waiting.received = { buffer, kind };
     return true;
   }
 

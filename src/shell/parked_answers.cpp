@@ -5,23 +5,23 @@
 namespace cobblestrand::shell {
 
 ParkedAnswers::ParkedAnswers(PageSession& session) {
-    session.on_new_page([this] { bodies_.clear(); });
+    session.on_new_page([this] { values_.clear(); });
 }
 
-std::string ParkedAnswers::park(std::string body) {
+std::string ParkedAnswers::park(commands::Reply value) {
     std::string id = new_bridge_token();
-    bodies_.insert_or_assign(id, std::move(body));
+    values_.insert_or_assign(id, std::move(value));
     return id;
 }
 
-std::optional<std::string> ParkedAnswers::take(std::string_view id) {
-    const auto found = bodies_.find(id);
-    if (found == bodies_.end()) {
+std::optional<commands::Reply> ParkedAnswers::take(std::string_view id) {
+    const auto found = values_.find(id);
+    if (found == values_.end()) {
         return std::nullopt;
     }
-    std::string body = std::move(found->second);
-    bodies_.erase(found);
-    return body;
+    commands::Reply value = std::move(found->second);
+    values_.erase(found);
+    return value;
 }
 
 }  // namespace cobblestrand::shell

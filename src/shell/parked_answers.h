@@ -2,7 +2,8 @@
 // times what the page needs to parse it, so a value of kParkedAnswerBytes or more is parked here
 // under a one-time id instead: the reply names the id, the page asks for that id, and the text is
 // handed to the page in one piece through the shell's web process extension (see page_scripts.h).
-// Each parked value belongs to the page that was shown when it was parked; a new page drops them.
+// A value is parked as its JSON text or as point columns (commands/point_answer.h). Each parked
+// value belongs to the page that was shown when it was parked; a new page drops them.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +12,16 @@
 #include <string>
 #include <string_view>
 
+#include "commands/reply.h"
 #include "shell/page_session.h"
 
 namespace cobblestrand::shell {
 
 // Smaller values arrive as fast in the reply itself.
 inline constexpr std::size_t kParkedAnswerBytes = 128 * 1024;
+// Answers of point lists with this many points or more come as point columns (about the size of
+// kParkedAnswerBytes as JSON text).
+inline constexpr std::size_t kPointColumnsFromPoints = 1024;
 
 class ParkedAnswers {
   public:
@@ -25,14 +30,16 @@ class ParkedAnswers {
     ParkedAnswers(const ParkedAnswers&) = delete;
     ParkedAnswers& operator=(const ParkedAnswers&) = delete;
 
-    // A fresh id that nobody can guess (32 hexadecimal digits) under which `body` waits.
-    std::string park(std::string body);
-    // The body parked under `id`, once; nothing for an id never given or already taken.
-    std::optional<std::string> take(std::string_view id);
-    std::size_t count() const { return bodies_.size(); }
+    // A fresh id that nobody can guess (32 hexadecimal digits) under which `value` waits: a
+    // Value reply (its JSON text) or a PointColumns reply.
+    std::string park(commands::Reply value);
+    std::string park(std::string json) { return park(commands::Reply::value(std::move(json))); }
+    // The value parked under `id`, once; nothing for an id never given or already taken.
+    std::optional<commands::Reply> take(std::string_view id);
+    std::size_t count() const { return values_.size(); }
 
   private:
-    std::map<std::string, std::string, std::less<>> bodies_;
+    std::map<std::string, commands::Reply, std::less<>> values_;
 };
 
 }  // namespace cobblestrand::shell

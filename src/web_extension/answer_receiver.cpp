@@ -1,11 +1,13 @@
-// The shell's web process extension: runs inside the web view's web process and hands the text of
-// a big value (see shell/parked_answers.h) to the bridge of the page's top frame in one piece, as
-// a Uint8Array. The script reply would carry the same text at several times the cost of parsing it.
+// The shell's web process extension: runs inside the web view's web process and hands a big value
+// (see shell/parked_answers.h) to the bridge of the page's top frame in one piece, as an
+// ArrayBuffer read from the shell's memory file: its JSON text, or its point columns
+// (commands/point_answer.h). The script reply would carry the same text at several times the cost
+// of parsing it.
 //
-// The shell sends kAnswerMessageName with the answer's id and a file that holds the text. The text
-// goes only to the top frame, only while it shows the program's own page, and only to the bridge
-// script that the shell put there, which takes it only for an id that it asked for. The reply
-// says whether the bridge took it.
+// The shell sends kAnswerMessageName with the answer's id, whether it is point columns, and a file
+// that holds the bytes. They go only to the top frame, only while it shows the program's own
+// page, and only to the bridge script that the shell put there, which takes them only for an id
+// that it asked for. The reply says whether the bridge took them.
 //
 // It also keeps the message handler out of every frame but the top one (subframe_guard.h).
 #include <gio/gunixfdlist.h>
@@ -48,8 +50,9 @@ bool only_ascii(const char* data, gsize size) {
     return (any & 0x8080808080808080u) == 0;
 }
 
-// The whole file as the bytes of a new Uint8Array of the page, or nothing.
-JSCValue* read_into_page(JSCContext* context, int fd, bool& ascii) {
+// The whole file as a new ArrayBuffer of the page, or nothing. Read straight into the buffer's
+// memory, the one copy there is: the script engine takes no memory of ours as a buffer's.
+JSCValue* read_into_page(JSCContext* context, int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0 || status.st_size <= 0) {
         return nullptr;
@@ -69,15 +72,15 @@ JSCValue* read_into_page(JSCContext* context, int fd, bool& ascii) {
         }
         filled += static_cast<gsize>(count);
     }
-    if (data == nullptr || length != size || filled != size) {
-        g_object_unref(bytes);
-        return nullptr;
-    }
-    ascii = only_ascii(data, size);
-    return bytes;
+    JSCValue* buffer = data != nullptr && length == size && filled == size
+                           ? jsc_value_typed_array_get_buffer(bytes)
+                           : nullptr;
+    g_object_unref(bytes);
+    return buffer;
 }
 
-bool hand_to_bridge(WebKitWebPage* page, const char* id, int fd) {
+// `columns`: the bytes are point columns, else the UTF-8 text of a JSON value.
+bool hand_to_bridge(WebKitWebPage* page, const char* id, int fd, bool columns) {
     // The top frame of the page: the only frame whose bridge may see answers.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     WebKitFrame* frame = webkit_web_page_get_main_frame(page);
@@ -89,16 +92,18 @@ bool hand_to_bridge(WebKitWebPage* page, const char* id, int fd) {
     bool taken = false;
     JSCValue* bridge = jsc_context_get_value(context, "__COBBLESTRAND_BRIDGE__");
     if (jsc_value_is_object(bridge) && jsc_value_object_has_property(bridge, "receive")) {
-        bool ascii = false;
-        if (JSCValue* bytes = read_into_page(context, fd, ascii)) {
+        if (JSCValue* buffer = read_into_page(context, fd)) {
+            gsize size = 0;
+            const auto* data = static_cast<const char*>(jsc_value_array_buffer_get_data(buffer, &size));
+            const char* kind = columns ? "columns" : (only_ascii(data, size) ? "ascii" : "utf-8");
             JSCValue* result =
                 jsc_value_object_invoke_method(bridge, "receive", G_TYPE_STRING, id, JSC_TYPE_VALUE,
-                                               bytes, G_TYPE_BOOLEAN, ascii, G_TYPE_NONE);
+                                               buffer, G_TYPE_STRING, kind, G_TYPE_NONE);
             taken = jsc_context_get_exception(context) == nullptr && jsc_value_is_boolean(result) &&
                     jsc_value_to_boolean(result);
             jsc_context_clear_exception(context);
             g_object_unref(result);
-            g_object_unref(bytes);
+            g_object_unref(buffer);
         }
     }
     g_object_unref(bridge);
@@ -113,13 +118,14 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     GVariant* parameters = webkit_user_message_get_parameters(message);
     GUnixFDList* files = webkit_user_message_get_fd_list(message);
     bool taken = false;
-    if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")) &&
+    if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sb)")) &&
         files != nullptr && g_unix_fd_list_get_length(files) == 1) {
         const char* id = nullptr;
-        g_variant_get(parameters, "(&s)", &id);
+        gboolean columns = FALSE;
+        g_variant_get(parameters, "(&sb)", &id, &columns);
         const int fd = g_unix_fd_list_get(files, 0, nullptr);
         if (fd >= 0) {
-            taken = hand_to_bridge(page, id, fd);
+            taken = hand_to_bridge(page, id, fd, columns);
             ::close(fd);
         }
     }

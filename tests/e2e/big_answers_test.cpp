@@ -1,6 +1,8 @@
 // Big values reach the page in one piece through the web process extension instead of in the
 // script reply; everything else about a call stays as it was.
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "program_fixture.h"
@@ -82,8 +84,86 @@ TEST_F(BigAnswers, ArriveAsTheSameValueAsInTheReply) {
 
     const Json counts = hand_overs();
     EXPECT_EQ(counts["delivered"], 6) << counts;
+    EXPECT_EQ(counts["columns"], 4) << counts;  // the track's points; the note is text
     EXPECT_EQ(counts["refused"], 0) << counts;
     EXPECT_EQ(counts["parked"], 0) << counts;
+}
+
+// Builds, in the page, the value of a call from point columns (every answer of point lists, however
+// small) and from the JSON text in the reply, and says whether the two are the same to the last
+// member: the same keys in the same order, the same numbers (-0 and 0 apart), null alike.
+constexpr std::string_view kColumnsAndText = R"JS(
+    const [command, args, done] = arguments;
+    const bridge = window.__COBBLESTRAND_BRIDGE__;
+    const same = (a, b, path) => {
+      if (typeof a !== 'object' || a === null || typeof b !== 'object' || b === null) {
+        return Object.is(a, b) ? null : path + ': ' + String(a) + ' against ' + String(b);
+      }
+      if (Array.isArray(a) !== Array.isArray(b)) return path + ': an array against an object';
+      const keys = Object.keys(a), others = Object.keys(b);
+      if (keys.join() !== others.join()) return path + ': keys ' + keys.join() + ' against ' + others.join();
+      for (const key of keys) {
+        const differs = same(a[key], b[key], path + '.' + key);
+        if (differs !== null) return differs;
+      }
+      return null;
+    };
+    (async () => {
+      await bridge.invoke('test_seam:answers_by_extension', { enabled: true, columns_from_points: 0 });
+      const fromColumns = await bridge.invoke(command, args);
+      await bridge.invoke('test_seam:answers_by_extension', { enabled: false });
+      const fromText = await bridge.invoke(command, args);
+      await bridge.invoke('test_seam:answers_by_extension', { enabled: true });
+      return { differs: same(fromColumns, fromText, command), points: JSON.stringify(fromText).length };
+    })().then(done, (failure) => done({ failed: String(failure && failure.message || failure) }));
+)JS";
+
+// Point lists come as columns, from which the page builds exactly the value of their JSON text:
+// for every real track file, and for rides with every channel, with none, and with some on some
+// points only (and values the JSON text writes as null).
+TEST_F(BigAnswers, PointListsFromColumnsAreTheValueOfTheirJsonText) {
+    std::vector<std::pair<std::string, Json>> tracks;
+    for (const char* folder : {"gpx", "fit"}) {
+        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(COBBLESTRAND_REAL_FIXTURES) / folder)) {
+            const Json summary = invoke("import_file", {{"path", file.path().string()}});
+            if (summary.contains("value")) tracks.emplace_back(file.path().filename().string(), summary["value"]["id"]);
+        }
+    }
+    ASSERT_GE(tracks.size(), 25u);
+    tracks.emplace_back("a ride with every channel", import_ride(3'000));
+    const auto write = [this](const std::string& name, const std::string& points) {
+        const auto path = harness.scratch() / name;
+        std::ofstream(path) << "<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                               "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\"><trk><trkseg>"
+                            << points << "</trkseg></trk></gpx>";
+        const Json summary = invoke("import_file", {{"path", path.string()}});
+        EXPECT_TRUE(summary.contains("value")) << summary;
+        return summary["value"]["id"];
+    };
+    std::string bare, some;
+    for (int i = 0; i < 1'500; ++i) {
+        const std::string at = "lat=\"46." + std::to_string(100'000 + i) + "\" lon=\"-14." + std::to_string(i) + "\"";
+        bare += "<trkpt " + at + "/>";
+        some += "<trkpt " + at + ">" + (i % 3 == 0 ? "<ele>-0.0</ele>" : "") +
+                (i % 4 == 0 ? "<time>2024-05-01T10:00:0" + std::to_string(i % 10) + ".25Z</time>" : "") +
+                (i % 5 == 0 ? "<extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>0</gpxtpx:hr><gpxtpx:speed>1e308</gpxtpx:speed>"
+                              "</gpxtpx:TrackPointExtension><power>65535</power></extensions>"
+                            : "") +
+                "</trkpt>";
+    }
+    tracks.emplace_back("a ride without any channel", write("bare.gpx", bare));
+    tracks.emplace_back("a ride with channels on some points", write("some.gpx", some));
+
+    const int columns_before = hand_overs()["columns"];
+    for (const auto& [name, id] : tracks) {
+        const Json compared = session->execute_async(kColumnsAndText, Json::array({"get_track_data", {{"trackId", id}}}));
+        EXPECT_EQ(compared.value("differs", Json("not compared")), nullptr) << name << ": " << compared;
+    }
+    const Json preview = session->execute_async(
+        kColumnsAndText,
+        Json::array({"preview_merge", {{"primaryId", tracks[tracks.size() - 3].second}, {"secondaryId", tracks.back().second}}}));
+    EXPECT_EQ(preview.value("differs", Json("not compared")), nullptr) << preview;
+    EXPECT_EQ(hand_overs()["columns"].get<int>() - columns_before, static_cast<int>(tracks.size()) + 1);
 }
 
 TEST_F(BigAnswers, BigErrorsAndRefusalsStillRejectAsBefore) {
@@ -93,7 +173,7 @@ TEST_F(BigAnswers, BigErrorsAndRefusalsStillRejectAsBefore) {
               (Json{{"rejected", {{"TrackNotFound", long_name}}}}));
     // A small value still comes in the reply.
     EXPECT_EQ(invoke("self_updates_enabled"), value(true));
-    EXPECT_EQ(hand_overs(), (Json{{"parked", 0}, {"held", 0}, {"delivered", 0}, {"refused", 0}}));
+    EXPECT_EQ(hand_overs(), (Json{{"parked", 0}, {"held", 0}, {"delivered", 0}, {"refused", 0}, {"columns", 0}}));
 }
 
 TEST_F(BigAnswers, OneOnItsWayWhenThePageReloadsNeverReachesTheNewPage) {
@@ -110,7 +190,7 @@ TEST_F(BigAnswers, OneOnItsWayWhenThePageReloadsNeverReachesTheNewPage) {
     harness.wait_for_page(*session);
     invoke("test_seam:release_answer_hand_overs");
     const Json after = wait_for_hand_overs([](const Json& c) { return c["refused"] == 1; });
-    EXPECT_EQ(after, (Json{{"parked", 0}, {"held", 0}, {"delivered", 0}, {"refused", 1}}));
+    EXPECT_EQ(after, (Json{{"parked", 0}, {"held", 0}, {"delivered", 0}, {"refused", 1}, {"columns", 0}}));
 
     // The new page gets its own big answers as usual.
     const Json points = session->execute_async(R"JS(

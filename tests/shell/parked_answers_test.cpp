@@ -18,12 +18,12 @@ TEST(ParkedAnswers, GivesEachBodyOnceToWhoeverNamesItsId) {
     EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
     EXPECT_EQ(parked.count(), 2u);
 
-    EXPECT_EQ(parked.take(second), "[2]");
+    EXPECT_EQ(parked.take(second), commands::Reply::value("[2]"));
     EXPECT_EQ(parked.take(second), std::nullopt);
     for (const std::string& wrong : {std::string(), first.substr(1), first + "0", second}) {
         EXPECT_EQ(parked.take(wrong), std::nullopt) << wrong;
     }
-    EXPECT_EQ(parked.take(first), std::string(100'000, 'a'));
+    EXPECT_EQ(parked.take(first), commands::Reply::value(std::string(100'000, 'a')));
     EXPECT_EQ(parked.count(), 0u);
 }
 
@@ -37,7 +37,7 @@ TEST(ParkedAnswers, ANewPageDropsWhatTheOldOneLeft) {
     EXPECT_EQ(parked.take(old_page), std::nullopt);
 
     const std::string new_page = parked.park("[3]");
-    EXPECT_EQ(parked.take(new_page), "[3]");
+    EXPECT_EQ(parked.take(new_page), commands::Reply::value("[3]"));
 }
 
 }  // namespace
