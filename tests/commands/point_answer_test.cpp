@@ -51,7 +51,9 @@ class ColumnReader {
     std::vector<T> column(std::size_t n) {
         std::vector<T> values(n);
         EXPECT_EQ(at_ % 8, 0u) << "a column not on a multiple of 8";
-        std::memcpy(values.data(), in_.data() + at_, n * sizeof(T));
+        if (n > 0) {
+            std::memcpy(values.data(), in_.data() + at_, n * sizeof(T));
+        }
         at_ += n * sizeof(T);
         align();
         return values;
