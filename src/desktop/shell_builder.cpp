@@ -129,14 +129,6 @@ struct PendingReply {
     JSCContext* context;
 };
 
-// The value of a parked reply as JSON text: what the page gets when the extension did not take it.
-commands::Reply json_reply_of(commands::Reply value) {
-    if (value.kind == commands::ReplyKind::PointColumns) {
-        return commands::Reply::value(value.points->json());
-    }
-    return value;
-}
-
 // A file in memory that holds `text`, or -1.
 int memory_file_with(const std::string& text) {
     const int fd = ::memfd_create("cobblestrand-answer", MFD_CLOEXEC);
@@ -550,7 +542,7 @@ void Shell::send_to_extension(std::unique_ptr<AnswerHandOver> hand_over) {
 #endif
     const int fd = memory_file_with(hand_over->value.body);
     if (fd < 0) {
-        hand_over->answer(json_reply_of(std::move(hand_over->value)));
+        hand_over->answer(std::move(hand_over->value));
         return;
     }
     GUnixFDList* files = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
@@ -582,9 +574,10 @@ void Shell::send_to_extension(std::unique_ptr<AnswerHandOver> hand_over) {
             }
 #endif
             // The page has the value already; else (the extension did not take it) it goes in
-            // the reply. A page that has changed meanwhile gets neither.
+            // the reply, point columns as their JSON text (encode_reply). A page that has changed
+            // meanwhile gets neither.
             hand_over->answer(delivered ? commands::Reply::value("null")
-                                        : json_reply_of(std::move(hand_over->value)));
+                                        : std::move(hand_over->value));
         },
         hand_over.release());
 }
