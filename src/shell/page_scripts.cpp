@@ -49,7 +49,7 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
       (argsText === undefined ? '' : ',"args":' + argsText) + '}';
   }
 
-  function read(answer, command) {
+  function read(answer, command, asColumns) {
     if (typeof answer !== 'string' || answer.length === 0) {
       throw new BridgeError('The message bridge gave no answer to ' + command);
     }
@@ -58,8 +58,8 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
     if (kind === 'v') return parse(body);
     if (kind === 'e') throw parse(body);
     if (kind === 'r') throw body;
-    if (kind === 'b') return take(body, command, false);
-    if (kind === 'c') return take(body, command, true);
+    if (kind === 'b') return take(body, command, false, false);
+    if (kind === 'c') return take(body, command, true, asColumns);
     throw new BridgeError('The message bridge gave an unknown answer to ' + command);
   }
 
@@ -75,15 +75,18 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
     });
   }
 
-  function invoke(command, args) {
+  // With { pointColumns: true }, the point lists of an answer that came as columns stay columns
+  // (see pointColumns below); every other answer, and every answer without it, is its value.
+  function invoke(command, args, options) {
     if (!postMessage) {
       return new BridgePromise((resolve, reject) =>
         reject(new BridgeError('The message bridge is not available')));
     }
+    const asColumns = options !== undefined && options !== null && options.pointColumns === true;
     return new BridgePromise((resolve, reject) => {
       onSettled(send(command, args), (answer) => {
         let value;
-        try { value = read(answer, command); } catch (failure) { reject(failure); return; }
+        try { value = read(answer, command, asColumns); } catch (failure) { reject(failure); return; }
         // A big value comes by a second call; chained here, not through its `then`.
         if (value instanceof BridgePromise) onSettled(value, resolve, reject);
         else resolve(value);
@@ -96,6 +99,10 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
   const columnsMagic = 0x43505343;  // "CSPC"
   const aligned = (at) => at + ((8 - at % 8) % 8);
 
+  // One list as typed arrays over the buffer: lat, lon, elevation, speed and temperature as
+  // 64-bit floats (a value that is not a finite number stands for null), heart_rate, cadence and
+  // power as counts with a presence byte each, an absent channel as null, and the timestamps as
+  // the end of each point's text within their ASCII bytes.
   function readList(buffer, words, at) {
     const n = apply(getUint32, words, [at, true]);
     const channels = apply(getUint32, words, [at + 4, true]);
@@ -110,7 +117,7 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
       at = aligned(at + n * 2);
       const present = new Bytes(buffer, at, n);
       at = aligned(at + n);
-      return { values, present };
+      return freeze({ values, present });
     };
     const lat = reals();
     const lon = reals();
@@ -120,15 +127,24 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
     const heartRate = channels & 2 ? counts() : null;
     const cadence = channels & 4 ? counts() : null;
     const power = channels & 8 ? counts() : null;
-    let ends = null;
-    let times = '';
+    let timestamps = null;
     if (channels & 64) {
-      ends = new Ends(buffer, at, n);
+      const ends = new Ends(buffer, at, n);
       at = aligned(at + n * 4);
       const length = n === 0 ? 0 : ends[n - 1];
-      times = apply(decode, new Decoder('latin1'), [new Bytes(buffer, at, length)]);
+      timestamps = freeze({ ends, text: new Bytes(buffer, at, length) });
       at = aligned(at + length);
     }
+    const columns = freeze({ count: n, lat, lon, elevation, speed, temperature, heartRate, cadence, power, timestamps });
+    return { columns, at };
+  }
+
+  // The list's value as its JSON text parses: the same members in the same order, null where
+  // that has null.
+  function pointsOf(columns) {
+    const { count: n, lat, lon, elevation, speed, temperature, heartRate, cadence, power } = columns;
+    const ends = columns.timestamps === null ? null : columns.timestamps.ends;
+    const times = ends === null ? '' : apply(decode, new Decoder('latin1'), [columns.timestamps.text]);
     const noCounts = { values: null, present: null };
     const { values: heartRates, present: hasHeartRate } = heartRate || noCounts;
     const { values: cadences, present: hasCadence } = cadence || noCounts;
@@ -155,10 +171,10 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
       };
       start = end;
     }
-    return { points, at };
+    return points;
   }
 
-  function valueOfColumns(buffer) {
+  function valueOfColumns(buffer, asColumns) {
     const words = new Words(buffer);
     if (buffer.byteLength < 16 || apply(getUint32, words, [0, true]) !== columnsMagic ||
         apply(getUint32, words, [4, true]) !== 1) {
@@ -171,7 +187,7 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
     const lists = [];
     for (let k = 0; k < listCount; k += 1) {
       const list = readList(buffer, words, at);
-      lists[k] = list.points;
+      lists[k] = asColumns ? list.columns : pointsOf(list.columns);
       at = list.at;
     }
     // Each list stands in the skeleton as {"$points": k}.
@@ -181,7 +197,7 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
 
   // Big values: the ids this page asked for, each with the buffer once `receive` has it.
   const taking = new BridgeMap();
-  function take(id, command, columns) {
+  function take(id, command, columns, asColumns) {
     apply(mapSet, taking, [id, { columns, received: null }]);
     return new BridgePromise((resolve, reject) => {
       onSettled(send('@TAKE@', { id }), (answer) => {
@@ -189,11 +205,11 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
         apply(mapDelete, taking, [id]);
         try {
           if (!received) {
-            resolve(read(answer, command));
+            resolve(read(answer, command, asColumns));
             return;
           }
           if (received.kind === 'columns') {
-            resolve(valueOfColumns(received.buffer));
+            resolve(valueOfColumns(received.buffer, asColumns));
             return;
           }
           // Text of ASCII only is also Latin-1, which decodes faster than UTF-8.

@@ -91,7 +91,9 @@ TEST_F(BigAnswers, ArriveAsTheSameValueAsInTheReply) {
 
 // Builds, in the page, the value of a call from point columns (every answer of point lists, however
 // small) and from the JSON text in the reply, and says whether the two are the same to the last
-// member: the same keys in the same order, the same numbers (-0 and 0 apart), null alike.
+// member: the same keys in the same order, the same numbers (-0 and 0 apart), null alike. The
+// columns that the bridge hands over as they are, on request, are read back point by point against
+// the same text.
 constexpr std::string_view kColumnsAndText = R"JS(
     const [command, args, done] = arguments;
     const bridge = window.__COBBLESTRAND_BRIDGE__;
@@ -108,13 +110,49 @@ constexpr std::string_view kColumnsAndText = R"JS(
       }
       return null;
     };
+    // Point columns as the page reads them, against the list of their JSON text.
+    const value = (column, i) => (column === null ? null : column[i] - column[i] === 0 ? column[i] : null);
+    const count = (column, i) => (column === null || column.present[i] === 0 ? null : column.values[i]);
+    const sameColumns = (columns, list, path) => {
+      if (columns === null || typeof columns !== 'object' || !(columns.lat instanceof Float64Array)) return path + ': no columns';
+      if (columns.count !== list.length) return path + ': ' + columns.count + ' points against ' + list.length;
+      const times = columns.timestamps === null ? '' : new TextDecoder('latin1').decode(columns.timestamps.text);
+      let start = 0;
+      for (let i = 0; i < list.length; i += 1) {
+        const end = columns.timestamps === null ? 0 : columns.timestamps.ends[i];
+        const read = {
+          lat: value(columns.lat, i), lon: value(columns.lon, i), elevation: value(columns.elevation, i),
+          heart_rate: count(columns.heartRate, i), cadence: count(columns.cadence, i), power: count(columns.power, i),
+          speed: value(columns.speed, i), temperature: value(columns.temperature, i),
+          timestamp: end > start ? times.slice(start, end) : null,
+        };
+        start = end;
+        const differs = same(read, list[i], path + '[' + i + ']');
+        if (differs !== null) return differs;
+      }
+      return null;
+    };
+    const isList = (v) => Array.isArray(v) && (v.length === 0 || (typeof v[0] === 'object' && 'lat' in v[0]));
+    const sameAsColumns = (fromColumns, fromText, path) => {
+      if (isList(fromText)) return sameColumns(fromColumns, fromText, path);
+      if (typeof fromText !== 'object' || fromText === null || Array.isArray(fromText)) return same(fromColumns, fromText, path);
+      for (const key of Object.keys(fromText)) {
+        const differs = sameAsColumns(fromColumns[key], fromText[key], path + '.' + key);
+        if (differs !== null) return differs;
+      }
+      return Object.keys(fromColumns).join() === Object.keys(fromText).join() ? null : path + ': other keys';
+    };
     (async () => {
       await bridge.invoke('test_seam:answers_by_extension', { enabled: true, columns_from_points: 0 });
       const fromColumns = await bridge.invoke(command, args);
+      const asColumns = await bridge.invoke(command, args, { pointColumns: true });
       await bridge.invoke('test_seam:answers_by_extension', { enabled: false });
       const fromText = await bridge.invoke(command, args);
       await bridge.invoke('test_seam:answers_by_extension', { enabled: true });
-      return { differs: same(fromColumns, fromText, command), points: JSON.stringify(fromText).length };
+      return {
+        differs: same(fromColumns, fromText, command) || sameAsColumns(asColumns, fromText, command + ' as columns'),
+        points: JSON.stringify(fromText).length,
+      };
     })().then(done, (failure) => done({ failed: String(failure && failure.message || failure) }));
 )JS";
 
@@ -163,7 +201,7 @@ TEST_F(BigAnswers, PointListsFromColumnsAreTheValueOfTheirJsonText) {
         kColumnsAndText,
         Json::array({"preview_merge", {{"primaryId", tracks[tracks.size() - 3].second}, {"secondaryId", tracks.back().second}}}));
     EXPECT_EQ(preview.value("differs", Json("not compared")), nullptr) << preview;
-    EXPECT_EQ(hand_overs()["columns"].get<int>() - columns_before, static_cast<int>(tracks.size()) + 1);
+    EXPECT_EQ(hand_overs()["columns"].get<int>() - columns_before, 2 * (static_cast<int>(tracks.size()) + 1));
 }
 
 TEST_F(BigAnswers, BigErrorsAndRefusalsStillRejectAsBefore) {

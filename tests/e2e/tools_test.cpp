@@ -138,6 +138,51 @@ TEST_F(ToolsFlow, TrimsFromTheStartAndUndoesAndRedoesItByTheKeys) {
     wait_for_stats(kLakeWalkStats);
 }
 
+// A long ride with every channel: its points reach the page as columns, and while they are fetched
+// again after an edit the map stays where it stood once the apply panel had gone, the statistics
+// and the toolbar keeping their place as a placeholder, so that the map neither shrinks nor jumps
+// back when they return.
+TEST_F(ToolsFlow, ALongRideIsTrimmedWhileItsMapKeepsItsPlace) {
+    const std::string ride = real_file("fit/2019-02-17-062644-ELEMNT-297E-195-0.fit");
+    constexpr int kRidePoints = 13'348;
+    open(ride);
+    const int columns = invoke("test_seam:answer_hand_overs")["value"]["columns"];
+    EXPECT_GE(columns, 1);
+    choose("Trim from start");
+    pick(kRidePoints / 10, kRidePoints);
+    const std::string announced = panel();
+    std::smatch removed;
+    ASSERT_TRUE(std::regex_search(announced, removed, std::regex("Remove first (\\d+) points"))) << announced;
+    // Where the map stands in every frame from the press of Apply until the workspace is back.
+    session->execute(R"JS(
+        window.mapBoxes = [];
+        const frame = () => {
+          const box = document.querySelector('[data-slot=track-map]')?.getBoundingClientRect();
+          const loading = document.querySelector('[data-slot=workspace-loading]') !== null;
+          window.mapBoxes.push({ loading, box: box ? [Math.round(box.top), Math.round(box.height)] : null });
+          if (window.mapBoxes.length < 2000) requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+    )JS");
+    apply();
+    EXPECT_EQ(notification("Trimmed"), "Trimmed from start");
+    stats();
+    EXPECT_EQ(point_count("track_1"), static_cast<std::size_t>(kRidePoints - std::stoi(removed[1])));
+    EXPECT_EQ(invoke("test_seam:answer_hand_overs")["value"]["columns"], columns + 2);  // the test's own fetch too
+    const Json settled = session->execute(
+        "const box = document.querySelector('[data-slot=track-map]').getBoundingClientRect();"
+        "return [Math.round(box.top), Math.round(box.height)];");
+    const Json frames = session->execute("return window.mapBoxes;");
+    int loading_frames = 0;
+    for (const Json& frame : frames) {
+        if (!frame["loading"].get<bool>()) continue;
+        ++loading_frames;
+        EXPECT_EQ(frame["box"], settled) << frame;
+    }
+    EXPECT_GT(loading_frames, 0);
+    save_screenshot("tools-long-ride-trimmed");
+}
+
 TEST_F(ToolsFlow, TrimsFromTheEndAndCropsASectionPickedRightToLeft) {
     open(kLakeWalk);
     choose("Trim from end");

@@ -11,6 +11,11 @@
 // Program commands are named as the back end names them ("import_file"); plug-in commands as
 // "plugin:" + plug-in key + "|" + command ("plugin:store|load").
 //
+// `invoke(command, args, { pointColumns: true })` answers the same, except that the point lists
+// of an answer that came as columns (long tracks, through the web process extension) stay columns:
+// typed arrays over the bytes that the back end wrote (see commands/point-columns.ts), so that the
+// page reads them without a record per point. Any other answer is its value as always.
+//
 // `channel(onMessage)` opens a way for the shell to send messages to the page later (events,
 // progress). The channel object is passed inside a command's arguments, where it travels as
 // {"__cobblestrandChannel": id}; its messages reach `onMessage` in the order they were sent.
@@ -23,8 +28,12 @@ export interface BridgeChannel {
   toJSON(): { __cobblestrandChannel: number }
 }
 
+export interface InvokeOptions {
+  pointColumns?: boolean
+}
+
 export interface MessageBridge {
-  invoke(command: string, args: BridgeArguments): Promise<unknown>
+  invoke(command: string, args: BridgeArguments, options?: InvokeOptions): Promise<unknown>
   channel?(onMessage: (message: unknown) => void): BridgeChannel
 }
 
@@ -34,13 +43,13 @@ declare global {
   }
 }
 
-export function invoke(command: string, args: BridgeArguments = {}): Promise<unknown> {
+export function invoke(command: string, args: BridgeArguments = {}, options?: InvokeOptions): Promise<unknown> {
   const bridge = window.__COBBLESTRAND_BRIDGE__
   if (!bridge || typeof bridge.invoke !== 'function') {
     return Promise.reject(new Error(`The message bridge is not available (calling ${command})`))
   }
   try {
-    return Promise.resolve(bridge.invoke(command, args))
+    return Promise.resolve(options === undefined ? bridge.invoke(command, args) : bridge.invoke(command, args, options))
   } catch (failure) {
     // A bridge that throws instead of answering is broken, whatever it threw.
     return Promise.reject(failure instanceof Error ? failure : new Error(String(failure)))

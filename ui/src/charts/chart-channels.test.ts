@@ -1,9 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import { CHART_CHANNELS, chartKeyOfGradientChannel, chooseCharts } from '@/charts/chart-channels'
 import type { TrackSummary } from '@/commands/types'
-import { trackPoints, trackSummary } from '@/testing/track-fixtures'
+import { trackPoints, trackSummary, shownTrackPoints } from '@/testing/track-fixtures'
 import { CHANNELS } from '@/track-data/channels'
-import { toTrackDataPoints } from '@/track-data/track-data-point'
 
 const flags = (on: boolean): Partial<TrackSummary> => ({
   has_heart_rate: on,
@@ -14,8 +13,8 @@ const flags = (on: boolean): Partial<TrackSummary> => ({
 })
 
 describe('choosing the charts', () => {
-  const withElevation = toTrackDataPoints(trackPoints(3))
-  const withoutElevation = toTrackDataPoints(trackPoints(3).map((point) => ({ ...point, elevation: null })))
+  const withElevation = shownTrackPoints(trackPoints(3))
+  const withoutElevation = shownTrackPoints(trackPoints(3).map((point) => ({ ...point, elevation: null })))
 
   it.each<[string, typeof withElevation, Partial<TrackSummary>, string[]]>([
     ['elevation only', withElevation, flags(false), ['elevation']],

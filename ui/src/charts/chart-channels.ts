@@ -1,6 +1,7 @@
 import type { TrackSummary } from '@/commands/types'
 import { CHANNELS, type ChannelKey, type GradientChannelId } from '@/track-data/channels'
 import type { TrackDataPoint } from '@/track-data/track-data-point'
+import type { TrackPoints } from '@/track-data/track-points'
 
 type Channel = (typeof CHANNELS)[number]
 
@@ -33,10 +34,9 @@ export const CHART_CHANNELS: readonly ChartChannel[] = CHANNELS.map((channel) =>
 
 // Elevation is charted when a row has one, whatever the summary says; the other channels by the
 // summary's flags, even when every row of the channel is empty.
-export function chooseCharts(points: readonly TrackDataPoint[], summary: TrackSummary): ChartChannel[] {
-  return CHART_CHANNELS.filter((chart) =>
-    chart.key === 'elevation' ? points.some((point) => point.elevation !== null) : summary[chart.summaryFlag],
-  )
+export function chooseCharts(points: TrackPoints, summary: TrackSummary): ChartChannel[] {
+  const { present } = points.columns
+  return CHART_CHANNELS.filter((chart) => (chart.key === 'elevation' ? present.elevation : summary[chart.summaryFlag]))
 }
 
 // The chart that shows the channel a map chip colours the line by.

@@ -69,21 +69,26 @@ export function plotGeometry(
 }
 
 // The width of an element in whole pixels, measured before the first paint and again whenever it
-// changes.
-export function useElementWidth<E extends HTMLElement>() {
+// changes. With a memory, an element made anew starts from the width that the last one measured,
+// so that its first drawing already has its size where that has not changed.
+export function useElementWidth<E extends HTMLElement>(memory?: { width: number }) {
   const ref = useRef<E>(null)
-  const [width, setWidth] = useState(0)
+  const [width, setWidth] = useState(memory?.width ?? 0)
   useLayoutEffect(() => {
     const element = ref.current
     if (element === null) return
-    setWidth(Math.floor(element.getBoundingClientRect().width))
+    const measured = (value: number) => {
+      if (memory) memory.width = value
+      setWidth(value)
+    }
+    measured(Math.floor(element.getBoundingClientRect().width))
     const observer = new ResizeObserver((entries) => {
       const entry = entries[entries.length - 1]
-      if (entry) setWidth(Math.floor(entry.contentRect.width))
+      if (entry) measured(Math.floor(entry.contentRect.width))
     })
     observer.observe(element)
     return () => observer.disconnect()
-  }, [])
+  }, [memory])
   return [ref, width] as const
 }
 

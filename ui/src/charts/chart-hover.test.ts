@@ -1,10 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createChartHoverHandler } from '@/charts/chart-hover'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
-import { trackPoints } from '@/testing/track-fixtures'
-import { toTrackDataPoints } from '@/track-data/track-data-point'
+import { trackPoints, shownTrackPoints } from '@/testing/track-fixtures'
 
-const points = toTrackDataPoints(trackPoints(5))
+const points = shownTrackPoints(trackPoints(5))
 const hover = () => {
   const { hoverPointIndex, hoverDistance, hoverSource } = useTrackHoverStore.getState()
   return { hoverPointIndex, hoverDistance, hoverSource }
@@ -42,7 +41,7 @@ describe('hover from a chart', () => {
     vi.advanceTimersByTime(1)
     expect(hover().hoverPointIndex).toBe(3)
     vi.advanceTimersByTime(1)
-    expect(hover()).toEqual({ hoverPointIndex: 0, hoverDistance: points[0].distance, hoverSource: 'chart' })
+    expect(hover()).toEqual({ hoverPointIndex: 0, hoverDistance: points.point(0)!.distance, hoverSource: 'chart' })
     // Nothing more is on its way.
     useTrackHoverStore.getState().clearHover()
     vi.advanceTimersByTime(100)
@@ -73,7 +72,7 @@ describe('hover from a chart', () => {
     vi.advanceTimersByTime(100)
     expect(hover()).toEqual(NO_HOVER)
 
-    useTrackHoverStore.getState().setHoverPoint(2, points[2].distance, 'map')
+    useTrackHoverStore.getState().setHoverPoint(2, points.point(2)!.distance, 'map')
     charts.dispose()
     expect(hover().hoverSource).toBe('map')
   })

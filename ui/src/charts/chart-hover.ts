@@ -1,5 +1,5 @@
 import { useTrackHoverStore } from '@/stores/track-hover-store'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import type { TrackPoints } from '@/track-data/track-points'
 
 // At most one hover update per this many milliseconds; the map redraws its marker on each.
 export const HOVER_INTERVAL_MS = 16
@@ -17,7 +17,7 @@ export interface ChartHoverHandler {
 // One handler for all charts of a track, so that the interval holds across them. A move within
 // the interval of the last write is written when the interval ends, unless a later one replaces
 // it: the store ends on the point where the pointer came to rest.
-export function createChartHoverHandler(points: readonly TrackDataPoint[]): ChartHoverHandler {
+export function createChartHoverHandler(points: TrackPoints): ChartHoverHandler {
   let lastWritten = Number.NEGATIVE_INFINITY
   let pending: number | null = null
   let timer: ReturnType<typeof setTimeout> | null = null
@@ -29,7 +29,7 @@ export function createChartHoverHandler(points: readonly TrackDataPoint[]): Char
   }
   const write = (index: number) => {
     lastWritten = performance.now()
-    const point = points[index]
+    const point = points.point(index)
     const hover = useTrackHoverStore.getState()
     if (point === undefined) hover.clearHover()
     else hover.setHoverPoint(index, point.distance, 'chart')

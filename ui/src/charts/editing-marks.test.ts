@@ -2,13 +2,12 @@ import { describe, expect, it } from 'vitest'
 import { CHART_CHANNELS } from '@/charts/chart-channels'
 import { editingMarks, type EditingState } from '@/charts/editing-marks'
 import type { SpikeCandidate } from '@/commands/types'
-import { trackPoints } from '@/testing/track-fixtures'
-import { toTrackDataPoints } from '@/track-data/track-data-point'
+import { trackPoints, shownTrackPoints } from '@/testing/track-fixtures'
 
 const elevation = CHART_CHANNELS[0]
 const speed = CHART_CHANNELS.find((chart) => chart.key === 'speed')!
 // 60 points climbing from 500 m; point 7 has no elevation; speeds 2 m/s.
-const points = toTrackDataPoints(
+const points = shownTrackPoints(
   trackPoints(60).map((point, index) => ({ ...point, elevation: index === 7 ? null : point.elevation, speed: 2 })),
 )
 

@@ -1,7 +1,7 @@
 import { shownValue, type ChartChannel } from '@/charts/chart-channels'
 import type { SpikeCandidate } from '@/commands/types'
 import type { ToolId } from '@/stores/tool-ids'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import type { TrackPoints } from '@/track-data/track-points'
 
 export interface EditingState {
   activeTool: ToolId | null
@@ -29,7 +29,7 @@ const NONE: EditingMarks = { band: null, splitAt: null, dots: [] }
 // the track's points are left out.
 export function editingMarks(
   state: EditingState,
-  points: readonly TrackDataPoint[],
+  points: TrackPoints,
   chart: ChartChannel,
 ): EditingMarks {
   const last = points.length - 1
@@ -39,7 +39,7 @@ export function editingMarks(
     for (const item of items) {
       const index = indexOf(item)
       if (!within(index)) continue
-      const value = shownValue(points[index], chart)
+      const value = shownValue(points.point(index), chart)
       if (value !== null) dots.push({ index, value, kind: kindOf(item) })
     }
     return { ...NONE, dots }

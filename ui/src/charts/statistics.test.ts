@@ -2,11 +2,12 @@ import { describe, expect, it } from 'vitest'
 import { CHART_CHANNELS, shownValue } from '@/charts/chart-channels'
 import { channelStatistics, formatChartValue, formatKilometres } from '@/charts/statistics'
 import type { TrackDataPoint } from '@/track-data/track-data-point'
+import { TrackPoints } from '@/track-data/track-points'
 
 const chart = (key: string) => CHART_CHANNELS.find((entry) => entry.key === key)!
 
-function rows(field: keyof TrackDataPoint, values: Array<number | null>): TrackDataPoint[] {
-  return values.map((value, index) => ({
+function rows(field: keyof TrackDataPoint, values: Array<number | null>): TrackPoints {
+  return TrackPoints.of(values.map((value, index) => ({
     index,
     lat: 46,
     lon: 7,
@@ -18,7 +19,7 @@ function rows(field: keyof TrackDataPoint, values: Array<number | null>): TrackD
     speed: null,
     temperature: null,
     [field]: value,
-  }))
+  })))
 }
 
 describe('chart statistics', () => {
@@ -31,7 +32,7 @@ describe('chart statistics', () => {
   it('shows speed in km/h with one decimal everywhere', () => {
     const speed = rows('speed', [10, 10])
     const statistics = channelStatistics(speed, chart('speed'))
-    expect([statistics.average, statistics.maximum, shownValue(speed[0], chart('speed'))].map((value) => formatChartValue(value, 1))).toEqual([
+    expect([statistics.average, statistics.maximum, shownValue(speed.point(0), chart('speed'))].map((value) => formatChartValue(value, 1))).toEqual([
       '36.0',
       '36.0',
       '36.0',
@@ -40,7 +41,7 @@ describe('chart statistics', () => {
 
   it('has no statistics for a channel without values', () => {
     expect(channelStatistics(rows('power', [null, null]), chart('power'))).toEqual({ average: null, maximum: null })
-    expect(channelStatistics([], chart('power'))).toEqual({ average: null, maximum: null })
+    expect(channelStatistics(TrackPoints.of([]), chart('power'))).toEqual({ average: null, maximum: null })
   })
 
   it('takes the maximum of more values than a call can take as arguments', () => {

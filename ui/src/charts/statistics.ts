@@ -1,5 +1,6 @@
 import type { ChartChannel } from '@/charts/chart-channels'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import { hasValue } from '@/track-data/track-columns'
+import type { TrackPoints } from '@/track-data/track-points'
 
 export interface ChannelStatistics {
   average: number | null
@@ -8,14 +9,16 @@ export interface ChannelStatistics {
 
 // Every row weighs the same, whatever its time or distance step. One plain pass, so that tracks of
 // any length work (no spreading of the values into an argument list).
-export function channelStatistics(points: readonly TrackDataPoint[], chart: ChartChannel): ChannelStatistics {
+export function channelStatistics(points: TrackPoints, chart: ChartChannel): ChannelStatistics {
   let sum = 0
   let count = 0
   let maximum = Number.NEGATIVE_INFINITY
   const { key, scale } = chart
-  for (let row = 0; row < points.length; row++) {
-    const stored = points[row][key]
-    if (stored === null) continue
+  const column = points.columns.channels[key]
+  const rows = column === null ? 0 : points.length
+  for (let row = 0; row < rows; row++) {
+    const stored = column![row]
+    if (!hasValue(stored)) continue
     const value = stored * scale
     sum += value
     count++

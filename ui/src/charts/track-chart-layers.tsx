@@ -8,6 +8,7 @@ import { useEditorStore } from '@/stores/editor-store'
 import { pickPoint } from '@/stores/pick-point'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
 import type { TrackDataPoint } from '@/track-data/track-data-point'
+import type { TrackPoints } from '@/track-data/track-points'
 
 // The layers over a track chart. They subscribe to the stores themselves, so that neither a
 // pointer move nor a pick draws the chart underneath again.
@@ -28,7 +29,7 @@ export function EditingLayer({
   geometry,
 }: {
   chart: ChartChannel
-  points: readonly TrackDataPoint[]
+  points: TrackPoints
   geometry: PlotGeometry
 }) {
   const activeTool = useEditorStore((state) => state.activeTool)
@@ -103,14 +104,14 @@ export function HoverLayer({
   hover,
 }: {
   chart: ChartChannel
-  points: readonly TrackDataPoint[]
+  points: TrackPoints
   geometry: PlotGeometry
   hover: ChartHoverHandler
 }) {
   const storeIndex = useTrackHoverStore((state) => state.hoverPointIndex)
   const source = useTrackHoverStore((state) => state.hoverSource)
   // Kept with the points it indexes: new points leave nothing under the pointer until it moves.
-  const [under, setUnder] = useState<{ points: readonly TrackDataPoint[]; index: number } | null>(null)
+  const [under, setUnder] = useState<{ points: TrackPoints; index: number } | null>(null)
   const pointerIndex = under !== null && under.points === points ? under.index : null
 
   const pointUnder = (event: MouseEvent<HTMLDivElement>) => {
@@ -141,7 +142,7 @@ export function HoverLayer({
       }}
     >
       {index !== null && index >= 0 && index < points.length && (pointerIndex !== null || source !== null) && (
-        <HoverMark geometry={geometry} chart={chart} point={points[index]} index={index} fromMap={fromMap} />
+        <HoverMark geometry={geometry} chart={chart} point={points.point(index)!} index={index} fromMap={fromMap} />
       )}
     </div>
   )

@@ -9,8 +9,7 @@ import type { TrackPointData, TrackSummary } from '@/commands/types'
 import { createI18n } from '@/i18n/i18n'
 import { useEditorStore } from '@/stores/editor-store'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
-import { trackPoints, trackSummary } from '@/testing/track-fixtures'
-import { toTrackDataPoints } from '@/track-data/track-data-point'
+import { trackPoints, trackSummary, shownTrackPoints } from '@/testing/track-fixtures'
 
 // Counts the curves the chart library draws, to tell whether a chart was drawn again.
 vi.mock('recharts', async (importOriginal) => {
@@ -37,7 +36,7 @@ afterEach(() => {
 
 // 50 points climbing a metre each from 500 m, with heart rate 100, missing, 151, then 120.
 function ride(overrides: (point: TrackPointData, index: number) => Partial<TrackPointData> = () => ({})) {
-  return toTrackDataPoints(
+  return shownTrackPoints(
     trackPoints(50).map((point, index) => ({
       ...point,
       heart_rate: index === 0 ? 100 : index === 1 ? null : index === 2 ? 151 : 120,
@@ -79,7 +78,7 @@ function pointerAt(element: HTMLElement, type: 'pointermove' | 'click', x: numbe
 
 describe('the track charts', () => {
   it('show nothing without points', () => {
-    const { container } = show([])
+    const { container } = show(shownTrackPoints([]))
     expect(container.querySelector('[data-tour=charts-area]')!.childElementCount).toBe(0)
   })
 
@@ -127,7 +126,7 @@ describe('hover on the track charts', () => {
   it('passes the point under the pointer to the hover store and clears it on leaving', () => {
     const { points } = show()
     pointerAt(layerOf('heartRate'), 'pointermove', heartRatePlace.x(20) + 2)
-    expect(useTrackHoverStore.getState()).toMatchObject({ hoverPointIndex: 20, hoverDistance: points[20].distance, hoverSource: 'chart' })
+    expect(useTrackHoverStore.getState()).toMatchObject({ hoverPointIndex: 20, hoverDistance: points.point(20)!.distance, hoverSource: 'chart' })
 
     // Over the vertical axis no point is under the pointer: the hover stays.
     pointerAt(layerOf('heartRate'), 'pointermove', 20)
@@ -175,7 +174,7 @@ describe('hover on the track charts', () => {
 
   it('draws the point under the pointer on its own chart at once, and on the others once the store has it', () => {
     const { points } = show()
-    const km = (index: number) => `${(points[index].distance / 1000).toFixed(1)} km`
+    const km = (index: number) => `${(points.point(index)!.distance / 1000).toFixed(1)} km`
     vi.useFakeTimers()
     try {
       const readout = (key: string) => card(key).querySelector('[data-slot=chart-readout] p')?.textContent ?? null
@@ -201,7 +200,7 @@ describe('hover on the track charts', () => {
     expect(document.querySelectorAll('[data-slot=chart-readout]')).toHaveLength(2)
 
     // The same track with its first 10 points trimmed away, the pointer resting where it was.
-    const trimmed = toTrackDataPoints(trackPoints(50).slice(10).map((point) => ({ ...point, heart_rate: 130 })))
+    const trimmed = shownTrackPoints(trackPoints(50).slice(10).map((point) => ({ ...point, heart_rate: 130 })))
     rerender(
       <I18nextProvider i18n={i18n}>
         <div data-tour="charts-area">
@@ -216,7 +215,7 @@ describe('hover on the track charts', () => {
     const trimmedPlace = place(200, 40, [0, 600])
     pointerAt(layerOf('elevation'), 'pointermove', trimmedPlace.x(30))
     expect(card('elevation').querySelector('[data-slot=chart-readout]')!.textContent).toBe(
-      `${(trimmed[30].distance / 1000).toFixed(1)} km540 m`,
+      `${(trimmed.point(30)!.distance / 1000).toFixed(1)} km540 m`,
     )
     expect(useTrackHoverStore.getState().hoverPointIndex).toBe(30)
   })
@@ -266,7 +265,7 @@ describe('picks and editing marks on the track charts', () => {
   it('marks points at their own positions, also two points at the same place', () => {
     // Points 5 and 6 stand at the same place: one distance, two positions.
     const points = ride((point, index) => (index === 6 ? { lat: point.lat - 0.001 } : {}))
-    expect(points[6].distance).toBe(points[5].distance)
+    expect(points.point(6)!.distance).toBe(points.point(5)!.distance)
     show(points)
     act(() => useEditorStore.setState({ activeTool: 'remove-points', markedPoints: new Set([5, 6]) }))
     const dots = [...card('elevation').querySelectorAll('[data-mark=marked]')]

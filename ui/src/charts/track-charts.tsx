@@ -11,7 +11,7 @@ import { automaticValueAxis, type ValueAxis } from '@/charts/value-axis'
 import { EditingLayer, HoverLayer } from '@/charts/track-chart-layers'
 import type { TrackSummary } from '@/commands/types'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import { NO_POINTS, type TrackPoints } from '@/track-data/track-points'
 
 export interface ChartRow {
   // The point's global index, which is its position on the horizontal axis.
@@ -22,10 +22,12 @@ export interface ChartRow {
 
 // The rows a chart draws over this many pixel columns, in the chart's unit: km/h is applied to
 // these few rows, not to a copy of the track.
-export function chartRows(points: readonly TrackDataPoint[], chart: ChartChannel, columns: number): ChartRow[] {
+export function chartRows(points: TrackPoints, chart: ChartChannel, columns: number): ChartRow[] {
   const { key, scale } = chart
-  const picked = envelopeRows(points.length, columns, indexColumns(points.length, columns), (row) => points[row][key])
-  return picked.map((row) => ({ x: row, y: points[row][key]! * scale }))
+  const values = points.columns.channels[key]
+  if (values === null) return []
+  const picked = envelopeRows(points.length, columns, indexColumns(points.length, columns), (row) => values[row])
+  return picked.map((row) => ({ x: row, y: values[row] * scale }))
 }
 
 // The curve through the envelope's rows, filled down to the base of the range, as the library's
@@ -84,14 +86,14 @@ const TrackAreaChart = memo(function TrackAreaChart({
   geometry,
 }: {
   chart: ChartChannel
-  points: readonly TrackDataPoint[]
+  points: TrackPoints
   rows: ChartRow[]
   columns: number
   valueAxis: ValueAxis | null
   width: number
   geometry: PlotGeometry
 }) {
-  const formatTick = useCallback((index: number) => formatKilometres(points[index]?.distance), [points])
+  const formatTick = useCallback((index: number) => formatKilometres(points.columns.distance[index]), [points])
   const ticks = useMemo(() => indexTicks(points.length, geometry.width), [points.length, geometry.width])
   return (
     <Surface width={width} height={chart.height} className="overflow-visible">
@@ -131,6 +133,9 @@ const TrackAreaChart = memo(function TrackAreaChart({
 
 const NO_TICKS: number[] = []
 
+// The charts' boxes are all as wide as the charts area; the next charts start from their width.
+const CHART_BOX_WIDTH = { width: 0 }
+
 const TrackChartCard = memo(function TrackChartCard({
   chart,
   title,
@@ -139,12 +144,12 @@ const TrackChartCard = memo(function TrackChartCard({
 }: {
   chart: ChartChannel
   title: string
-  points: readonly TrackDataPoint[]
+  points: TrackPoints
   hover: ChartHoverHandler
 }) {
   const { t } = useTranslation()
   const statistics = useMemo(() => channelStatistics(points, chart), [points, chart])
-  const [boxRef, width] = useElementWidth<HTMLDivElement>()
+  const [boxRef, width] = useElementWidth<HTMLDivElement>(CHART_BOX_WIDTH)
   const box = useMemo(() => plotBox(width, chart.height), [width, chart.height])
   const columns = width === 0 ? 0 : pixelColumns(box.width)
   const rows = useMemo(() => (columns === 0 ? [] : chartRows(points, chart, columns)), [points, chart, columns])
@@ -207,10 +212,8 @@ function useScrollToChannel(container: RefObject<HTMLDivElement | null>) {
   )
 }
 
-const NO_POINTS: readonly TrackDataPoint[] = []
-
 // The track's channels over its points, one chart each, with hover shared with the map.
-function TrackCharts({ points, summary }: { points: readonly TrackDataPoint[] | null; summary: TrackSummary }) {
+function TrackCharts({ points, summary }: { points: TrackPoints | null; summary: TrackSummary }) {
   const { t } = useTranslation()
   const container = useRef<HTMLDivElement>(null)
   useScrollToChannel(container)

@@ -1,5 +1,6 @@
-import { invoke, type BridgeArguments } from '@/bridge/bridge'
+import { invoke, type BridgeArguments, type InvokeOptions } from '@/bridge/bridge'
 import type { CommandError } from '@/commands/app-error'
+import type { PointColumns } from '@/commands/point-columns'
 import type {
   EditResult,
   ExportResult,
@@ -20,13 +21,24 @@ export type CommandResult<T> =
   | { status: 'ok'; data: T }
   | { status: 'error'; error: CommandError }
 
-async function call<T>(command: string, args: BridgeArguments = {}): Promise<CommandResult<T>> {
+async function call<T>(command: string, args: BridgeArguments = {}, options?: InvokeOptions): Promise<CommandResult<T>> {
   try {
-    return { status: 'ok', data: (await invoke(command, args)) as T }
+    const value = options === undefined ? await invoke(command, args) : await invoke(command, args, options)
+    return { status: 'ok', data: value as T }
   } catch (failure) {
     if (failure instanceof Error) throw failure
     return { status: 'error', error: failure as CommandError }
   }
+}
+
+// With { pointColumns: true } the points may come as columns (see commands/point-columns.ts).
+function getTrackData(trackId: string): Promise<CommandResult<TrackPointData[]>>
+function getTrackData(
+  trackId: string,
+  options: { pointColumns: true },
+): Promise<CommandResult<TrackPointData[] | PointColumns>>
+function getTrackData(trackId: string, options?: { pointColumns: true }) {
+  return call<TrackPointData[] | PointColumns>('get_track_data', { trackId }, options)
 }
 
 // One method per back-end command; stateless, every call independent of the others.
@@ -37,7 +49,7 @@ export const commandClient = {
     call<ExportResult>('export_file', { trackId, outputPath }),
   listFiles: () => call<TrackSummary[]>('list_files'),
   closeFile: (trackId: string) => call<null>('close_file', { trackId }),
-  getTrackData: (trackId: string) => call<TrackPointData[]>('get_track_data', { trackId }),
+  getTrackData,
   trimTrack: (trackId: string, cutIndex: number, fromStart: boolean) =>
     call<EditResult>('trim_track', { trackId, cutIndex, fromStart }),
   cropTrack: (trackId: string, startIndex: number, endIndex: number) =>

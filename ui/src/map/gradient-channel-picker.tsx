@@ -4,9 +4,9 @@ import { mergeClassNames } from '@/lib/merge-class-names'
 import { chipChannels } from '@/map/channel-chips'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
 import { CHANNELS } from '@/track-data/channels'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import type { TrackPoints } from '@/track-data/track-points'
 
-export function GradientChannelPicker({ points }: { points: readonly TrackDataPoint[] }) {
+export function GradientChannelPicker({ points }: { points: TrackPoints }) {
   const { t } = useTranslation()
   const active = useTrackHoverStore((state) => state.activeGradientChannel)
   const channels = useMemo(() => chipChannels(points), [points])

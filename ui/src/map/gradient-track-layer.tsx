@@ -7,13 +7,13 @@ import type { TrackGeometry } from '@/map/track-geometry'
 import { useEditorStore } from '@/stores/editor-store'
 import { pickPoint } from '@/stores/pick-point'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import type { TrackPoints } from '@/track-data/track-points'
 
 // Below the overlay pane, so that every marker and line of the tools lies over the track.
 export const TRACK_LINE_PANE = 'cobblestrand-track-line'
 
 // The track line coloured by the active channel, with the hover and the picks of its pointer band.
-export function GradientTrackLayer({ points, geometry }: { points: readonly TrackDataPoint[]; geometry: TrackGeometry }) {
+export function GradientTrackLayer({ points, geometry }: { points: TrackPoints; geometry: TrackGeometry }) {
   const map = useMap()
   const channel = useTrackHoverStore((state) => state.activeGradientChannel)
   const colouring = useMemo(() => lineColouring(points, channel), [points, channel])
@@ -60,7 +60,7 @@ export function GradientTrackLayer({ points, geometry }: { points: readonly Trac
         container.classList.add('track-line-hovered')
       }
       const index = geometry.nearest(event.latlng.lat, event.latlng.lng)
-      useTrackHoverStore.getState().setHoverPoint(index, points[index].distance, 'map')
+      useTrackHoverStore.getState().setHoverPoint(index, points.columns.distance[index], 'map')
     }
     const click = (event: L.LeafletMouseEvent) => {
       if (useEditorStore.getState().activeTool === null) return

@@ -3,7 +3,7 @@ import { useEffect } from 'react'
 import { useMap } from 'react-leaflet'
 import { hoverTooltipLines } from '@/map/hover-tooltip'
 import { useTrackHoverStore, type TrackHoverState } from '@/stores/track-hover-store'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import type { TrackPoints } from '@/track-data/track-points'
 
 // The tooltip stands this far from the point, its arrow included.
 const TOOLTIP_GAP = 10
@@ -24,7 +24,7 @@ function placeTooltip(map: L.Map, marker: L.CircleMarker) {
 
 // Follows the hovered point, whichever view the pointer is in. It moves the marker itself on every
 // change of the hover store instead of drawing the component again.
-export function HoverMarker({ points }: { points: readonly TrackDataPoint[] }) {
+export function HoverMarker({ points }: { points: TrackPoints }) {
   const map = useMap()
   useEffect(() => {
     let marker: L.CircleMarker | null = null
@@ -40,7 +40,7 @@ export function HoverMarker({ points }: { points: readonly TrackDataPoint[] }) {
         marker = null
         return
       }
-      const point = points[index]
+      const point = points.point(index)!
       const content = hoverTooltipLines(point).join('<br/>')
       if (marker) {
         marker.setLatLng([point.lat, point.lon])

@@ -7,6 +7,7 @@ import { mapKey } from '@/map/map-view'
 import { thinToPixel, worldX, worldY } from '@/map/track-geometry'
 import { trackPoints } from '@/testing/track-fixtures'
 import { toTrackDataPoints, type TrackDataPoint } from '@/track-data/track-data-point'
+import { TrackPoints } from '@/track-data/track-points'
 
 function dataPoint(values: Partial<TrackDataPoint>): TrackDataPoint {
   return {
@@ -53,12 +54,12 @@ describe('the channel chips', () => {
   ] as const)('%s', (_, values, chips) => {
     const { onlyFirst, ...channels } = { onlyFirst: false, ...values }
     const points = toTrackDataPoints(trackPoints(3)).map((point, n) => (onlyFirst && n > 0 ? point : { ...point, ...channels }))
-    expect(chipChannels(points)).toEqual(chips)
+    expect(chipChannels(TrackPoints.of(points))).toEqual(chips)
   })
 
   it('shows none for a track with a single channel other than elevation', () => {
     const points = toTrackDataPoints(trackPoints(2)).map((point) => ({ ...point, elevation: null, cadence: 80 }))
-    expect(chipChannels(points)).toEqual([])
+    expect(chipChannels(TrackPoints.of(points))).toEqual([])
   })
 })
 
@@ -98,14 +99,15 @@ describe('the map key', () => {
     ['the first point to 4 decimals', [{ lat: 46.123449, lon: -7.5 }], 'map-46.1234--7.5000'],
     ['no points', [], 'map-empty'],
   ] as const)('is made of %s', (_, points, key) => {
-    expect(mapKey(points.map((position) => dataPoint(position)))).toBe(key)
+    expect(mapKey(TrackPoints.of(points.map((position) => dataPoint(position))))).toBe(key)
   })
 
   it('stays when a trim moves the start less than the 4 decimals show', () => {
     const before = [dataPoint({ lat: 46.12341, lon: 7.00001 }), dataPoint({ lat: 46.2, lon: 7.1 })]
     const after = [dataPoint({ lat: 46.12344, lon: 7.00004 }), dataPoint({ lat: 46.2, lon: 7.1 })]
-    expect(mapKey(after)).toBe(mapKey(before))
-    expect(mapKey(before.slice(1))).not.toBe(mapKey(before))
+    const key = (points: TrackDataPoint[]) => mapKey(TrackPoints.of(points))
+    expect(key(after)).toBe(key(before))
+    expect(key(before.slice(1))).not.toBe(key(before))
   })
 })
 

@@ -1,6 +1,6 @@
 import type L from 'leaflet'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
 import type { TrackGeometry } from '@/map/track-geometry'
+import type { TrackPoints } from '@/track-data/track-points'
 
 export const FIT_PADDING: L.PointTuple = [30, 30]
 
@@ -10,7 +10,8 @@ export function fitToTrack(map: L.Map, geometry: TrackGeometry): void {
 }
 
 // A new map for a track that starts elsewhere: another track, or one whose start was cut away.
-export function mapKey(points: readonly TrackDataPoint[]): string {
+export function mapKey(points: TrackPoints): string {
   if (points.length === 0) return 'map-empty'
-  return `map-${points[0].lat.toFixed(4)}-${points[0].lon.toFixed(4)}`
+  const { lat, lon } = points.columns
+  return `map-${lat[0].toFixed(4)}-${lon[0].toFixed(4)}`
 }

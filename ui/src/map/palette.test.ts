@@ -9,8 +9,7 @@ import {
   PALETTES,
   valueRange,
 } from '@/map/palette'
-import { trackPoints } from '@/testing/track-fixtures'
-import { toTrackDataPoints } from '@/track-data/track-data-point'
+import { trackPoints, shownTrackPoints } from '@/testing/track-fixtures'
 
 const elevation = PALETTES.elevation
 
@@ -57,7 +56,7 @@ describe('the colouring of the line', () => {
   })
 
   it('counts a missing value as 0, which stretches the range down to 0', () => {
-    const points = toTrackDataPoints(trackPoints(3).map((point, n) => ({ ...point, elevation: [100, null, 200][n] })))
+    const points = shownTrackPoints(trackPoints(3).map((point, n) => ({ ...point, elevation: [100, null, 200][n] })))
     expect(Array.from(channelValues(points, 'elevation'))).toEqual([100, 0, 200])
     const { steps, colours } = lineColouring(points, 'elevation')
     expect(Array.from(steps)).toEqual([128, 0, 256])
@@ -65,7 +64,7 @@ describe('the colouring of the line', () => {
   })
 
   it('draws a channel the track does not have in that palette’s middle colour', () => {
-    const points = toTrackDataPoints(trackPoints(4))
+    const points = shownTrackPoints(trackPoints(4))
     const { steps, colours } = lineColouring(points, 'heart_rate')
     expect(new Set(Array.from(steps, (step) => colours[step]))).toEqual(new Set(['#f59e0b']))
   })

@@ -1,5 +1,6 @@
 import { CHANNELS, type ChannelKey, type GradientChannelId } from '@/track-data/channels'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import { hasValue } from '@/track-data/track-columns'
+import type { TrackPoints } from '@/track-data/track-points'
 
 export type Rgb = readonly [number, number, number]
 
@@ -103,9 +104,11 @@ export function colourSteps(values: Float64Array, range: ValueRange, steps = COL
   return result
 }
 
-export function channelValues(points: readonly TrackDataPoint[], key: ChannelKey): Float64Array {
-  const values = new Float64Array(points.length)
-  for (let i = 0; i < points.length; i++) values[i] = points[i][key] ?? 0
+export function channelValues(points: TrackPoints, key: ChannelKey): Float64Array {
+  const { count, channels } = points.columns
+  const column = channels[key]
+  const values = new Float64Array(count)
+  if (column !== null) for (let i = 0; i < count; i++) values[i] = hasValue(column[i]) ? column[i] : 0
   return values
 }
 
@@ -115,7 +118,7 @@ export interface LineColouring {
   colours: string[]
 }
 
-export function lineColouring(points: readonly TrackDataPoint[], channel: GradientChannelId): LineColouring {
+export function lineColouring(points: TrackPoints, channel: GradientChannelId): LineColouring {
   const key = CHANNELS.find((candidate) => candidate.id === channel)?.key ?? 'elevation'
   const values = channelValues(points, key)
   return { steps: colourSteps(values, valueRange(values)), colours: colourTable(PALETTES[channel]) }

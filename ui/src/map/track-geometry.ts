@@ -1,6 +1,6 @@
 import type { LatLngBoundsLiteral, LatLngTuple } from 'leaflet'
 import { NearestPointIndex } from '@/map/nearest-point'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import type { TrackPoints } from '@/track-data/track-points'
 
 // Web Mercator as the map projects it, in pixels of the 256-pixel world at zoom 0; at zoom z a
 // position lies 2^z times further out.
@@ -29,19 +29,16 @@ export class TrackGeometry {
   private readonly thinned = new Map<number, ThinnedLine>()
   private nearestIndex: NearestPointIndex | null = null
 
-  constructor(points: readonly TrackDataPoint[]) {
-    const count = points.length
+  constructor(points: TrackPoints) {
+    const { count, lat, lon } = points.columns
     this.count = count
-    this.lat = new Float64Array(count)
-    this.lon = new Float64Array(count)
+    this.lat = lat
+    this.lon = lon
     this.x = new Float64Array(count)
     this.y = new Float64Array(count)
     for (let i = 0; i < count; i++) {
-      const { lat, lon } = points[i]
-      this.lat[i] = lat
-      this.lon[i] = lon
-      const x = (this.x[i] = worldX(lon))
-      const y = (this.y[i] = worldY(lat))
+      const x = (this.x[i] = worldX(lon[i]))
+      const y = (this.y[i] = worldY(lat[i]))
       const box = this.worldBounds
       if (x < box.minX) box.minX = x
       if (x > box.maxX) box.maxX = x

@@ -15,10 +15,10 @@ import { SpikeMarkerLayer } from '@/map/spike-marker-layer'
 import { TrackEndpointMarkers } from '@/map/track-endpoint-markers'
 import { TrackGeometry } from '@/map/track-geometry'
 import { useEditorStore } from '@/stores/editor-store'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import type { TrackPoints } from '@/track-data/track-points'
 
 // The selected track on a tiled map. Loaded on demand: the empty workspace does not need it.
-export default function TrackMap({ points }: { points: readonly TrackDataPoint[] }) {
+export default function TrackMap({ points }: { points: TrackPoints }) {
   const geometry = useMemo(() => new TrackGeometry(points), [points])
   const hasMergePreview = useEditorStore((state) => state.mergePreview !== null)
   return (

@@ -1,5 +1,8 @@
 // Small factories for the records of the back end, for tests.
+import { pointColumnsOf } from '@/commands/point-columns'
 import type { TrackPointData, TrackSummary } from '@/commands/types'
+import { trackColumnsOf } from '@/track-data/track-columns'
+import { TrackPoints } from '@/track-data/track-points'
 
 let nextId = 1
 
@@ -55,4 +58,9 @@ export function deferred<T>() {
     reject = rej
   })
   return { promise, resolve, reject }
+}
+
+// The points of a point list as the shown track keeps them.
+export function shownTrackPoints(list: readonly TrackPointData[]): TrackPoints {
+  return new TrackPoints(trackColumnsOf(pointColumnsOf(list)))
 }

@@ -1,6 +1,6 @@
 import type { TFunction } from 'i18next'
 import type { ToolId } from '@/stores/tool-ids'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import type { TrackPoints } from '@/track-data/track-points'
 
 export interface SelectionStats {
   label: string
@@ -22,13 +22,13 @@ export interface SelectionPicks {
 export function selectionStats(
   tool: ToolId | null,
   { start, end, markedCount }: SelectionPicks,
-  points: readonly TrackDataPoint[],
+  points: TrackPoints,
   t: TFunction,
 ): SelectionStats | null {
   const count = points.length
   if (tool === null || count === 0) return null
   // A pick beyond the end of the list counts as 0 m rather than breaking the panel.
-  const distanceAt = (index: number) => points[index]?.distance ?? 0
+  const distanceAt = (index: number) => points.point(index)?.distance ?? 0
   if (tool === 'remove-points') {
     if (markedCount === 0) return null
     return {

@@ -6,7 +6,7 @@ import { useEditorStore } from '@/stores/editor-store'
 import type { ToolId } from '@/stores/tool-ids'
 import { applyTool } from '@/tools/editing-tools'
 import { selectionStats } from '@/tools/selection-stats'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import type { TrackPoints } from '@/track-data/track-points'
 
 export function cancelTool(tool: ToolId): void {
   const editor = useEditorStore.getState()
@@ -16,7 +16,7 @@ export function cancelTool(tool: ToolId): void {
 }
 
 // What the active tool is about to do, with its Apply and Cancel.
-export function ToolApplyPanel({ tool, points }: { tool: ToolId; points: readonly TrackDataPoint[] }) {
+export function ToolApplyPanel({ tool, points }: { tool: ToolId; points: TrackPoints }) {
   const { t } = useTranslation()
   const start = useEditorStore((state) => state.selectionStart)
   const end = useEditorStore((state) => state.selectionEnd)

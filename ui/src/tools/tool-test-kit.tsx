@@ -15,7 +15,8 @@ import { usePointListGuard } from '@/tools/point-list-guard'
 import { SpikeDetectionPanel } from '@/tools/spike-detection-panel'
 import { ToolApplyPanel } from '@/tools/tool-apply-panel'
 import { useUndoOwner } from '@/tools/undo-state'
-import { toTrackDataPoints, type TrackDataPoint } from '@/track-data/track-data-point'
+import { toTrackDataPoints } from '@/track-data/track-data-point'
+import { TrackPoints } from '@/track-data/track-points'
 
 export let toasts: Array<{ kind: 'success' | 'error' | 'info'; title: string }>
 
@@ -47,7 +48,7 @@ export const editResult = (summary: TrackSummary, undo: Partial<UndoRedoState> =
   undo_redo: undoState(undo),
 })
 
-function Tools({ points, guarded }: { points: readonly TrackDataPoint[]; guarded: boolean }) {
+function Tools({ points, guarded }: { points: TrackPoints; guarded: boolean }) {
   if (guarded) usePointListGuard()
   const activeTool = useEditorStore((state) => state.activeTool)
   return (
@@ -78,7 +79,7 @@ export function renderTools({ commands = {}, pointCount = 10, others = [], guard
   })
   for (const other of others) useFileListStore.getState().addFile(other)
   useFileListStore.getState().addFile(summary)
-  const points = toTrackDataPoints(trackPoints(pointCount))
+  const points = TrackPoints.of(toTrackDataPoints(trackPoints(pointCount)))
   const view = render(<Tools points={points} guarded={guarded} />)
   const sent = (command: string) => backend.calls.filter((call) => call.command === command).map((call) => call.args)
   return { summary, points, backend, view, sent }

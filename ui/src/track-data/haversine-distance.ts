@@ -1,5 +1,5 @@
-const EARTH_RADIUS_METRES = 6371e3
-const RADIANS_PER_DEGREE = Math.PI / 180
+export const EARTH_RADIUS_METRES = 6371e3
+export const RADIANS_PER_DEGREE = Math.PI / 180
 
 // Great-circle distance in metres between two positions given in degrees. The front end keeps its
 // own sphere (6,371 km), so its distances can differ slightly from the back end's.

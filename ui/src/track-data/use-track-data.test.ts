@@ -3,11 +3,12 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import type { CommandError } from '@/commands/app-error'
 import { commandClient, type CommandResult } from '@/commands/command-client'
 import type { TrackPointData } from '@/commands/types'
+import { pointColumnsOf, type PointColumns } from '@/commands/point-columns'
 import { useEditorStore } from '@/stores/editor-store'
 import { trackPoint } from '@/testing/track-fixtures'
 import { useTrackData, type TrackDataResult } from '@/track-data/use-track-data'
 
-type Answer = CommandResult<TrackPointData[]>
+type Answer = CommandResult<TrackPointData[] | PointColumns>
 
 interface Request {
   trackId: string
@@ -18,7 +19,7 @@ interface Request {
 // Each track's points carry their own latitude, so that a mix-up shows.
 const pointsOf = (lat: number): Answer => ({ status: 'ok', data: [trackPoint(lat, 7), trackPoint(lat + 0.01, 7)] })
 const failure = (error: CommandError): Answer => ({ status: 'error', error })
-const latitudes = (result: TrackDataResult) => result.data?.map((p) => p.lat) ?? null
+const latitudes = (result: TrackDataResult) => result.data?.toArray().map((p) => p.lat) ?? null
 
 // Every call of the command waits until the test answers it.
 function holdRequests(): Request[] {
@@ -74,11 +75,23 @@ describe('useTrackData', () => {
     await requests[0].answer(pointsOf(46))
     expect(result.current.isLoading).toBe(false)
     expect(result.current.error).toBeNull()
-    expect(result.current.data?.map((p) => [p.index, p.lat])).toEqual([
+    expect(result.current.data?.toArray().map((p) => [p.index, p.lat])).toEqual([
       [0, 46],
       [1, 46.01],
     ])
-    expect(result.current.data?.[1].distance).toBeCloseTo(1111.95, 1)
+    expect(result.current.data?.point(1)?.distance).toBeCloseTo(1111.95, 1)
+  })
+
+  it('asks for the points as columns and reads them as it reads their JSON text', async () => {
+    const requests = holdRequests()
+    const { result } = renderTrackData('track_1')
+    expect(commandClient.getTrackData).toHaveBeenCalledWith('track_1', { pointColumns: true })
+    const list = [trackPoint(46, 7, { elevation: 500, heart_rate: 0 }), trackPoint(46.01, 7, { speed: 4.5 })]
+    await requests[0].answer({ status: 'ok', data: list })
+    const records = result.current.data!.toArray()
+    await raiseDataVersion()
+    await requests[1].answer({ status: 'ok', data: pointColumnsOf(list) })
+    expect(result.current.data!.toArray()).toStrictEqual(records)
   })
 
   it('ignores the answer for the previous track and never shows its points for the next', async () => {

@@ -1,11 +1,21 @@
-import { useEffect, useRef, useState } from 'react'
+import { startTransition, useEffect, useRef, useState } from 'react'
 import { appErrorMessage } from '@/commands/app-error'
 import { commandClient } from '@/commands/command-client'
+import { isPointColumns, pointColumnsOf, type PointColumns } from '@/commands/point-columns'
+import { acrossTasks } from '@/lib/across-tasks'
 import { useEditorStore } from '@/stores/editor-store'
-import { toTrackDataPoints, type TrackDataPoint } from '@/track-data/track-data-point'
+import { trackColumnsSteps } from '@/track-data/track-columns'
+import { TrackPoints } from '@/track-data/track-points'
+
+// Points per step; a step of a long track's distances takes well under a millisecond.
+const POINTS_PER_STEP = 8192
+
+function* trackPointsSteps(list: PointColumns): Generator<void, TrackPoints> {
+  return new TrackPoints(yield* trackColumnsSteps(list, POINTS_PER_STEP))
+}
 
 export interface TrackDataResult {
-  data: TrackDataPoint[] | null
+  data: TrackPoints | null
   isLoading: boolean
   error: string | null
 }
@@ -16,7 +26,7 @@ interface FetchState {
   answered: boolean
   error: string | null
   // The points of the last successful fetch, with the track they belong to.
-  fetched: { trackId: string; points: TrackDataPoint[] } | null
+  fetched: { trackId: string; points: TrackPoints } | null
 }
 
 const NO_TRACK: TrackDataResult = { data: null, isLoading: false, error: null }
@@ -24,7 +34,9 @@ const NO_TRACK: TrackDataResult = { data: null, isLoading: false, error: null }
 // The points of a track, fetched again whenever the track or the editor's data version changes.
 // The newest request wins whatever order the answers arrive in, and the points of one track are
 // never reported for another: after a switch, the view shows loading rather than the previous
-// track's line and charts.
+// track's line and charts. The points come as columns where the bridge can hand them over so; their
+// distances are worked out a piece at a time and the views are drawn from them as a transition, so
+// that the page keeps drawing frames while a long track arrives.
 export function useTrackData(trackId: string | null): TrackDataResult {
   const dataVersion = useEditorStore((state) => state.dataVersion)
   const [state, setState] = useState<FetchState>({
@@ -51,12 +63,17 @@ export function useTrackData(trackId: string | null): TrackDataResult {
       console.error('Failed to fetch track data:', logged)
       setState((current) => ({ ...current, answered: true, error: message }))
     }
-    commandClient.getTrackData(trackId).then(
-      (result) => {
-        if (number !== newestRequest.current) return
+    const isNewest = () => number === newestRequest.current
+    commandClient.getTrackData(trackId, { pointColumns: true }).then(
+      async (result) => {
+        if (!isNewest()) return
         if (result.status === 'ok') {
-          const points = toTrackDataPoints(result.data)
-          setState((current) => ({ ...current, answered: true, fetched: { trackId, points } }))
+          const list = isPointColumns(result.data) ? result.data : pointColumnsOf(result.data)
+          const points = await acrossTasks(trackPointsSteps(list), isNewest)
+          if (points === null) return
+          startTransition(() => {
+            setState((current) => ({ ...current, answered: true, fetched: { trackId, points } }))
+          })
         } else {
           const message =
             appErrorMessage(result.error, ['TrackNotFound', 'ParseError', 'IoError']) ?? 'Unknown error'

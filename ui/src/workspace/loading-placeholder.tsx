@@ -1,4 +1,5 @@
 import { Skeleton } from '@/components/ui/skeleton'
+import { rememberedUpperBlockHeight } from '@/workspace/upper-block-height'
 
 // Shown while a track's points load, and while the code of the track's views arrives.
 export function LoadingPlaceholder() {
@@ -13,8 +14,13 @@ export function LoadingPlaceholder() {
 // In place of the statistics, the toolbar and the panels while the shown track's points are
 // fetched again; the map stays and the charts row shows a block of its own.
 export function RefetchPlaceholder() {
+  const height = rememberedUpperBlockHeight()
   return (
-    <div data-slot="workspace-loading" className="shrink-0 px-4 pt-4 pb-2">
+    <div
+      data-slot="workspace-loading"
+      className="shrink-0 overflow-hidden px-4 pt-4 pb-2"
+      style={height === null ? undefined : { height }}
+    >
       <Skeleton className="h-10 w-full" />
     </div>
   )

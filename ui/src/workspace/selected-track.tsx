@@ -1,4 +1,4 @@
-import { lazy, Suspense, useMemo } from 'react'
+import { lazy, Suspense, useMemo, useRef } from 'react'
 import { useTranslation } from 'react-i18next'
 import type { TrackSummary } from '@/commands/types'
 import { Separator } from '@/components/ui/separator'
@@ -11,12 +11,13 @@ import { useEditorStore } from '@/stores/editor-store'
 import { EditingToolbar } from '@/tools/editing-toolbar'
 import { SpikeDetectionPanel } from '@/tools/spike-detection-panel'
 import { ToolApplyPanel } from '@/tools/tool-apply-panel'
-import { computeElevationGain } from '@/track-data/elevation-gain'
-import type { TrackDataPoint } from '@/track-data/track-data-point'
+import { elevationGainOfColumn } from '@/track-data/elevation-gain'
+import type { TrackPoints } from '@/track-data/track-points'
 import { useTrackData } from '@/track-data/use-track-data'
 import { LoadingPlaceholder, RefetchPlaceholder } from '@/workspace/loading-placeholder'
 import { StatsBar } from '@/workspace/stats-bar'
 import { loadMergeComparisonCharts, loadTrackCharts, loadTrackMap } from '@/workspace/track-views'
+import { useRememberUpperBlockHeight } from '@/workspace/upper-block-height'
 import { WorkspaceHeader } from '@/workspace/workspace-header'
 
 // The map and the charts bring big libraries; they load once a track is shown.
@@ -24,23 +25,27 @@ const TrackMap = lazy(loadTrackMap)
 const TrackCharts = lazy(loadTrackCharts)
 const MergeComparisonCharts = lazy(loadMergeComparisonCharts)
 
-function UpperBlock({ summary, points }: { summary: TrackSummary; points: readonly TrackDataPoint[] }) {
+function UpperBlock({ summary, points }: { summary: TrackSummary; points: TrackPoints }) {
   const activeTool = useEditorStore((state) => state.activeTool)
   const isPreviewActive = useEditorStore((state) => state.isPreviewActive)
   const hasMarkedPoints = useEditorStore((state) => state.markedPoints.size > 0)
-  const elevationGain = useMemo(() => computeElevationGain(points as TrackDataPoint[]), [points])
+  const elevationGain = useMemo(() => elevationGainOfColumn(points.columns.channels.elevation), [points])
   const showApplyPanel =
     activeTool !== null &&
     activeTool !== 'merge' &&
     activeTool !== 'spike-detection' &&
     (isPreviewActive || (activeTool === 'remove-points' && hasMarkedPoints))
+  const header = useRef<HTMLDivElement>(null)
+  useRememberUpperBlockHeight(header)
   return (
     <div className="max-h-[40vh] shrink-0 overflow-y-auto">
-      <div data-tour="stats-bar">
-        <StatsBar summary={summary} elevationGain={elevationGain} />
-      </div>
-      <div data-tour="editing-toolbar">
-        <EditingToolbar />
+      <div ref={header}>
+        <div data-tour="stats-bar">
+          <StatsBar summary={summary} elevationGain={elevationGain} />
+        </div>
+        <div data-tour="editing-toolbar">
+          <EditingToolbar />
+        </div>
       </div>
       {activeTool === 'merge' && <MergePanel />}
       {showApplyPanel && <ToolApplyPanel tool={activeTool} points={points} />}
@@ -56,7 +61,7 @@ function LowerBlock({
   isRefetching,
 }: {
   summary: TrackSummary
-  points: readonly TrackDataPoint[]
+  points: TrackPoints
   isRefetching: boolean
 }) {
   const activeTool = useEditorStore((state) => state.activeTool)

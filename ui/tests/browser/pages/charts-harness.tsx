@@ -9,13 +9,14 @@ import { i18n } from '@/i18n/i18n'
 import { useEditorStore } from '@/stores/editor-store'
 import { pickPoint } from '@/stores/pick-point'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
-import { toTrackDataPoints, type TrackDataPoint } from '@/track-data/track-data-point'
+import { toTrackDataPoints } from '@/track-data/track-data-point'
+import { TrackPoints } from '@/track-data/track-points'
 
 const TrackCharts = lazy(() => import('@/charts/track-charts'))
 const MergeComparisonCharts = lazy(() => import('@/charts/merge-comparison-charts'))
 
 interface Shown {
-  points: TrackDataPoint[]
+  points: TrackPoints
   summary: TrackSummary
 }
 
@@ -102,7 +103,7 @@ const harness = {
   // Shows a track; resolves with the milliseconds from here to the frame with every chart drawn.
   showTrack(points: TrackPointData[], summary: Partial<TrackSummary> = {}): Promise<number> {
     const started = performance.now()
-    current = { points: toTrackDataPoints(points), summary: { ...summaryOf(points), ...summary } }
+    current = { points: TrackPoints.of(toTrackDataPoints(points)), summary: { ...summaryOf(points), ...summary } }
     show(current)
     return new Promise((resolve) => {
       const drawn = () => {
@@ -120,7 +121,7 @@ const harness = {
   },
   clear: () => show((current = null)),
   // The cumulative distance of a point of the shown track, in metres.
-  distanceOf: (index: number) => current?.points[index]?.distance ?? null,
+  distanceOf: (index: number) => current?.points.point(index)?.distance ?? null,
   hover: useTrackHoverStore,
   editor: useEditorStore,
   pickPoint,

@@ -9,7 +9,8 @@ import type { TrackPointData } from '@/commands/types'
 import { i18n } from '@/i18n/i18n'
 import { useEditorStore } from '@/stores/editor-store'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
-import { toTrackDataPoints, type TrackDataPoint } from '@/track-data/track-data-point'
+import { toTrackDataPoints } from '@/track-data/track-data-point'
+import { TrackPoints } from '@/track-data/track-points'
 
 const TrackMap = lazy(() => import('@/map/track-map'))
 
@@ -24,10 +25,10 @@ function currentMap(): L.Map {
   return map
 }
 
-let show: (points: TrackDataPoint[]) => void = () => undefined
+let show: (points: TrackPoints) => void = () => undefined
 
 function Harness() {
-  const [points, setPoints] = useState<TrackDataPoint[] | null>(null)
+  const [points, setPoints] = useState<TrackPoints | null>(null)
   show = setPoints
   return (
     <div className="flex h-svh flex-col">
@@ -47,7 +48,7 @@ function Harness() {
 
 const harness = {
   setTrack(list: TrackPointData[]) {
-    show(toTrackDataPoints(list))
+    show(TrackPoints.of(toTrackDataPoints(list)))
   },
   editor: useEditorStore,
   hover: useTrackHoverStore,

@@ -1,0 +1,148 @@
+import type { CountColumn, PointColumns } from '@/commands/point-columns'
+import { CHANNELS, type ChannelKey } from '@/track-data/channels'
+import { EARTH_RADIUS_METRES, RADIANS_PER_DEGREE } from '@/track-data/haversine-distance'
+import type { TrackDataPoint } from '@/track-data/track-data-point'
+
+// The selected track's points as typed arrays, one value per point in index order: what the map,
+// the charts and the statistics walk, instead of a record per point. A channel's value that is not
+// a finite number stands for none; a channel that no point has is null.
+export interface TrackColumns {
+  count: number
+  lat: Float64Array
+  lon: Float64Array
+  // Metres from the first point along all earlier points, as in TrackDataPoint.
+  distance: Float64Array
+  channels: Record<ChannelKey, Float64Array | null>
+  // Whether some point has a value of the channel.
+  present: Record<ChannelKey, boolean>
+}
+
+// Whether a column's value stands for a value (x − x is 0 only for finite numbers).
+export const hasValue = (value: number): boolean => value - value === 0
+
+function realsOfCounts(counts: CountColumn | null, count: number): Float64Array | null {
+  if (counts === null) return null
+  const reals = new Float64Array(count)
+  const { values, present } = counts
+  for (let i = 0; i < count; i++) reals[i] = present[i] === 0 ? Number.NaN : values[i]
+  return reals
+}
+
+function anyValue(column: Float64Array | null): boolean {
+  if (column === null) return false
+  for (let i = 0; i < column.length; i++) if (hasValue(column[i])) return true
+  return false
+}
+
+function presence(channels: Record<ChannelKey, Float64Array | null>): Record<ChannelKey, boolean> {
+  const present = {} as Record<ChannelKey, boolean>
+  for (const { key } of CHANNELS) present[key] = anyValue(channels[key])
+  return present
+}
+
+// A position that JSON would have carried as null counts as 0, as it did in arithmetic.
+function finiteOrZero(column: Float64Array): Float64Array {
+  for (let i = 0; i < column.length; i++) {
+    if (!hasValue(column[i])) return column.map((value) => (hasValue(value) ? value : 0))
+  }
+  return column
+}
+
+// The distance runs straight across segment boundaries, so along a track of several segments it
+// exceeds the summary's distance, which counts only within segments.
+// Each step is haversineDistance's, with the cosine of the step's first latitude kept from the
+// step before: the same numbers, one cosine a point fewer. Yields after every `slice` points.
+function* cumulativeDistances(lat: Float64Array, lon: Float64Array, slice: number): Generator<void, Float64Array> {
+  const distance = new Float64Array(lat.length)
+  if (lat.length === 0) return distance
+  let total = 0
+  let phi1 = lat[0] * RADIANS_PER_DEGREE
+  let cosPhi1 = Math.cos(phi1)
+  for (let i = 1; i < lat.length; i++) {
+    if (i % slice === 0) yield
+    const phi2 = lat[i] * RADIANS_PER_DEGREE
+    const cosPhi2 = Math.cos(phi2)
+    const sinHalfDeltaPhi = Math.sin((phi2 - phi1) / 2)
+    const sinHalfDeltaLambda = Math.sin(((lon[i] - lon[i - 1]) * RADIANS_PER_DEGREE) / 2)
+    const a = sinHalfDeltaPhi * sinHalfDeltaPhi + cosPhi1 * cosPhi2 * sinHalfDeltaLambda * sinHalfDeltaLambda
+    total += EARTH_RADIUS_METRES * 2 * Math.atan2(Math.sqrt(a), Math.sqrt(1 - a))
+    distance[i] = total
+    phi1 = phi2
+    cosPhi1 = cosPhi2
+  }
+  return distance
+}
+
+// The columns of a point list, made in steps: the distances of a long track take a while.
+export function* trackColumnsSteps(points: PointColumns, slice: number): Generator<void, TrackColumns> {
+  const count = points.count
+  const lat = finiteOrZero(points.lat)
+  const lon = finiteOrZero(points.lon)
+  const channels = {
+    elevation: points.elevation,
+    heartRate: realsOfCounts(points.heartRate, count),
+    power: realsOfCounts(points.power, count),
+    cadence: realsOfCounts(points.cadence, count),
+    speed: points.speed,
+    temperature: points.temperature,
+  }
+  const distance = yield* cumulativeDistances(lat, lon, slice)
+  return { count, lat, lon, distance, channels, present: presence(channels) }
+}
+
+export function trackColumnsOf(points: PointColumns): TrackColumns {
+  return allAtOnce(trackColumnsSteps(points, Number.POSITIVE_INFINITY))
+}
+
+// Runs steps to their end at once.
+function allAtOnce<T>(steps: Generator<void, T>): T {
+  for (;;) {
+    const step = steps.next()
+    if (step.done) return step.value
+  }
+}
+
+// The record of one point, as TrackDataPoint has it.
+export function recordAt(columns: TrackColumns, index: number): TrackDataPoint {
+  const { elevation, heartRate, power, cadence, speed, temperature } = columns.channels
+  return {
+    index,
+    lat: columns.lat[index],
+    lon: columns.lon[index],
+    distance: columns.distance[index],
+    elevation: valueAt(elevation, index),
+    heartRate: valueAt(heartRate, index),
+    power: valueAt(power, index),
+    cadence: valueAt(cadence, index),
+    speed: valueAt(speed, index),
+    temperature: valueAt(temperature, index),
+  }
+}
+
+function valueAt(column: Float64Array | null, index: number): number | null {
+  if (column === null) return null
+  const value = column[index]
+  return hasValue(value) ? value : null
+}
+
+// The columns of records made elsewhere (tests, fixtures).
+export function columnsOfRecords(points: readonly TrackDataPoint[]): TrackColumns {
+  const count = points.length
+  const column = (valueOf: (point: TrackDataPoint) => number | null) => {
+    const values = new Float64Array(count)
+    for (let i = 0; i < count; i++) values[i] = valueOf(points[i]) ?? Number.NaN
+    return values
+  }
+  const channels = {} as Record<ChannelKey, Float64Array | null>
+  for (const { key } of CHANNELS) {
+    channels[key] = points.some((point) => point[key] !== null) ? column((point) => point[key]) : null
+  }
+  return {
+    count,
+    lat: column((point) => point.lat),
+    lon: column((point) => point.lon),
+    distance: column((point) => point.distance),
+    channels,
+    present: presence(channels),
+  }
+}
