@@ -82,10 +82,16 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
     return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / most);
 }
 
+// The program's windows come and go while the tests look at them: a window that is gone by the
+// time it is asked about fails that call (its answer says so), instead of ending the test process,
+// as Xlib's own handler does.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 XDisplay::XDisplay(const std::string& name) : display_(XOpenDisplay(name.c_str())) {
     if (display_ == nullptr) throw std::runtime_error("cannot open the display " + name);
+    XSetErrorHandler(ignore_error);
 }
 
 XDisplay::~XDisplay() { XCloseDisplay(static_cast<Display*>(display_)); }
