@@ -88,24 +88,37 @@ void put(char* base, std::size_t column, std::size_t index, T value) {
     std::memcpy(base + column + index * sizeof(T), &value, sizeof value);
 }
 
-// One pass over the points, each value written straight into its column: the points of a long
-// track are tens of megabytes, read once.
-void write_list(std::string& out, const std::vector<TrackPointData>& points) {
+// The most room the time text of a point takes: "2024-05-01T10:00:00.123456789Z" and more for
+// years beyond four digits; the texts of a list are rarely that long, and more room is made when
+// they are.
+constexpr std::size_t kTimeTextRoom = 36;
+
+// One pass over the points, each value written straight into its column and each time text after
+// the columns: the points of a long track are tens of megabytes, read once and written once.
+// The bytes a list takes at most, its columns starting at a multiple of 8.
+std::size_t list_room(std::size_t n, std::uint32_t channels) {
+    return 8 + ListLayout(0, n, channels).end + ((channels & kTimestamp) ? n * kTimeTextRoom + 8 : 0);
+}
+
+void write_list(std::string& out, const std::vector<TrackPointData>& points, std::uint32_t channels) {
     const std::size_t n = points.size();
-    const std::uint32_t channels = channels_of(points);
     append_u32(out, static_cast<std::uint32_t>(n));
     append_u32(out, channels);
     const ListLayout layout(out.size(), n, channels);
+    const bool timed = layout.ends != ListLayout::kAbsent;
     out.resize(layout.end, '\0');
-    char* base = out.data();
-    std::string texts;
-    if (layout.ends != ListLayout::kAbsent) {
-        texts.reserve(n * 25);
-    }
     const std::optional<std::uint16_t> TrackPointData::*count_members[3] = {
         &TrackPointData::heart_rate, &TrackPointData::cadence, &TrackPointData::power};
     for (std::size_t i = 0; i < n; ++i) {
         const TrackPointData& point = points[i];
+        if (timed) {
+            if (point.timestamp) {
+                support::append_time_text(out, *point.timestamp);
+            }
+            put(out.data(), layout.ends, i, static_cast<std::uint32_t>(out.size() - layout.end));
+        }
+        // After the text: appending may have moved the buffer.
+        char* base = out.data();
         put(base, layout.lat, i, finite_or_null(point.lat));
         put(base, layout.lon, i, finite_or_null(point.lon));
         if (layout.elevation != ListLayout::kAbsent) put(base, layout.elevation, i, finite_or_null(point.elevation));
@@ -120,14 +133,7 @@ void write_list(std::string& out, const std::vector<TrackPointData>& points) {
                 put<std::uint8_t>(base, layout.present[c], i, value.has_value() ? 1 : 0);
             }
         }
-        if (layout.ends != ListLayout::kAbsent) {
-            if (point.timestamp) {
-                support::append_time_text(texts, *point.timestamp);
-            }
-            put(base, layout.ends, i, static_cast<std::uint32_t>(texts.size()));
-        }
     }
-    out.append(texts);
     pad(out);
 }
 
@@ -174,8 +180,14 @@ std::string PointAnswer::columns() const {
     }
     skeleton.append(pieces.back());
 
+    std::vector<std::uint32_t> channels;
+    std::size_t room = 64 + skeleton.size();
+    for (const auto& list : lists) {
+        channels.push_back(channels_of(list));
+        room += list_room(list.size(), channels.back());
+    }
     std::string out;
-    out.reserve(64 + skeleton.size() + point_count() * 96);
+    out.reserve(room);
     support::prefer_huge_pages(out.data(), out.capacity());
     out.append(kPointColumnsMagic);
     append_u32(out, kPointColumnsVersion);
@@ -183,8 +195,8 @@ std::string PointAnswer::columns() const {
     append_u32(out, static_cast<std::uint32_t>(lists.size()));
     out.append(skeleton);
     pad(out);
-    for (const auto& list : lists) {
-        write_list(out, list);
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        write_list(out, lists[i], channels[i]);
     }
     return out;
 }
