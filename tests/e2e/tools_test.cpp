@@ -139,9 +139,8 @@ TEST_F(ToolsFlow, TrimsFromTheStartAndUndoesAndRedoesItByTheKeys) {
 }
 
 // A long ride with every channel: its points reach the page as columns, and while they are fetched
-// again after an edit the map stays where it stood once the apply panel had gone, the statistics
-// and the toolbar keeping their place as a placeholder, so that the map neither shrinks nor jumps
-// back when they return.
+// again after an edit the map stays where it stood beside the apply panel, the statistics, the
+// toolbar and the panel keeping their place as a placeholder, until the trimmed ride is drawn.
 TEST_F(ToolsFlow, ALongRideIsTrimmedWhileItsMapKeepsItsPlace) {
     const std::string ride = real_file("fit/2019-02-17-062644-ELEMNT-297E-195-0.fit");
     constexpr int kRidePoints = 13'348;
@@ -153,6 +152,9 @@ TEST_F(ToolsFlow, ALongRideIsTrimmedWhileItsMapKeepsItsPlace) {
     const std::string announced = panel();
     std::smatch removed;
     ASSERT_TRUE(std::regex_search(announced, removed, std::regex("Remove first (\\d+) points"))) << announced;
+    const Json before = session->execute(
+        "const box = document.querySelector('[data-slot=track-map]').getBoundingClientRect();"
+        "return [Math.round(box.top), Math.round(box.height)];");
     // Where the map stands in every frame from the press of Apply until the workspace is back.
     session->execute(R"JS(
         window.mapBoxes = [];
@@ -169,15 +171,12 @@ TEST_F(ToolsFlow, ALongRideIsTrimmedWhileItsMapKeepsItsPlace) {
     stats();
     EXPECT_EQ(point_count("track_1"), static_cast<std::size_t>(kRidePoints - std::stoi(removed[1])));
     EXPECT_EQ(invoke("test_seam:answer_hand_overs")["value"]["columns"], columns + 2);  // the test's own fetch too
-    const Json settled = session->execute(
-        "const box = document.querySelector('[data-slot=track-map]').getBoundingClientRect();"
-        "return [Math.round(box.top), Math.round(box.height)];");
     const Json frames = session->execute("return window.mapBoxes;");
     int loading_frames = 0;
     for (const Json& frame : frames) {
         if (!frame["loading"].get<bool>()) continue;
         ++loading_frames;
-        EXPECT_EQ(frame["box"], settled) << frame;
+        EXPECT_EQ(frame["box"], before) << frame;
     }
     EXPECT_GT(loading_frames, 0);
     save_screenshot("tools-long-ride-trimmed");

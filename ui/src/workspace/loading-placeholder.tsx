@@ -1,5 +1,6 @@
+import { useRef } from 'react'
 import { Skeleton } from '@/components/ui/skeleton'
-import { rememberedUpperBlockHeight } from '@/workspace/upper-block-height'
+import { useRememberedUpperBlockHeight } from '@/workspace/upper-block-height'
 
 // Shown while a track's points load, and while the code of the track's views arrives.
 export function LoadingPlaceholder() {
@@ -12,15 +13,12 @@ export function LoadingPlaceholder() {
 }
 
 // In place of the statistics, the toolbar and the panels while the shown track's points are
-// fetched again; the map stays and the charts row shows a block of its own.
+// fetched again, as tall as they were; the map stays and the charts row shows a block of its own.
 export function RefetchPlaceholder() {
-  const height = rememberedUpperBlockHeight()
+  const block = useRef<HTMLDivElement>(null)
+  useRememberedUpperBlockHeight(block)
   return (
-    <div
-      data-slot="workspace-loading"
-      className="shrink-0 overflow-hidden px-4 pt-4 pb-2"
-      style={height === null ? undefined : { height }}
-    >
+    <div ref={block} data-slot="workspace-loading" className="shrink-0 overflow-hidden px-4 pt-4 pb-2">
       <Skeleton className="h-10 w-full" />
     </div>
   )

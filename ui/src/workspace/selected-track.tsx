@@ -35,17 +35,15 @@ function UpperBlock({ summary, points }: { summary: TrackSummary; points: TrackP
     activeTool !== 'merge' &&
     activeTool !== 'spike-detection' &&
     (isPreviewActive || (activeTool === 'remove-points' && hasMarkedPoints))
-  const header = useRef<HTMLDivElement>(null)
-  useRememberUpperBlockHeight(header)
+  const block = useRef<HTMLDivElement>(null)
+  useRememberUpperBlockHeight(block)
   return (
-    <div className="max-h-[40vh] shrink-0 overflow-y-auto">
-      <div ref={header}>
-        <div data-tour="stats-bar">
-          <StatsBar summary={summary} elevationGain={elevationGain} />
-        </div>
-        <div data-tour="editing-toolbar">
-          <EditingToolbar />
-        </div>
+    <div ref={block} className="max-h-[40vh] shrink-0 overflow-y-auto">
+      <div data-tour="stats-bar">
+        <StatsBar summary={summary} elevationGain={elevationGain} />
+      </div>
+      <div data-tour="editing-toolbar">
+        <EditingToolbar />
       </div>
       {activeTool === 'merge' && <MergePanel />}
       {showApplyPanel && <ToolApplyPanel tool={activeTool} points={points} />}

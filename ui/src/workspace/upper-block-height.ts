@@ -1,11 +1,10 @@
 import { useLayoutEffect, type RefObject } from 'react'
 
-// The height of the statistics and the toolbar as last shown. While the shown track's points are
-// fetched again, their placeholder keeps that height, so that the map below neither moves nor
-// changes its size, and does not move back when they return.
+// The height of the statistics, the toolbar and the panel under them as last shown. While the
+// shown track's points are fetched again, their placeholder keeps that height, so that the map
+// below keeps its place and size until the new points are drawn; resizing the map costs a frame
+// of its own, which the points' arrival then shares.
 let remembered: number | null = null
-
-export const rememberedUpperBlockHeight = (): number | null => remembered
 
 export function useRememberUpperBlockHeight(ref: RefObject<HTMLElement | null>): void {
   useLayoutEffect(() => {
@@ -19,6 +18,17 @@ export function useRememberUpperBlockHeight(ref: RefObject<HTMLElement | null>):
     remember()
     const observer = new ResizeObserver(remember)
     observer.observe(element)
-    return () => observer.disconnect()
+    return () => {
+      // Still in the page: also a change that the observer has not been told of yet counts.
+      remember()
+      observer.disconnect()
+    }
+  }, [ref])
+}
+
+// Gives the element the remembered height before it is painted.
+export function useRememberedUpperBlockHeight(ref: RefObject<HTMLElement | null>): void {
+  useLayoutEffect(() => {
+    if (ref.current !== null && remembered !== null) ref.current.style.height = `${remembered}px`
   }, [ref])
 }

@@ -118,6 +118,31 @@ describe('the workspace', () => {
     expect(other).not.toBe(map)
   })
 
+  it('keeps the place of the statistics, the toolbar and the panel under them while the points are fetched again', async () => {
+    const summary = trackSummary()
+    const refetched = deferred<Reply>()
+    const answers: Array<Reply | Promise<Reply>> = [ok(trackPoints(3)), refetched.promise]
+    installFakeBackend({
+      files: { 'onboarding.json': '{"completed":true}' },
+      commands: { get_track_data: () => answers.shift()! },
+    })
+    // jsdom lays nothing out: the block above the map is 155 px tall here, everything else nothing.
+    const measure = HTMLElement.prototype.getBoundingClientRect
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      const isUpperBlock = this.firstElementChild?.getAttribute('data-tour') === 'stats-bar'
+      return isUpperBlock ? DOMRect.fromRect({ width: 800, height: 155 }) : measure.call(this)
+    })
+    useFileListStore.getState().addFile(summary)
+    render(<AppRoot />)
+    await waitFor(() => document.querySelector('[data-tour=stats-bar]') ?? Promise.reject())
+
+    act(() => useEditorStore.getState().incrementDataVersion())
+    const placeholder = document.querySelector<HTMLElement>('[data-slot=workspace-loading]')!
+    expect(placeholder.style.height).toBe('155px')
+    await act(async () => refetched.resolve(ok(trackPoints(3))))
+    expect(document.querySelector('[data-slot=workspace-loading]')).toBeNull()
+  })
+
   it('says why the points could not be loaded, keeping the header', async () => {
     renderApp([{ summary: trackSummary({ name: null }), points: appError('TrackNotFound', 'track_9') }])
     expect(await screen.findByText('Failed to load track data')).toBeTruthy()
