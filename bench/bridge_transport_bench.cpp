@@ -3,6 +3,8 @@
 // invoke and times, in the page, from the call to the resolved value. Beside it the page's own
 // JSON.parse of the same point list (the text of JSON.stringify of the value).
 //   ThroughTheExtension: big values go through the web process extension, as the program ships
+//   AsColumns:           the same, the point list kept as the columns the page's views read
+//                        (invoke with { pointColumns: true }), as the page fetches a track's points
 //   InTheReply:          every value in the script reply (the extension switched off by the seam)
 // The machine is shared and the page collects garbage now and then, so the counters are medians:
 //   invoke_ms: from the call to the resolved value
@@ -24,17 +26,20 @@ using cobblestrand::e2e::Harness;
 using cobblestrand::e2e::Json;
 
 constexpr std::string_view kTimeOneCall = R"JS(
-    const [trackId, done] = arguments;
+    const [trackId, asColumns, done] = arguments;
     const bridge = window.__COBBLESTRAND_BRIDGE__;
-    const started = performance.now();
-    bridge.invoke('get_track_data', { trackId }).then((points) => {
+    (async () => {
+      const started = performance.now();
+      const answer = asColumns ? await bridge.invoke('get_track_data', { trackId }, { pointColumns: true })
+                               : await bridge.invoke('get_track_data', { trackId });
       const invoke_ms = performance.now() - started;
-      const text = JSON.stringify(points);
+      const text = JSON.stringify(asColumns ? await bridge.invoke('get_track_data', { trackId }) : answer);
       const parse_started = performance.now();
       const parsed = JSON.parse(text);
       const parse_ms = performance.now() - parse_started;
-      done({ invoke_ms, parse_ms, bytes: text.length, points: parsed.length });
-    }, (failure) => done({ failed: String(failure && failure.message || failure) }));
+      const count = asColumns ? answer.count : answer.length;
+      return { invoke_ms, parse_ms, bytes: text.length, points: count === parsed.length ? count : -1 };
+    })().then(done, (failure) => done({ failed: String(failure && failure.message || failure) }));
 )JS";
 
 double median(std::vector<double> values) {
@@ -43,7 +48,7 @@ double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void time_track_data(benchmark::State& state, bool through_extension) {
+void time_track_data(benchmark::State& state, bool through_extension, bool as_columns = false) {
     const auto points = static_cast<std::size_t>(state.range(0));
     Harness harness(COBBLESTRAND_E2E_PROGRAM);
     const auto gpx = harness.scratch() / "ride.gpx";
@@ -60,7 +65,7 @@ void time_track_data(benchmark::State& state, bool through_extension) {
     std::vector<double> parse_ms;
     double bytes = 0;
     for (auto _ : state) {
-        const Json timing = session->execute_async(kTimeOneCall, Json::array({track_id}));
+        const Json timing = session->execute_async(kTimeOneCall, Json::array({track_id, as_columns}));
         if (!timing.contains("invoke_ms") || timing["points"] != points) {
             state.SkipWithError(("get_track_data failed: " + timing.dump()).c_str());
             return;
@@ -80,11 +85,22 @@ void TrackDataThroughTheExtension(benchmark::State& state) {
     time_track_data(state, true);
 }
 
+void TrackDataAsColumns(benchmark::State& state) {
+    time_track_data(state, true, true);
+}
+
 void TrackDataInTheReply(benchmark::State& state) {
     time_track_data(state, false);
 }
 
 BENCHMARK(TrackDataThroughTheExtension)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TrackDataAsColumns)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)
