@@ -50,6 +50,7 @@ function finiteOrZero(column: Float64Array): Float64Array {
 
 // The distance runs straight across segment boundaries, so along a track of several segments it
 // exceeds the summary's distance, which counts only within segments.
+//
 // Each step is haversineDistance's, with the cosine of the step's first latitude kept from the
 // step before: the same numbers, one cosine a point fewer. Yields after every `slice` points.
 function* cumulativeDistances(lat: Float64Array, lon: Float64Array, slice: number): Generator<void, Float64Array> {
