@@ -93,26 +93,13 @@ void TrackDataInTheReply(benchmark::State& state) {
     time_track_data(state, false);
 }
 
-BENCHMARK(TrackDataThroughTheExtension)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->UseManualTime()
-    ->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(TrackDataAsColumns)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->UseManualTime()
-    ->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(TrackDataInTheReply)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->UseManualTime()
-    ->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
+// Each variant at three sizes, seven calls each.
+void at_three_sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(TrackDataThroughTheExtension)->Apply(at_three_sizes);
+BENCHMARK(TrackDataAsColumns)->Apply(at_three_sizes);
+BENCHMARK(TrackDataInTheReply)->Apply(at_three_sizes);
 
 }  // namespace
