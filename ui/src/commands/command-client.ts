@@ -23,8 +23,7 @@ export type CommandResult<T> =
 
 async function call<T>(command: string, args: BridgeArguments = {}, options?: InvokeOptions): Promise<CommandResult<T>> {
   try {
-    const value = options === undefined ? await invoke(command, args) : await invoke(command, args, options)
-    return { status: 'ok', data: value as T }
+    return { status: 'ok', data: (await invoke(command, args, options)) as T }
   } catch (failure) {
     if (failure instanceof Error) throw failure
     return { status: 'error', error: failure as CommandError }

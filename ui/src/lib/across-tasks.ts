@@ -4,7 +4,7 @@
 // goes on. `isWanted` is asked before each task: once it says no, the work stops and gives null.
 const TASK_BUDGET_MS = 24
 
-export function nextTask(): Promise<void> {
+function nextTask(): Promise<void> {
   return new Promise((resolve) => {
     const channel = new MessageChannel()
     channel.port1.onmessage = () => {

@@ -9,14 +9,13 @@ import type { EditResult, TrackSummary, UndoRedoState } from '@/commands/types'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { installFakeBackend, ok, type CommandHandler } from '@/testing/fake-backend'
-import { trackPoints, trackSummary } from '@/testing/track-fixtures'
+import { shownTrackPoints, trackPoints, trackSummary } from '@/testing/track-fixtures'
 import { EditingToolbar } from '@/tools/editing-toolbar'
 import { usePointListGuard } from '@/tools/point-list-guard'
 import { SpikeDetectionPanel } from '@/tools/spike-detection-panel'
 import { ToolApplyPanel } from '@/tools/tool-apply-panel'
 import { useUndoOwner } from '@/tools/undo-state'
-import { toTrackDataPoints } from '@/track-data/track-data-point'
-import { TrackPoints } from '@/track-data/track-points'
+import type { TrackPoints } from '@/track-data/track-points'
 
 export let toasts: Array<{ kind: 'success' | 'error' | 'info'; title: string }>
 
@@ -79,7 +78,7 @@ export function renderTools({ commands = {}, pointCount = 10, others = [], guard
   })
   for (const other of others) useFileListStore.getState().addFile(other)
   useFileListStore.getState().addFile(summary)
-  const points = TrackPoints.of(toTrackDataPoints(trackPoints(pointCount)))
+  const points = shownTrackPoints(trackPoints(pointCount))
   const view = render(<Tools points={points} guarded={guarded} />)
   const sent = (command: string) => backend.calls.filter((call) => call.command === command).map((call) => call.args)
   return { summary, points, backend, view, sent }

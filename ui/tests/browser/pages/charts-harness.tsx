@@ -9,8 +9,8 @@ import { i18n } from '@/i18n/i18n'
 import { useEditorStore } from '@/stores/editor-store'
 import { pickPoint } from '@/stores/pick-point'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
-import { toTrackDataPoints } from '@/track-data/track-data-point'
-import { TrackPoints } from '@/track-data/track-points'
+import { shownTrackPoints } from '@/testing/track-fixtures'
+import type { TrackPoints } from '@/track-data/track-points'
 
 const TrackCharts = lazy(() => import('@/charts/track-charts'))
 const MergeComparisonCharts = lazy(() => import('@/charts/merge-comparison-charts'))
@@ -103,7 +103,7 @@ const harness = {
   // Shows a track; resolves with the milliseconds from here to the frame with every chart drawn.
   showTrack(points: TrackPointData[], summary: Partial<TrackSummary> = {}): Promise<number> {
     const started = performance.now()
-    current = { points: TrackPoints.of(toTrackDataPoints(points)), summary: { ...summaryOf(points), ...summary } }
+    current = { points: shownTrackPoints(points), summary: { ...summaryOf(points), ...summary } }
     show(current)
     return new Promise((resolve) => {
       const drawn = () => {

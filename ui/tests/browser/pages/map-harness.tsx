@@ -9,8 +9,8 @@ import type { TrackPointData } from '@/commands/types'
 import { i18n } from '@/i18n/i18n'
 import { useEditorStore } from '@/stores/editor-store'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
-import { toTrackDataPoints } from '@/track-data/track-data-point'
-import { TrackPoints } from '@/track-data/track-points'
+import { shownTrackPoints } from '@/testing/track-fixtures'
+import type { TrackPoints } from '@/track-data/track-points'
 
 const TrackMap = lazy(() => import('@/map/track-map'))
 
@@ -48,7 +48,7 @@ function Harness() {
 
 const harness = {
   setTrack(list: TrackPointData[]) {
-    show(TrackPoints.of(toTrackDataPoints(list)))
+    show(shownTrackPoints(list))
   },
   editor: useEditorStore,
   hover: useTrackHoverStore,
