@@ -62,6 +62,10 @@ describe('UpdateNotifier', () => {
     ['the check fails', { 'plugin:updater|check': () => refused('Could not read the update manifest') }, 1],
   ])('shows nothing when %s', async (_, commands, checks) => {
     const { calls } = await startFrontEnd(commands)
+    // The updater is fetched on first use, which can take a while on a busy machine: wait for the
+    // check itself, so that a late one neither goes missing here nor lands in the next test.
+    await waitFor(() => expect(calls('self_updates_enabled')).toHaveLength(1))
+    if (checks > 0) await waitFor(() => expect(calls('plugin:updater|check')).toHaveLength(checks))
     await settle()
     expect(notifications()).toEqual([])
     expect(calls('plugin:updater|check')).toHaveLength(checks)
