@@ -288,13 +288,7 @@ class Updates : protected UpdateSetup, public Workspace {
     void accept_offer() {
         wait_for("document.body.innerText.includes('Version 1.2.0 is ready to install.')",
                  "the offer");
-        // The button takes clicks once the notice has slid in.
-        wait_for(
-            "(() => { const toast = "
-            "document.querySelector('[data-sonner-toast][data-mounted=true]');"
-            " return toast && toast.getAnimations({ subtree: true }).length === 0; })()",
-            "the offer in place");
-        click_button("Install & Restart");
+        click_notification_button("Install & Restart");
     }
 
     std::string installed() const { return read_file(program); }

@@ -109,6 +109,15 @@ class Workspace : public Program {
                     "the button " + std::string(name));
     }
 
+    // A button of a notification, once the notification has slid in: a click while it still moves
+    // lands where the button no longer is.
+    void click_notification_button(std::string_view name) const {
+        wait_for("[...document.querySelectorAll('[data-sonner-toast][data-mounted=true]')].some((toast) => "
+                 "toast.innerText.includes(" + quoted(name) + ") && toast.getAnimations({ subtree: true }).length === 0)",
+                 "the notification with " + std::string(name) + " in place");
+        click_button(name);
+    }
+
     // The close button of the sidebar row of the file called `name`.
     void close_file_row(std::string_view name) const {
         const Json element = wait_for(

@@ -114,7 +114,7 @@ TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
     EXPECT_EQ(save["defaultPath"],
               real_file("gpx") + "/" + title() + "_cobblestrand.fit");
     EXPECT_EQ(save["filters"], Json::parse(R"([{"name":"FIT","extensions":["fit"]}])"));
-    click_button("Open in Finder");
+    click_notification_button("Open in Finder");
     const Json asked = opened();
     ASSERT_FALSE(asked.empty()) << "the file was never handed to the opener";
     EXPECT_EQ(asked.back(), (Json{{"reveal", {fit_out}}}));
