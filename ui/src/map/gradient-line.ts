@@ -19,6 +19,20 @@ interface CanvasInternals {
   _bounds: L.Bounds
 }
 
+// The map library's canvas renderer, except that a redraw made at once, as after a move of the
+// view, also drops the redraw already asked for the next frame: the library would draw every line
+// again in that frame, on a long track a frame's worth of work for nothing.
+const TrackLineCanvas = L.Canvas.extend({
+  _redraw(this: { _redrawRequest?: number | null }) {
+    if (this._redrawRequest) L.Util.cancelAnimFrame(this._redrawRequest)
+    ;(L.Canvas.prototype as unknown as { _redraw(): void })._redraw.call(this)
+  },
+}) as unknown as new (options?: L.RendererOptions) => L.Canvas
+
+export function trackLineRenderer(options: L.RendererOptions): L.Canvas {
+  return new TrackLineCanvas(options)
+}
+
 class Growable {
   data: Float64Array
   length = 0

@@ -1,7 +1,7 @@
 import L from 'leaflet'
 import { useEffect, useMemo } from 'react'
 import { useMap } from 'react-leaflet'
-import { GradientLine } from '@/map/gradient-line'
+import { GradientLine, trackLineRenderer } from '@/map/gradient-line'
 import { lineColouring } from '@/map/palette'
 import type { TrackGeometry } from '@/map/track-geometry'
 import { useEditorStore } from '@/stores/editor-store'
@@ -27,7 +27,7 @@ export function GradientTrackLayer({ points, geometry }: { points: TrackPoints; 
       // 32 ms, and the band is tested by the line.
       pane.style.pointerEvents = 'none'
     }
-    return L.canvas({ pane: TRACK_LINE_PANE })
+    return trackLineRenderer({ pane: TRACK_LINE_PANE })
   }, [map])
   const line = useMemo(() => new GradientLine(geometry, { renderer }), [renderer, geometry])
 

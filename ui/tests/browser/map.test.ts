@@ -489,6 +489,14 @@ describe('the map around the track in Chromium', () => {
     expect(await page.locator('.leaflet-cobblestrand-track-line-pane canvas').count()).toBe(1)
     expect(await page.getByLabel('Street').isChecked()).toBe(true)
 
+    // The view moved while a redraw was asked for the next frame: the line is drawn at once and
+    // not again in that frame.
+    const draws = await page.evaluate(() => window.mapHarness.lineDraws())
+    await page.evaluate(() => window.mapHarness.redrawLineAndMove())
+    await settled(page)
+    await settled(page)
+    expect(await page.evaluate(() => window.mapHarness.lineDraws())).toBe(draws + 1)
+
     // Trimmed at the start: a new map on Terrain.
     await page.evaluate((list) => window.mapHarness.setTrack(list), track.slice(5, 20))
     await settled(page)

@@ -7,6 +7,7 @@ import { createRoot } from 'react-dom/client'
 import { I18nextProvider } from 'react-i18next'
 import type { TrackPointData } from '@/commands/types'
 import { i18n } from '@/i18n/i18n'
+import { GradientLine } from '@/map/gradient-line'
 import { useEditorStore } from '@/stores/editor-store'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
 import { shownTrackPoints } from '@/testing/track-fixtures'
@@ -18,6 +19,14 @@ const maps: L.Map[] = []
 L.Map.addInitHook(function (this: L.Map) {
   maps.push(this)
 })
+
+// How often the track line has been drawn on its canvas.
+let lineDraws = 0
+const drawLine = GradientLine.prototype._updatePath
+GradientLine.prototype._updatePath = function (this: GradientLine) {
+  lineDraws += 1
+  drawLine.call(this)
+}
 
 function currentMap(): L.Map {
   const map = maps.filter((candidate) => document.body.contains(candidate.getContainer())).at(-1)
@@ -49,6 +58,16 @@ function Harness() {
 const harness = {
   setTrack(list: TrackPointData[]) {
     show(shownTrackPoints(list))
+  },
+  lineDraws: () => lineDraws,
+  // Asks the line to be drawn anew in the next frame, then moves the view in the same task, as a
+  // refit of the points of an edit does while the line is being replaced.
+  redrawLineAndMove() {
+    const map = currentMap()
+    map.eachLayer((layer) => {
+      if (layer instanceof GradientLine) layer.redraw()
+    })
+    map.fire('moveend')
   },
   editor: useEditorStore,
   hover: useTrackHoverStore,
