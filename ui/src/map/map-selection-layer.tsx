@@ -1,5 +1,5 @@
 import L from 'leaflet'
-import { useEffect } from 'react'
+import { useEffect, useRef } from 'react'
 import { useMap } from 'react-leaflet'
 import { droppedCropEnd, droppedCropStart } from '@/map/crop-drop'
 import type { TrackGeometry } from '@/map/track-geometry'
@@ -9,6 +9,8 @@ const RED = '#ef4444'
 const YELLOW = '#eab308'
 // Over the track line and under nothing: the pointer passes through to the line below.
 const SECTION = { color: RED, opacity: 0.5, weight: 5, dashArray: '8 4', interactive: false }
+const MARK = { radius: 6, weight: 2, color: RED, fillColor: RED, fillOpacity: 0.8, interactive: false }
+const NONE_MARKED: ReadonlySet<number> = new Set()
 
 function pickMarker(geometry: TrackGeometry, index: number, colour: string): L.CircleMarker {
   return L.circleMarker([geometry.lat[index], geometry.lon[index]], {
@@ -30,7 +32,8 @@ function cropHandle(geometry: TrackGeometry, index: number, end: 'start' | 'end'
 }
 
 // What the active tool has picked: marks, the picked points, the trimmed-off part and the
-// cropped section with its two handles. Drawn anew from the editor store on every change.
+// cropped section with its two handles. The marks follow the editor store marker by marker; the
+// rest is drawn anew on every change.
 export function MapSelectionLayer({ geometry }: { geometry: TrackGeometry }) {
   const map = useMap()
   const activeTool = useEditorStore((state) => state.activeTool)
@@ -38,26 +41,41 @@ export function MapSelectionLayer({ geometry }: { geometry: TrackGeometry }) {
   const selectionEnd = useEditorStore((state) => state.selectionEnd)
   const isPreviewActive = useEditorStore((state) => state.isPreviewActive)
   const markedPoints = useEditorStore((state) => state.markedPoints)
+  const marking = activeTool === 'remove-points' && markedPoints.size > 0
+
+  // The marks of the points to remove: each marked point gets its marker once and keeps it until
+  // it is unmarked, so that marking one more of a thousand points adds one marker, not a thousand.
+  const marks = useRef<{ group: L.LayerGroup; byIndex: Map<number, L.CircleMarker> } | null>(null)
+  useEffect(() => {
+    const group = L.layerGroup().addTo(map)
+    marks.current = { group, byIndex: new Map() }
+    return () => {
+      group.remove()
+      marks.current = null
+    }
+  }, [map, geometry])
+  useEffect(() => {
+    const { group, byIndex } = marks.current!
+    const wanted = marking ? markedPoints : NONE_MARKED
+    for (const [index, marker] of byIndex) {
+      if (wanted.has(index)) continue
+      group.removeLayer(marker)
+      byIndex.delete(index)
+    }
+    for (const index of wanted) {
+      if (byIndex.has(index) || !(index >= 0 && index < geometry.count)) continue
+      const marker = L.circleMarker([geometry.lat[index], geometry.lon[index]], MARK).addTo(group)
+      byIndex.set(index, marker)
+    }
+  }, [geometry, marking, markedPoints])
 
   useEffect(() => {
     const group = L.layerGroup().addTo(map)
     const count = geometry.count
     const present = (index: number | null): index is number => index !== null && index >= 0 && index < count
-    if (activeTool === null) return () => void group.remove()
+    if (activeTool === null || marking) return () => void group.remove()
 
-    if (activeTool === 'remove-points' && markedPoints.size > 0) {
-      for (const index of markedPoints) {
-        if (!present(index)) continue
-        L.circleMarker([geometry.lat[index], geometry.lon[index]], {
-          radius: 6,
-          weight: 2,
-          color: RED,
-          fillColor: RED,
-          fillOpacity: 0.8,
-          interactive: false,
-        }).addTo(group)
-      }
-    } else if (isPreviewActive) {
+    if (isPreviewActive) {
       if (activeTool === 'crop' && present(selectionStart) && present(selectionEnd)) {
         L.polyline(geometry.latLngs(selectionStart, selectionEnd), SECTION).addTo(group)
         const start = cropHandle(geometry, selectionStart, 'start')
@@ -91,7 +109,7 @@ export function MapSelectionLayer({ geometry }: { geometry: TrackGeometry }) {
       }
     }
     return () => void group.remove()
-  }, [map, geometry, activeTool, selectionStart, selectionEnd, isPreviewActive, markedPoints])
+  }, [map, geometry, activeTool, selectionStart, selectionEnd, isPreviewActive, marking])
 
   return null
 }

@@ -253,6 +253,17 @@ describe('picking points on the map in Chromium', () => {
     await clickTrackPoint(page, track, 60)
     await clickTrackPoint(page, track, 50)
     expect((await editorState(page)).marked).toEqual([60])
+    // A further mark adds its marker and leaves the one there alone; each unmark takes only its own.
+    const markers = page.locator('.leaflet-overlay-pane path[stroke="#ef4444"]')
+    expect(await markers.count()).toBe(1)
+    await markers.first().evaluate((marker) => marker.setAttribute('data-first-mark', ''))
+    await clickTrackPoint(page, track, 70)
+    await clickTrackPoint(page, track, 80)
+    expect(await markers.count()).toBe(3)
+    await clickTrackPoint(page, track, 70)
+    expect((await editorState(page)).marked).toEqual([60, 80])
+    expect(await markers.count()).toBe(2)
+    expect(await page.locator('[data-first-mark]').count()).toBe(1)
 
     await setTool(page, 'crop')
     await clickTrackPoint(page, track, 70)
