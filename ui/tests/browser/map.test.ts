@@ -255,14 +255,14 @@ describe('picking points on the map in Chromium', () => {
     expect((await editorState(page)).marked).toEqual([60])
     // A further mark adds its marker and leaves the one there alone; each unmark takes only its own.
     const markers = page.locator('.leaflet-overlay-pane path[stroke="#ef4444"]')
-    expect(await markers.count()).toBe(1)
+    await expect.poll(() => markers.count()).toBe(1)
     await markers.first().evaluate((marker) => marker.setAttribute('data-first-mark', ''))
     await clickTrackPoint(page, track, 70)
     await clickTrackPoint(page, track, 80)
-    expect(await markers.count()).toBe(3)
+    await expect.poll(() => markers.count()).toBe(3)
     await clickTrackPoint(page, track, 70)
     expect((await editorState(page)).marked).toEqual([60, 80])
-    expect(await markers.count()).toBe(2)
+    await expect.poll(() => markers.count()).toBe(2)
     expect(await page.locator('[data-first-mark]').count()).toBe(1)
 
     await setTool(page, 'crop')
@@ -501,12 +501,21 @@ describe('the map around the track in Chromium', () => {
     expect(await page.getByLabel('Street').isChecked()).toBe(true)
 
     // The view moved while a redraw was asked for the next frame: the line is drawn at once and
-    // not again in that frame.
-    const draws = await page.evaluate(() => window.mapHarness.lineDraws())
+    // not again in that frame. Counted once the refit above has come to rest: on a busy machine its
+    // animation may end later and draw the line once more.
+    const lineDraws = () => page.evaluate(() => window.mapHarness.lineDraws())
+    await expect
+      .poll(async () => {
+        const before = await lineDraws()
+        await page.waitForTimeout(500)
+        return (await lineDraws()) === before
+      })
+      .toBe(true)
+    const draws = await lineDraws()
     await page.evaluate(() => window.mapHarness.redrawLineAndMove())
     await settled(page)
     await settled(page)
-    expect(await page.evaluate(() => window.mapHarness.lineDraws())).toBe(draws + 1)
+    expect(await lineDraws()).toBe(draws + 1)
 
     // Trimmed at the start: a new map on Terrain.
     await page.evaluate((list) => window.mapHarness.setTrack(list), track.slice(5, 20))
