@@ -12,6 +12,10 @@ const SECTION = { color: RED, opacity: 0.5, weight: 5, dashArray: '8 4', interac
 const MARK = { radius: 6, weight: 2, color: RED, fillColor: RED, fillOpacity: 0.8, interactive: false }
 const NONE_MARKED: ReadonlySet<number> = new Set()
 
+function isPointOf(geometry: TrackGeometry, index: number | null): index is number {
+  return index !== null && index >= 0 && index < geometry.count
+}
+
 function pickMarker(geometry: TrackGeometry, index: number, colour: string): L.CircleMarker {
   return L.circleMarker([geometry.lat[index], geometry.lon[index]], {
     radius: 8,
@@ -63,7 +67,7 @@ export function MapSelectionLayer({ geometry }: { geometry: TrackGeometry }) {
       byIndex.delete(index)
     }
     for (const index of wanted) {
-      if (byIndex.has(index) || !(index >= 0 && index < geometry.count)) continue
+      if (byIndex.has(index) || !isPointOf(geometry, index)) continue
       const marker = L.circleMarker([geometry.lat[index], geometry.lon[index]], MARK).addTo(group)
       byIndex.set(index, marker)
     }
@@ -72,7 +76,7 @@ export function MapSelectionLayer({ geometry }: { geometry: TrackGeometry }) {
   useEffect(() => {
     const group = L.layerGroup().addTo(map)
     const count = geometry.count
-    const present = (index: number | null): index is number => index !== null && index >= 0 && index < count
+    const present = (index: number | null): index is number => isPointOf(geometry, index)
     if (activeTool === null || marking) return () => void group.remove()
 
     if (isPreviewActive) {

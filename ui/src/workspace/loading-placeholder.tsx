@@ -1,6 +1,6 @@
 import { useRef } from 'react'
 import { Skeleton } from '@/components/ui/skeleton'
-import { useRememberedUpperBlockHeight } from '@/workspace/upper-block-height'
+import { useKeepUpperBlockHeight } from '@/workspace/upper-block-height'
 
 // Shown while a track's points load, and while the code of the track's views arrives.
 export function LoadingPlaceholder() {
@@ -16,7 +16,7 @@ export function LoadingPlaceholder() {
 // fetched again, as tall as they were; the map stays and the charts row shows a block of its own.
 export function RefetchPlaceholder() {
   const block = useRef<HTMLDivElement>(null)
-  useRememberedUpperBlockHeight(block)
+  useKeepUpperBlockHeight(block)
   return (
     <div ref={block} data-slot="workspace-loading" className="shrink-0 overflow-hidden px-4 pt-4 pb-2">
       <Skeleton className="h-10 w-full" />

@@ -27,7 +27,7 @@ export function useRememberUpperBlockHeight(ref: RefObject<HTMLElement | null>):
 }
 
 // Gives the element the remembered height before it is painted.
-export function useRememberedUpperBlockHeight(ref: RefObject<HTMLElement | null>): void {
+export function useKeepUpperBlockHeight(ref: RefObject<HTMLElement | null>): void {
   useLayoutEffect(() => {
     if (ref.current !== null && remembered !== null) ref.current.style.height = `${remembered}px`
   }, [ref])
