@@ -29,7 +29,10 @@ class MetadataFlow : public Workspace {
     void open_panel() const {
         if (panel_open()) return;
         session->click("main header [data-slot=popover-trigger]");
-        wait_for("document.querySelector('[data-slot=metadata-panel]')", "the metadata panel");
+        // Once it has slid in: a click on a row while the panel still moves lands beside it.
+        wait_for("document.querySelector('[data-slot=metadata-panel]')?.closest('[data-slot=popover-content]')"
+                 ".getAnimations({ subtree: true }).length === 0",
+                 "the metadata panel in place");
     }
     bool panel_open() const {
         return session->execute("return !!document.querySelector('[data-slot=metadata-panel]');").get<bool>();

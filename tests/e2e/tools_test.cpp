@@ -166,7 +166,12 @@ TEST_F(ToolsFlow, ALongRideIsTrimmedWhileItsMapKeepsItsPlace) {
         };
         requestAnimationFrame(frame);
     )JS");
+    // The points after the edit wait in the shell until the placeholder has been drawn, which a
+    // fast machine might otherwise never show.
+    invoke("test_seam:hold_answer_hand_overs");
     apply();
+    wait_for("window.mapBoxes.some((frame) => frame.loading)", "a frame with the placeholder");
+    invoke("test_seam:release_answer_hand_overs");
     EXPECT_EQ(notification("Trimmed"), "Trimmed from start");
     stats();
     EXPECT_EQ(point_count("track_1"), static_cast<std::size_t>(kRidePoints - std::stoi(removed[1])));
