@@ -29,10 +29,7 @@ class MetadataFlow : public Workspace {
     void open_panel() const {
         if (panel_open()) return;
         session->click("main header [data-slot=popover-trigger]");
-        // Once it has slid in: a click on a row while the panel still moves lands beside it.
-        wait_for("document.querySelector('[data-slot=metadata-panel]')?.closest('[data-slot=popover-content]')"
-                 ".getAnimations({ subtree: true }).length === 0",
-                 "the metadata panel in place");
+        wait_at_rest("document.querySelector('[data-slot=metadata-panel]')", "the metadata panel");
     }
     bool panel_open() const {
         return session->execute("return !!document.querySelector('[data-slot=metadata-panel]');").get<bool>();
@@ -180,7 +177,7 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
 
     // An hour earlier: the first point's time moves, the statistics stay.
     open_panel();
-    session->click("[data-slot=metadata-panel] input[type=number]");
+    click_found("document.querySelector('[data-slot=metadata-panel] input[type=number]')", "the shift field");
     type_keys("-3600");
     click_button("Apply");
     EXPECT_EQ(notification("Shifted"), "Shifted timestamps by -3600 seconds");

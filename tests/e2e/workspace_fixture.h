@@ -85,19 +85,72 @@ class Workspace : public Program {
         return text;
     }
 
-    // Clicks the element that the script's expression finds, found again when the page has drawn
-    // it anew in the meantime.
+    // The element that the script's expression finds, once it has come to rest: not above or left
+    // of the window, no animation of it or of a box around it running, and where it stood at the
+    // look before. A panel that has just opened is first laid out above the window and then slides
+    // in; a click in the meantime lands where the element no longer is.
+    Json wait_at_rest(std::string_view expression, std::string_view what,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+        const std::string look =
+            "return (() => { const element = (" + std::string(expression) +
+            "); if (!element) return null;"
+            " if (document.getAnimations().some((animation) => animation.playState === 'running' &&"
+            " animation.effect?.target?.contains?.(element) &&"
+            " animation.effect.getComputedTiming().endTime !== Infinity)) return null;"
+            " const box = element.getBoundingClientRect();"
+            " if (box.bottom <= 0 || box.right <= 0) return null;"
+            " return [element, [box.x, box.y, box.width, box.height]]; })();";
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        Json last_box;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const Json found = session->execute(look);
+            if (!found.is_null() && found[1] == last_box) return found[0];
+            last_box = found.is_null() ? Json() : found[1];
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "waited in vain for " << what << " at rest\npage: " << page_text();
+        return nullptr;
+    }
+
+    // Clicks the element that the script's expression finds once it has come to rest, found again
+    // when the page has drawn it anew in the meantime, and again when the click went elsewhere: on a
+    // busy machine the driver may still take the element's place from a frame before it settled.
     void click_found(std::string_view expression, std::string_view what) const {
         for (int attempt = 0;; ++attempt) {
-            const Json element = wait_for(expression, what);
+            const Json element = wait_at_rest(expression, what);
             try {
+                // A press counts as well: a menu opens on it, and what opens covers the element.
+                session->execute("window.__cobblestrandClicked = false;"
+                                 "for (const type of ['pointerdown', 'click'])"
+                                 "  arguments[0].addEventListener(type, () => { window.__cobblestrandClicked = true; },"
+                                 "    { once: true, capture: true });",
+                                 Json::array({element}));
                 session->click_element(element);
-                return;
             } catch (const WebDriverError& error) {
                 if (attempt == 20 || std::string_view(error.what()).find("stale element") == std::string_view::npos)
                     throw;
+                continue;
             }
+            if (attempt == 5 || clicked(element)) return;
         }
+    }
+    // Whether the press or the click of click_found reached its element, or the element has gone
+    // from the page (a list item chosen on the press) or the page itself has (a click that restarts
+    // the program).
+    bool clicked(const Json& element) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        do {
+            try {
+                if (session->execute("return window.__cobblestrandClicked !== false || !arguments[0].isConnected;",
+                                     Json::array({element}))
+                        .get<bool>())
+                    return true;
+            } catch (const WebDriverError&) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
     }
 
     // A button (or a menu item) whose visible text or accessible label contains `name`, once it
