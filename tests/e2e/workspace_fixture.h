@@ -163,7 +163,9 @@ class Workspace : public Program {
     }
 
     // A button of a notification, once the notification has slid in: a click while it still moves
-    // lands where the button no longer is.
+    // lands where the button no longer is. The wait for rest of click_found is not enough here: a
+    // notification not yet marked mounted stands still where it starts, and a click then does not
+    // press its button.
     void click_notification_button(std::string_view name) const {
         wait_for("[...document.querySelectorAll('[data-sonner-toast][data-mounted=true]')].some((toast) => "
                  "toast.innerText.includes(" + quoted(name) + ") && toast.getAnimations({ subtree: true }).length === 0)",
