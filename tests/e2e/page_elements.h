@@ -28,6 +28,8 @@ inline std::string inside(std::string_view outer, std::string_view inner) {
 namespace document {
 inline constexpr std::string_view kEntryModuleScript = "script[type=module]";
 inline constexpr std::string_view kRoot = "#root";
+// What the front end has drawn into its root.
+inline constexpr std::string_view kRootContent = "#root > *";
 }  // namespace document
 
 // What many views share: dialogs, menus, lists to choose from, tooltips.
