@@ -193,10 +193,13 @@ class Workspace : public Program {
 
     // The notifications on screen, the newest first, as "title | description".
     Json notifications() const {
-        return session->execute("return [..." + page::query_all(page::notice::kNotification) +
-                                "].map((toast) => [toast.querySelector(" + page::script_text(page::notice::kTitle) +
-                                ")?.innerText, toast.querySelector(" + page::script_text(page::notice::kDescription) +
-                                ")?.innerText].filter(Boolean).join(' | '));");
+        return session->execute(R"JS(
+            const [notices, title, description] = arguments;
+            return [...document.querySelectorAll(notices)].map((toast) =>
+              [toast.querySelector(title)?.innerText, toast.querySelector(description)?.innerText]
+                .filter(Boolean).join(' | '));
+        )JS",
+                                Json::array({page::notice::kNotification, page::notice::kTitle, page::notice::kDescription}));
     }
 
     // The text of a notification that contains `part`, once one has been shown: notifications are
