@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "page_elements.h"
 #include "window_bench.h"
 
 namespace {
@@ -30,6 +31,7 @@ namespace {
 using cobblestrand::bench::decimal;
 using cobblestrand::bench::Harness;
 using cobblestrand::bench::Json;
+namespace page = cobblestrand::e2e::page;
 
 // One point a second with elevation, heart rate, cadence, temperature, speed and power.
 std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
@@ -59,17 +61,17 @@ std::filesystem::path write_track(const std::filesystem::path& folder, int point
 
 // Frames from the drop on: when the points are there (the loading placeholder has gone and the
 // statistics show) and when every chart has its curve.
-constexpr std::string_view kWatchFrames = R"JS(
+const std::string kWatchFrames = R"JS(
     window.benchFrames = { last: performance.now(), longest: 0, dropped: null, data: null, charts: null };
     const frame = () => {
       const now = performance.now();
       const frames = window.benchFrames;
       if (frames.dropped !== null) frames.longest = Math.max(frames.longest, now - frames.last);
       frames.last = now;
-      if (frames.dropped !== null && frames.data === null && document.querySelector('[data-tour=stats-bar]') &&
-          !document.querySelector('[data-slot=workspace-loading]')) frames.data = now;
-      const cards = document.querySelectorAll('[data-chart-channel]');
-      const curves = document.querySelectorAll('[data-chart-channel] .recharts-area-curve[d]');
+      if (frames.dropped !== null && frames.data === null && )JS" + page::query(page::workspace::kStatsBar) + R"JS( &&
+          !)JS" + page::query(page::workspace::kLoading) + R"JS() frames.data = now;
+      const cards = )JS" + page::query_all(page::charts::kChartCard) + R"JS(;
+      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) + R"JS(;
       if (frames.data !== null && cards.length === 6 && curves.length === 6) {
         // The next frame starts once this one has been painted.
         requestAnimationFrame(() => { frames.charts = performance.now(); });
@@ -83,9 +85,9 @@ constexpr std::string_view kWatchFrames = R"JS(
 // Pointer moves across the elevation chart, 50 ms apart (beyond the hover interval); each timed
 // to the end of the frame that shows its marks: a task posted from the frame's animation callback
 // runs after the frame's style, layout and paint.
-constexpr std::string_view kTimeHover = R"JS(
+const std::string kTimeHover = R"JS(
     const done = arguments[0];
-    const layer = document.querySelector('[data-chart-channel=elevation] [data-slot=chart-hover-layer]');
+    const layer = )JS" + page::query(page::inside(page::charts::chart_card("elevation"), page::charts::kHoverLayer)) + R"JS(;
     const box = layer.getBoundingClientRect();
     const times = [];
     let move = 0;
@@ -99,7 +101,7 @@ constexpr std::string_view kTimeHover = R"JS(
       const started = performance.now();
       layer.dispatchEvent(new PointerEvent('pointermove', { clientX: x, clientY: box.top + box.height / 2, bubbles: true }));
       requestAnimationFrame(() => setTimeout(() => {
-        const marks = document.querySelectorAll('[data-slot=chart-hover-mark]').length;
+        const marks = )JS" + page::query_all(page::charts::kHoverMark) + R"JS(.length;
         times.push(marks === 6 ? performance.now() - started : -1);
         move++;
         setTimeout(next, 50);

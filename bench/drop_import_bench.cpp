@@ -10,6 +10,7 @@
 #include <thread>
 #include <string>
 
+#include "page_elements.h"
 #include "window_bench.h"
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 using cobblestrand::bench::decimal;
 using cobblestrand::bench::Harness;
 using cobblestrand::bench::Json;
+namespace page = cobblestrand::e2e::page;
 
 // A timed ride with elevation and heart rate, one point a second.
 std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
@@ -36,15 +38,15 @@ std::filesystem::path write_track(const std::filesystem::path& folder, int point
     return path;
 }
 
-constexpr std::string_view kWatchFrames = R"JS(
+const std::string kWatchFrames = R"JS(
     window.benchFrames = { last: performance.now(), longest: 0, shown: null, dropped: null };
     const frame = () => {
       const now = performance.now();
       const frames = window.benchFrames;
       if (frames.dropped !== null) frames.longest = Math.max(frames.longest, now - frames.last);
       frames.last = now;
-      const stats = document.querySelector('[data-tour=stats-bar]');
-      if (frames.dropped !== null && stats && !document.querySelector('[data-slot=workspace-loading]')) {
+      const stats = )JS" + page::query(page::workspace::kStatsBar) + R"JS(;
+      if (frames.dropped !== null && stats && !)JS" + page::query(page::workspace::kLoading) + R"JS() {
         frames.shown = now;
         return;
       }

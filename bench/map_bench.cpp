@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "page_elements.h"
 #include "window_bench.h"
 
 namespace {
@@ -38,6 +39,7 @@ namespace {
 using cobblestrand::bench::decimal;
 using cobblestrand::bench::Harness;
 using cobblestrand::bench::Json;
+namespace page = cobblestrand::e2e::page;
 
 // A winding ride, one point a second about 5 m apart, with elevation and heart rate.
 std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
@@ -67,10 +69,10 @@ std::filesystem::path write_track(const std::filesystem::path& folder, int point
 
 // Frames from the drop on: when the points are there, when the line has been drawn (the frame
 // after the one in which its canvas holds paint) and when every chart has its curve too.
-constexpr std::string_view kWatchFrames = R"JS(
+const std::string kWatchFrames = R"JS(
     window.benchFrames = { last: performance.now(), longest: 0, dropped: null, data: null, line: null, all: null };
     const drawn = () => {
-      const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
+      const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) + R"JS(;
       if (!canvas || canvas.width === 0) return false;
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       for (let i = 3; i < data.length; i += 4 * 7) if (data[i] !== 0) return true;
@@ -83,15 +85,15 @@ constexpr std::string_view kWatchFrames = R"JS(
       frames.last = now;
       // A drop over a shown track: its points count only once the new ones are being fetched.
       if (window.benchAgain && !frames.fetching) {
-        frames.fetching = frames.dropped !== null && document.querySelector('[data-slot=workspace-loading]') !== null;
+        frames.fetching = frames.dropped !== null && )JS" + page::query(page::workspace::kLoading) + R"JS( !== null;
         requestAnimationFrame(frame);
         return;
       }
-      if (frames.dropped !== null && frames.data === null && document.querySelector('[data-tour=stats-bar]') &&
-          !document.querySelector('[data-slot=workspace-loading]')) frames.data = now;
+      if (frames.dropped !== null && frames.data === null && )JS" + page::query(page::workspace::kStatsBar) + R"JS( &&
+          !)JS" + page::query(page::workspace::kLoading) + R"JS() frames.data = now;
       if (frames.data !== null && frames.line === null && drawn()) frames.line = now;
-      const cards = document.querySelectorAll('[data-chart-channel]').length;
-      const curves = document.querySelectorAll('[data-chart-channel] .recharts-area-curve[d]').length;
+      const cards = )JS" + page::query_all(page::charts::kChartCard) + R"JS(.length;
+      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) + R"JS(.length;
       if (frames.line !== null && cards > 0 && curves === cards) {
         frames.all = now;
         return;
@@ -102,9 +104,9 @@ constexpr std::string_view kWatchFrames = R"JS(
 )JS";
 
 // Places on the line spread along it, from its canvas.
-constexpr std::string_view kLinePlaces = R"JS(
-    const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
-    const map = document.querySelector('.leaflet-container').getBoundingClientRect();
+const std::string kLinePlaces = R"JS(
+    const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) + R"JS(;
+    const map = )JS" + page::query(page::track_map::kMap) + R"JS(.getBoundingClientRect();
     const box = canvas.getBoundingClientRect();
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const places = [];
@@ -121,9 +123,9 @@ constexpr std::string_view kLinePlaces = R"JS(
 
 // Each move timed to the end of the frame that shows it: a task posted from the frame's animation
 // callback runs after the frame's style, layout and paint.
-constexpr std::string_view kTimeHovers = R"JS(
+const std::string kTimeHovers = R"JS(
     const [places, done] = arguments;
-    const map = document.querySelector('.leaflet-container');
+    const map = )JS" + page::query(page::track_map::kMap) + R"JS(;
     const results = [];
     let move = 0;
     const next = () => {
@@ -133,7 +135,7 @@ constexpr std::string_view kTimeHovers = R"JS(
       map.dispatchEvent(new MouseEvent('mousemove', { clientX: x, clientY: y, bubbles: true }));
       const handler = performance.now() - started;
       requestAnimationFrame(() => setTimeout(() => {
-        const shown = document.querySelector('.track-hover-tooltip') !== null;
+        const shown = )JS" + page::query(page::track_map::kHoverTooltip) + R"JS( !== null;
         results.push({ handler, total: performance.now() - started, shown });
         move++;
         setTimeout(next, 50);
@@ -145,9 +147,9 @@ constexpr std::string_view kTimeHovers = R"JS(
 // Watches the line's canvas after an action: the renderer resizes and moves it when it draws the
 // line anew. Resolves with the time from the start to the end of the frame after the last such
 // change, and the longest frame gap meanwhile.
-constexpr std::string_view kAfterRedraw = R"JS(
+const std::string kAfterRedraw = R"JS(
     window.benchRedraw = (started, done) => {
-      const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
+      const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) + R"JS(;
       let changed = null, last = performance.now(), longest = 0;
       const observer = new MutationObserver(() => { changed = performance.now(); });
       observer.observe(canvas, { attributes: true });
@@ -169,11 +171,11 @@ constexpr std::string_view kAfterRedraw = R"JS(
     };
 )JS";
 
-constexpr std::string_view kZoom = R"JS(
+const std::string kZoom = R"JS(
     const done = arguments[0];
     const started = performance.now();
     window.benchRedraw(started, done);
-    document.querySelector('.leaflet-control-zoom-in').click();
+    )JS" + page::query(page::track_map::kZoomInButton) + R"JS(.click();
 )JS";
 
 // Readies the timing of a drag that the driver makes: frames are watched from now on, and the
@@ -196,9 +198,9 @@ constexpr std::string_view kWatchPan = R"JS(
     }, { capture: true, once: true });
 )JS";
 
-constexpr std::string_view kRecolour = R"JS(
+const std::string kRecolour = R"JS(
     const done = arguments[0];
-    const chip = [...document.querySelectorAll('[data-slot=gradient-channel-picker] button')]
+    const chip = [...)JS" + page::query_all(page::track_map::kChannelPickerButton) + R"JS(]
       .find((button) => button.innerText === 'HR');
     const started = performance.now();
     chip.click();
@@ -275,7 +277,7 @@ void MapOfADroppedTrack(benchmark::State& state) {
         session->execute(kWatchPan);
         // A drag of 300 px to the left and 120 px up over 300 ms, as a hand makes it.
         const Json middle = session->execute(
-            "const r = document.querySelector('.leaflet-container').getBoundingClientRect();"
+            "const r = " + page::query(page::track_map::kMap) + ".getBoundingClientRect();"
             "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
         const int x = middle[0], y = middle[1];
         session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}},

@@ -28,6 +28,7 @@
 #include <string>
 #include <thread>
 
+#include "page_elements.h"
 #include "window_bench.h"
 
 namespace {
@@ -35,6 +36,7 @@ namespace {
 using cobblestrand::bench::decimal;
 using cobblestrand::bench::Harness;
 using cobblestrand::bench::Json;
+namespace page = cobblestrand::e2e::page;
 
 // A ride of one point a second, about 5 m apart, from `first_second` after 2024-05-01T00:00:00Z
 // and from the `first_second`th place of one long winding way, with elevation, cadence and, when
@@ -84,39 +86,39 @@ constexpr std::string_view kTimeStep = R"JS(
     start();
 )JS";
 
-constexpr std::string_view kClickPartner = R"JS(
-    [...document.querySelectorAll('[data-sidebar=menu-button]')].find((b) => b.innerText.startsWith('Partner')).click();
+const std::string kClickPartner = R"JS(
+    [...)JS" + page::query_all(page::file_list::kRowButton) + R"JS(].find((b) => b.innerText.startsWith('Partner')).click();
 )JS";
 
-constexpr std::string_view kPreviewAnswered = "return !!document.querySelector('[data-slot=merge-summary]');";
+const std::string kPreviewAnswered = "return !!" + page::query(page::merge::kSummary) + ";";
 
-constexpr std::string_view kPreviewShown = R"JS(
-    if (!document.querySelector('[data-slot=merge-summary]') || !document.querySelector('[data-slot=merge-layer-toggles]'))
+const std::string kPreviewShown = R"JS(
+    if (!)JS" + page::query(page::merge::kSummary) + R"JS( || !)JS" + page::query(page::merge::kLayerToggles) + R"JS()
       return false;
-    const cards = document.querySelectorAll('[data-comparison-channel]');
-    return cards.length > 0 && [...cards].every((card) => card.querySelector('.recharts-line-curve[d]'));
+    const cards = )JS" + page::query_all(page::merge::kComparisonCard) + R"JS(;
+    return cards.length > 0 && [...cards].every((card) => card.querySelector()JS" + page::script_text(page::merge::kDrawnLineCurve) + R"JS());
 )JS";
 
-constexpr std::string_view kClickMerge = R"JS(
-    [...document.querySelectorAll('[data-slot=merge-panel] button')].find((b) => b.innerText.trim() === 'Merge').click();
+const std::string kClickMerge = R"JS(
+    [...)JS" + page::query_all(page::merge::kPanelButton) + R"JS(].find((b) => b.innerText.trim() === 'Merge').click();
 )JS";
 
 // The merged track's points have arrived.
-constexpr std::string_view kMergedAnswered = R"JS(
-    return document.querySelectorAll('[data-sidebar=menu-button]').length === 1 &&
-      !document.querySelector('[data-slot=workspace-loading]') && !!document.querySelector('[data-tour=stats-bar]');
+const std::string kMergedAnswered = R"JS(
+    return )JS" + page::query_all(page::file_list::kRowButton) + R"JS(.length === 1 &&
+      !)JS" + page::query(page::workspace::kLoading) + R"JS( && !!)JS" + page::query(page::workspace::kStatsBar) + R"JS(;
 )JS";
 
-constexpr std::string_view kMergedShown = R"JS(
-    if (document.querySelectorAll('[data-sidebar=menu-button]').length !== 1) return false;
-    if (document.querySelector('[data-slot=workspace-loading]') || !document.querySelector('[data-tour=stats-bar]')) return false;
-    const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
+const std::string kMergedShown = R"JS(
+    if ()JS" + page::query_all(page::file_list::kRowButton) + R"JS(.length !== 1) return false;
+    if ()JS" + page::query(page::workspace::kLoading) + R"JS( || !)JS" + page::query(page::workspace::kStatsBar) + R"JS() return false;
+    const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) + R"JS(;
     if (!canvas || canvas.width === 0) return false;
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let painted = false;
     for (let i = 3; i < data.length && !painted; i += 4 * 7) painted = data[i] !== 0;
-    const cards = document.querySelectorAll('[data-chart-channel]').length;
-    const curves = document.querySelectorAll('[data-chart-channel] .recharts-area-curve[d]').length;
+    const cards = )JS" + page::query_all(page::charts::kChartCard) + R"JS(.length;
+    const curves = )JS" + page::query_all(page::charts::kDrawnCurve) + R"JS(.length;
     return painted && cards > 0 && curves === cards;
 )JS";
 
@@ -139,19 +141,19 @@ void MergeTwoRides(benchmark::State& state, bool overlay) {
         cobblestrand::bench::drop_files(*session, Json::array({partner.string(), primary.string()}), false);
         const Json ready = cobblestrand::bench::poll(
             *session,
-            "document.querySelectorAll('[data-sidebar=menu-button]').length === 2 && "
-            "document.querySelector('main h1')?.innerText === 'Primary ride' && "
-            "!document.querySelector('[data-slot=workspace-loading]') && "
-            "document.querySelector('button[aria-label=\"Merge tracks\"]')",
+            page::query_all(page::file_list::kRowButton) + ".length === 2 && " +
+            page::query(page::workspace::kTrackTitle) + "?.innerText === 'Primary ride' && "
+            "!" + page::query(page::workspace::kLoading) + " && " +
+            page::query(page::toolbar::kMergeToolButton),
             60);
         if (ready.is_null()) {
             state.SkipWithError("the two rides never showed");
             return;
         }
-        session->execute("document.querySelector('button[aria-label=\"Merge tracks\"]').click();");
+        session->execute(page::query(page::toolbar::kMergeToolButton) + ".click();");
         const Json shown = time_step(*session, kClickPartner, kPreviewAnswered, kPreviewShown);
         const std::string expected = overlay ? "Overlay" : "Sequential";
-        const Json type = session->execute("return document.querySelector('[data-slot=merge-type-toggle]')?.innerText.trim() ?? null;");
+        const Json type = session->execute("return " + page::query(page::merge::kTypeToggle) + "?.innerText.trim() ?? null;");
         if (shown["time"].get<double>() < 0 || type != expected) {
             state.SkipWithError(("the preview never showed, or proposed another type: " + type.dump()).c_str());
             return;

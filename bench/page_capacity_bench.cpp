@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "page_elements.h"
 #include "track_files.h"
 #include "window_bench.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using cobblestrand::bench::Harness;
 using cobblestrand::bench::Json;
+namespace page = cobblestrand::e2e::page;
 
 // The peak resident size of the page's web processes together, in MiB.
 double page_peak_mib(const Harness& harness) {
@@ -47,8 +49,8 @@ void DroppedRideOfEveryChannel(benchmark::State& state) {
         cobblestrand::bench::drop_files(*session, Json::array({track.string()}), true);
         const Json shown = cobblestrand::bench::poll(
             *session,
-            "!document.querySelector('[data-slot=workspace-loading]') && "
-            "document.querySelector('[data-tour=stats-bar]') && performance.now()",
+            "!" + page::query(page::workspace::kLoading) + " && " +
+            page::query(page::workspace::kStatsBar) + " && performance.now()",
             600);
         if (shown.is_null()) {
             state.SkipWithError("the statistics never showed");

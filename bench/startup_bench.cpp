@@ -16,6 +16,7 @@
 #include <string>
 
 #include "harness.h"
+#include "page_elements.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void WindowShowsThePage(benchmark::State& state) {
             bare_shown = time_until_shown(bare, "#heading");
         }
         // React mounts the workspace into #root.
-        const Shown ours_shown = time_until_shown(ours, "#root > *");
+        const Shown ours_shown = time_until_shown(ours, std::string(cobblestrand::e2e::page::document::kRootContent));
         if (!bare_first) {
             bare_shown = time_until_shown(bare, "#heading");
         }

@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "page_elements.h"
 #include "window_bench.h"
 
 namespace {
@@ -35,6 +36,7 @@ using cobblestrand::bench::decimal;
 using cobblestrand::bench::Harness;
 using cobblestrand::bench::Json;
 using cobblestrand::bench::Session;
+namespace page = cobblestrand::e2e::page;
 
 constexpr int kSpikeEvery = 1000;
 
@@ -69,18 +71,18 @@ std::filesystem::path write_track(const std::filesystem::path& folder, int point
 // back with its statistics, the track's line painted on the map and a curve in every chart, the
 // time to the end of that frame lands in window.benchResult.
 // Beside it, when the loading placeholder gave way to the workspace.
-constexpr std::string_view kWatchRefresh = R"JS(
+const std::string kWatchRefresh = R"JS(
     window.benchResult = null;
     const started = performance.now();
     let reloading = false, shown = null, last = started, longest = 0;
     const observer = new MutationObserver(() => {
-      const loading = document.querySelector('[data-slot=workspace-loading]');
+      const loading = )JS" + page::query(page::workspace::kLoading) + R"JS(;
       if (loading) reloading = true;
       else if (reloading && shown === null) shown = performance.now() - started;
     });
     observer.observe(document.body, { childList: true, subtree: true });
     const painted = () => {
-      const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
+      const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) + R"JS(;
       if (!canvas || canvas.width === 0) return false;
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       for (let i = 3; i < data.length; i += 4 * 7) if (data[i] !== 0) return true;
@@ -90,10 +92,10 @@ constexpr std::string_view kWatchRefresh = R"JS(
       const now = performance.now();
       longest = Math.max(longest, now - last);
       last = now;
-      const cards = document.querySelectorAll('[data-chart-channel]').length;
-      const curves = document.querySelectorAll('[data-chart-channel] .recharts-area-curve[d]').length;
-      if (reloading && !document.querySelector('[data-slot=workspace-loading]') &&
-          document.querySelector('[data-tour=stats-bar]') && document.querySelector('[data-slot=editing-toolbar]') &&
+      const cards = )JS" + page::query_all(page::charts::kChartCard) + R"JS(.length;
+      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) + R"JS(.length;
+      if (reloading && !)JS" + page::query(page::workspace::kLoading) + R"JS( &&
+          )JS" + page::query(page::workspace::kStatsBar) + R"JS( && )JS" + page::query(page::toolbar::kToolbar) + R"JS( &&
           cards > 0 && curves === cards && painted()) {
         observer.disconnect();
         setTimeout(() => { window.benchResult = { time: performance.now() - started, longest, shown }; }, 0);
@@ -108,7 +110,7 @@ constexpr std::string_view kWatchRefresh = R"JS(
 // The same for a detection: the list with its first rows and the count of all candidates (the
 // list builds further rows as it is scrolled), a red marker for each on the map and a dot for each
 // on the elevation chart.
-constexpr std::string_view kWatchDetection = R"JS(
+const std::string kWatchDetection = R"JS(
     window.benchResult = null;
     const started = performance.now();
     let last = started, longest = 0;
@@ -117,11 +119,11 @@ constexpr std::string_view kWatchDetection = R"JS(
       longest = Math.max(longest, now - last);
       last = now;
       const count = /(\d+) spikes? selected/.exec(
-        document.querySelector('[data-slot=spike-detection-panel]')?.innerText ?? '');
+        )JS" + page::query(page::tools::kSpikePanel) + R"JS(?.innerText ?? '');
       const found = count === null ? 0 : Number(count[1]);
-      const rows = document.querySelectorAll('[data-slot=spike-candidate]').length;
-      const markers = document.querySelectorAll('.leaflet-overlay-pane path[stroke="#ef4444"]').length;
-      const dots = document.querySelectorAll('[data-chart-channel=elevation] circle[data-mark=spike]').length;
+      const rows = )JS" + page::query_all(page::tools::kSpikeCandidate) + R"JS(.length;
+      const markers = )JS" + page::query_all(page::track_map::kTickedPointMark) + R"JS(.length;
+      const dots = )JS" + page::query_all(page::inside(page::charts::chart_card("elevation"), page::charts::kSpikeDot)) + R"JS(.length;
       if (found > 0 && rows > 0 && markers === found && dots === found) {
         setTimeout(() => { window.benchResult = { time: performance.now() - started, longest, found }; }, 0);
         return;
@@ -147,8 +149,8 @@ Json timed_press(const Session& session, std::string_view watch, std::string_vie
 // height inside its plot.
 Json chart_place(const Session& session, double index, int count) {
     return session.execute(
-        "const card = document.querySelector('[data-chart-channel=elevation]');"
-        "const axis = card.querySelector('.recharts-xAxis line').getBoundingClientRect();"
+        "const card = " + page::query(page::charts::chart_card("elevation")) + ";"
+        "const axis = card.querySelector(" + page::script_text(page::charts::kXAxisLineElement) + ").getBoundingClientRect();"
         "return [axis.left + axis.width * arguments[0] / arguments[1], axis.top - 30];",
         Json::array({index, count - 1}));
 }
@@ -164,11 +166,11 @@ void pick(const Session& session, int index, int count) {
 }
 
 void choose(const Session& session, std::string_view tool) {
-    session.click("[data-slot=editing-toolbar] button[aria-label='" + std::string(tool) + "']");
+    session.click(page::toolbar::button(tool));
 }
 
-constexpr std::string_view kApply = "[data-slot=tool-apply-panel] button[data-variant=destructive]";
-constexpr std::string_view kUndo = "[data-slot=editing-toolbar] button[aria-label=Undo]";
+constexpr std::string_view kApply = page::tools::kApplyButton;
+constexpr std::string_view kUndo = page::toolbar::kUndoButton;
 
 void EditingALongTrack(benchmark::State& state) {
     Harness harness(COBBLESTRAND_E2E_PROGRAM);
@@ -184,8 +186,9 @@ void EditingALongTrack(benchmark::State& state) {
         auto session = cobblestrand::bench::start_for_drops(harness);
         session->set_window_size(1600, 1000);
         cobblestrand::bench::drop_files(*session, Json::array({track.string()}), false);
-        if (wait_for(*session, "document.querySelector('[data-chart-channel=elevation] .recharts-xAxis line') && "
-                               "document.querySelector('[data-slot=editing-toolbar]')")
+        if (wait_for(*session,
+                     page::query(page::inside(page::charts::chart_card("elevation"), page::charts::kXAxisLineElement)) +
+                         " && " + page::query(page::toolbar::kToolbar))
                 .is_null()) {
             state.SkipWithError("the track never showed");
             return;
@@ -219,7 +222,7 @@ void EditingALongTrack(benchmark::State& state) {
 
         choose(*session, "Trim from start");
         pick(*session, count / 10, count);
-        wait_for(*session, "document.querySelector('[data-slot=tool-apply-panel]')");
+        wait_for(*session, page::query(page::tools::kApplyPanel));
         double this_trim = 0;
         const Json trimmed = timed_press(*session, kWatchRefresh, kApply);
         if (!measure(trimmed, this_trim)) return;
@@ -232,7 +235,7 @@ void EditingALongTrack(benchmark::State& state) {
         choose(*session, "Crop section");
         pick(*session, count * 4 / 10, count);
         pick(*session, count * 5 / 10, count);
-        wait_for(*session, "document.querySelector('[data-slot=tool-apply-panel]')");
+        wait_for(*session, page::query(page::tools::kApplyPanel));
         if (!measure(timed_press(*session, kWatchRefresh, kApply), crop) || undo().is_null()) return;
 
         // A thousand clicks on the chart, one a pixel along its plot, each on a point of its own
@@ -240,15 +243,15 @@ void EditingALongTrack(benchmark::State& state) {
         // minutes for them.
         choose(*session, "Remove points");
         session->execute(R"JS(
-            const card = document.querySelector('[data-chart-channel=elevation]');
-            const layer = card.querySelector('[data-slot=chart-hover-layer]');
-            const axis = card.querySelector('.recharts-xAxis line').getBoundingClientRect();
+            const card = )JS" + page::query(page::charts::chart_card("elevation")) + R"JS(;
+            const layer = card.querySelector()JS" + page::script_text(page::charts::kHoverLayer) + R"JS();
+            const axis = card.querySelector()JS" + page::script_text(page::charts::kXAxisLineElement) + R"JS().getBoundingClientRect();
             for (let n = 0; n < 1000; n++) {
               const x = Math.ceil(axis.left) + 2 + n;
               layer.dispatchEvent(new MouseEvent('click', { clientX: x, clientY: axis.top - 30, bubbles: true }));
             }
         )JS");
-        if (wait_for(*session, "document.querySelector('[data-slot=tool-apply-panel]')?.innerText.includes('1000 pts')")
+        if (wait_for(*session, page::query(page::tools::kApplyPanel) + "?.innerText.includes('1000 pts')")
                 .is_null()) {
             state.SkipWithError("the thousand marks never showed");
             return;
@@ -262,12 +265,12 @@ void EditingALongTrack(benchmark::State& state) {
               .then((found) => done(found.length > 0 ? performance.now() - started : -1), () => done(-1));
         )JS").get<double>();
         choose(*session, "Detect GPS spikes");
-        wait_for(*session, "document.querySelector('[data-slot=spike-detection-panel]')");
-        const Json found = timed_press(*session, kWatchDetection, "[data-slot=spike-detection-panel] button[data-variant=default]");
+        wait_for(*session, page::query(page::tools::kSpikePanel));
+        const Json found = timed_press(*session, kWatchDetection, page::tools::kDetectSpikesButton);
         if (!measure(found, detect)) return;
         spikes = found["found"].get<double>();
         if (!measure(timed_press(*session, kWatchRefresh,
-                                 "[data-slot=spike-detection-panel] button[data-variant=destructive]"),
+                                 page::tools::kRemoveSpikesButton),
                      remove_spikes))
             return;
         state.SetIterationTime(this_trim / 1000.0);

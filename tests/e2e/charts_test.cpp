@@ -9,6 +9,8 @@
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 const std::string kFitRide = real_file("fit/garmin-edge-500-activity.fit");
 const std::string kGpxRide = real_file("gpx/cerknicko-jezero.gpx");
 
@@ -19,28 +21,30 @@ class ChartsFlow : public Workspace {
     void open_ride(const std::string& path) {
         queue_dialog_answers(Json::array({Json::array({path})}));
         click_button("Import GPX or FIT Files");
-        wait_for("document.querySelectorAll('[data-chart-channel]').length > 0 && "
-                 "[...document.querySelectorAll('[data-chart-channel]')].every((card) => "
-                 "card.querySelector('.recharts-area-curve')?.getAttribute('d'))",
+        wait_for(query_all(charts::kChartCard) + ".length > 0 && "
+                 "[..." + query_all(charts::kChartCard) + "].every((card) => "
+                 "card.querySelector(" + script_text(charts::kAreaCurve) + ")?.getAttribute('d'))",
                  "the charts with their curves");
     }
     Json chart_keys() const {
         return session->execute(
-            "return [...document.querySelectorAll('[data-chart-channel]')].map((card) => card.dataset.chartChannel);");
+            "return [..." + query_all(charts::kChartCard) + "].map((card) => card.dataset.chartChannel);");
     }
     // Brings a chart into the charts area's view and answers where its plot lies in the window:
     // [left, top, right, bottom], read from the axes as drawn.
     Json plot_of(std::string_view key) const {
         return session->execute(R"JS(
-            const card = document.querySelector(`[data-chart-channel="${arguments[0]}"]`);
+            const [cardOfKey, chartBox, xAxisLine, yAxisLine] = arguments;
+            const card = document.querySelector(cardOfKey);
             card.scrollIntoView({ block: 'nearest' });
-            const box = card.querySelector('[data-slot=chart-box]').getBoundingClientRect();
-            const x = card.querySelector('.recharts-xAxis .recharts-cartesian-axis-line');
-            const y = card.querySelector('.recharts-yAxis .recharts-cartesian-axis-line');
+            const box = card.querySelector(chartBox).getBoundingClientRect();
+            const x = card.querySelector(xAxisLine);
+            const y = card.querySelector(yAxisLine);
             return [box.left + Number(x.getAttribute('x1')), box.top + Number(y.getAttribute('y1')),
                     box.left + Number(x.getAttribute('x2')), box.top + Number(y.getAttribute('y2'))];
         )JS",
-                                Json::array({key}));
+                                Json::array({charts::chart_card(key), charts::kChartBox, charts::kXAxisLine,
+                                             charts::kYAxisLine}));
     }
     void move_to(double x, double y) const {
         session->pointer_actions(Json::array(
@@ -55,16 +59,16 @@ class ChartsFlow : public Workspace {
     // The readouts on the charts, the map's hover tooltip among them, as "key: text".
     Json all_readouts() const {
         Json texts = readouts();
-        texts.push_back("map: " + session->execute("return document.querySelector('.track-hover-tooltip')?.innerText"
+        texts.push_back("map: " + session->execute("return " + query(track_map::kHoverTooltip) + "?.innerText"
                                                    ".replace(/\\n/g, ' ') ?? '';").get<std::string>());
         return texts;
     }
     // Every chart drawn for the points now shown, and time for the map's tooltip to fade.
     void wait_for_drawn_charts() const {
-        wait_for("!document.querySelector('[data-slot=workspace-loading]') && "
-                 "document.querySelectorAll('[data-chart-channel]').length > 0 && "
-                 "[...document.querySelectorAll('[data-chart-channel]')].every((card) => "
-                 "card.querySelector('.recharts-area-curve')?.getAttribute('d'))",
+        wait_for("!" + query(workspace::kLoading) + " && " +
+                 query_all(charts::kChartCard) + ".length > 0 && "
+                 "[..." + query_all(charts::kChartCard) + "].every((card) => "
+                 "card.querySelector(" + script_text(charts::kAreaCurve) + ")?.getAttribute('d'))",
                  "the charts drawn again");
         session->execute_async(
             "const done = arguments[0]; let frames = 10; const next = () => --frames ? requestAnimationFrame(next) : done(true);"
@@ -75,18 +79,19 @@ class ChartsFlow : public Workspace {
     // the chart box under the pointer at (x, y).
     Json cursor_against_pointer(double x, double y) const {
         return session->execute(R"JS(
-            const layer = document.elementFromPoint(arguments[0], arguments[1])?.closest('[data-slot=chart-hover-layer]');
+            const [x, y, hoverLayer, hoverMarkLine] = arguments;
+            const layer = document.elementFromPoint(x, y)?.closest(hoverLayer);
             if (!layer) return null;
-            const line = layer.querySelector('[data-slot=chart-hover-mark] line');
-            return [line ? Number(line.getAttribute('x1')) : null, arguments[0] - layer.getBoundingClientRect().left];
+            const line = layer.querySelector(hoverMarkLine);
+            return [line ? Number(line.getAttribute('x1')) : null, x - layer.getBoundingClientRect().left];
         )JS",
-                                Json::array({x, y}));
+                                Json::array({x, y, charts::kHoverLayer, charts::kHoverMarkLine}));
     }
     // The readouts on the charts, as "key: text".
     Json readouts() const {
         return session->execute(
-            "return [...document.querySelectorAll('[data-chart-channel]')].map((card) => card.dataset.chartChannel + ': ' + "
-            "(card.querySelector('[data-slot=chart-readout]')?.innerText.trim().replace(/\\n/g, ' ') ?? ''));");
+            "return [..." + query_all(charts::kChartCard) + "].map((card) => card.dataset.chartChannel + ': ' + "
+            "(card.querySelector(" + script_text(charts::kReadout) + ")?.innerText.trim().replace(/\\n/g, ' ') ?? ''));");
     }
 };
 
@@ -94,7 +99,7 @@ TEST_F(ChartsFlow, ChartsARealRidesChannelsAndFollowsThePointerOnEveryChart) {
     open_ride(kFitRide);
     EXPECT_EQ(chart_keys(), Json::array({"elevation", "heartRate", "cadence", "speed", "temperature"}));
     const Json statistics = session->execute(
-        "return [...document.querySelectorAll('[data-slot=chart-statistics]')].map((s) => s.innerText);");
+        "return [..." + query_all(charts::kStatistics) + "].map((s) => s.innerText);");
     const std::regex whole(R"(^Avg: -?\d+ (m|bpm|rpm|°C) \| Max: -?\d+ (m|bpm|rpm|°C)$)");
     const std::regex speed(R"(^Avg: \d+\.\d km/h \| Max: \d+\.\d km/h$)");
     for (std::size_t chart = 0; chart < statistics.size(); ++chart) {
@@ -103,8 +108,8 @@ TEST_F(ChartsFlow, ChartsARealRidesChannelsAndFollowsThePointerOnEveryChart) {
     }
     // Distance ticks from 0.0 to the ride's end, under every chart.
     const Json ticks = session->execute(
-        "return [...document.querySelectorAll('[data-chart-channel=heartRate] .recharts-xAxis "
-        ".recharts-cartesian-axis-tick-value')].map((t) => t.textContent);");
+        "return [..." + query_all(inside(charts::chart_card("heartRate"), charts::kXAxisTickValue)) +
+        "].map((t) => t.textContent);");
     ASSERT_GE(ticks.size(), 3u);
     EXPECT_EQ(ticks[0], "0.0");
     EXPECT_TRUE(std::regex_match(ticks.back().get<std::string>(), std::regex(R"(\d+\.\d)"))) << ticks;
@@ -114,7 +119,7 @@ TEST_F(ChartsFlow, ChartsARealRidesChannelsAndFollowsThePointerOnEveryChart) {
     const Json plot = plot_of("heartRate");
     const double middle = (plot[0].get<double>() + plot[2].get<double>()) / 2;
     move_to(middle, (plot[1].get<double>() + plot[3].get<double>()) / 2);
-    wait_for("document.querySelectorAll('[data-slot=chart-hover-mark][data-source=chart]').length === 5",
+    wait_for(query_all(charts::kHoverMarkOfChart) + ".length === 5",
              "the cursor on every chart");
     const Json texts = readouts();
     const std::regex read(R"(^(\w+): (\d+\.\d km) -?\d+(\.\d)? (m|bpm|rpm|km/h|°C)$)");
@@ -130,15 +135,15 @@ TEST_F(ChartsFlow, ChartsARealRidesChannelsAndFollowsThePointerOnEveryChart) {
 
     // Off the charts the hover ends everywhere.
     move_to(middle, 20);
-    wait_for("document.querySelectorAll('[data-slot=chart-hover-mark]').length === 0", "the hover's end");
+    wait_for(query_all(charts::kHoverMark) + ".length === 0", "the hover's end");
 }
 
 TEST_F(ChartsFlow, BringsTheMapsChannelToTheTopOfTheChartsAreaAndPicksAPointForATool) {
     open_ride(kFitRide);
     click_button("Cad");
     // Scrolled smoothly until the cadence card starts at the top of the charts area.
-    wait_for("(() => { const area = document.querySelector('[data-tour=charts-area]');"
-             " const card = area.querySelector('[data-chart-channel=cadence]');"
+    wait_for("(() => { const area = " + query(workspace::kChartsArea) + ";"
+             " const card = area.querySelector(" + script_text(charts::chart_card("cadence")) + ");"
              " return Math.abs(card.getBoundingClientRect().top - area.getBoundingClientRect().top - "
              "parseFloat(getComputedStyle(area).borderTopWidth)) < 2; })()",
              "the cadence chart at the top of the charts area");
@@ -150,7 +155,7 @@ TEST_F(ChartsFlow, BringsTheMapsChannelToTheTopOfTheChartsAreaAndPicksAPointForA
     click_at(quarter, (plot[1].get<double>() + plot[3].get<double>()) / 2);
     // The band from the first point to the picked one, on every chart.
     const Json bands = wait_for(
-        "(() => { const bands = [...document.querySelectorAll('[data-mark=band]')]; return bands.length === 5 && "
+        "(() => { const bands = [..." + query_all(charts::kShadedBand) + "]; return bands.length === 5 && "
         "bands.map((b) => [Number(b.getAttribute('x')), Number(b.getAttribute('width'))]); })()",
         "the trimmed part shaded on every chart");
     for (const Json& band : bands) {
@@ -165,11 +170,11 @@ TEST_F(ChartsFlow, BringsTheMapsChannelToTheTopOfTheChartsAreaAndPicksAPointForA
 TEST_F(ChartsFlow, ChartsTheElevationOfARideWithoutOtherChannels) {
     open_ride(kGpxRide);
     EXPECT_EQ(chart_keys(), Json::array({"elevation"}));
-    EXPECT_EQ(session->execute("return document.querySelector('[data-chart-channel=elevation] [data-slot=chart-box]')"
+    EXPECT_EQ(session->execute("return " + query(inside(charts::chart_card("elevation"), charts::kChartBox)) +
                                ".getBoundingClientRect().height;"),
               200);
-    EXPECT_EQ(session->execute("return [...document.querySelectorAll('[data-chart-channel=elevation] .recharts-label')]"
-                               ".map((l) => l.textContent);"),
+    EXPECT_EQ(session->execute("return [..." + query_all(inside(charts::chart_card("elevation"), charts::kAxisCaption)) +
+                               "].map((l) => l.textContent);"),
               Json::array({"km", "m"}));
     save_screenshot("charts-real-gpx-ride");
 }
@@ -181,7 +186,7 @@ TEST_F(ChartsFlow, ShowsNoHoverOnTheNewPointsUntilThePointerMovesAndThenThePoint
     const double quarter = cadence[0].get<double>() + (cadence[2].get<double>() - cadence[0].get<double>()) / 4;
     click_at(quarter, (cadence[1].get<double>() + cadence[3].get<double>()) / 2);
     const Json apply = wait_for(
-        "[...document.querySelectorAll('[data-slot=tool-apply-panel] button')].find((b) => b.innerText.trim() === 'Apply')",
+        "[..." + query_all(tools::kApplyPanelButton) + "].find((b) => b.innerText.trim() === 'Apply')",
         "the Apply button");
 
     // The pointer comes to rest halfway along the heart rate chart, which reads the point there.
@@ -189,7 +194,7 @@ TEST_F(ChartsFlow, ShowsNoHoverOnTheNewPointsUntilThePointerMovesAndThenThePoint
     double x = (heart_rate[0].get<double>() + heart_rate[2].get<double>()) / 2;
     const double y = (heart_rate[1].get<double>() + heart_rate[3].get<double>()) / 2;
     move_to(x, y);
-    wait_for("document.querySelectorAll('[data-slot=chart-readout]').length === 5", "a readout on every chart");
+    wait_for(query_all(charts::kReadout) + ".length === 5", "a readout on every chart");
     const Json before = all_readouts();
 
     // Applied from the keyboard, and undone by its shortcut: the pointer stays where it is.
@@ -198,13 +203,13 @@ TEST_F(ChartsFlow, ShowsNoHoverOnTheNewPointsUntilThePointerMovesAndThenThePoint
         const Json after = all_readouts();
         EXPECT_EQ(after, Json::array({"elevation: ", "heartRate: ", "cadence: ", "speed: ", "temperature: ", "map: "}))
             << "after " << edit << ", while the pointer rests; before it read " << before;
-        EXPECT_EQ(session->execute("return document.querySelectorAll('[data-slot=chart-hover-mark]').length;"), 0);
+        EXPECT_EQ(session->execute("return " + query_all(charts::kHoverMark) + ".length;"), 0);
         save_screenshot("charts-resting-pointer-after-" + std::string(edit));
 
         // A move of a pixel: the point under the pointer, on every chart.
         x += 1;
         move_to(x, y);
-        wait_for("document.querySelectorAll('[data-slot=chart-readout]').length === 5", "a readout on every chart");
+        wait_for(query_all(charts::kReadout) + ".length === 5", "a readout on every chart");
         const Json placed = cursor_against_pointer(x, y);
         ASSERT_FALSE(placed.is_null()) << "a chart under the pointer";
         EXPECT_NEAR(placed[0].get<double>(), placed[1].get<double>(), 1.0) << "the cursor under the pointer";
@@ -217,13 +222,13 @@ TEST_F(ChartsFlow, ShowsNoHoverOnTheNewPointsUntilThePointerMovesAndThenThePoint
     };
     session->execute("arguments[0].focus();", Json::array({apply}));
     session->press_keys({std::string(kEnterKeyCode)});
-    wait_for("!document.querySelector('[data-slot=tool-apply-panel]')", "the trim applied");
+    wait_for("!" + query(tools::kApplyPanel), "the trim applied");
     check_after_edit("apply");
 
-    const std::string trimmed = session->execute("return document.querySelector('[data-tour=stats-bar]').innerText;");
+    const std::string trimmed = session->execute("return " + query(workspace::kStatsBar) + ".innerText;");
     session->press_keys({std::string(kControlKey), "z"});
-    wait_for("!document.querySelector('[data-slot=workspace-loading]') && "
-             "document.querySelector('[data-tour=stats-bar]')?.innerText !== " + quoted(trimmed),
+    wait_for("!" + query(workspace::kLoading) + " && " +
+             query(workspace::kStatsBar) + "?.innerText !== " + quoted(trimmed),
              "the trim undone");
     check_after_edit("undo");
 }
@@ -231,15 +236,17 @@ TEST_F(ChartsFlow, ShowsNoHoverOnTheNewPointsUntilThePointerMovesAndThenThePoint
 TEST_F(ChartsFlow, WritesEachUnitCaptionClearOfTheTickLabels) {
     open_ride(kFitRide);
     const Json crossings = session->execute(R"JS(
-        return [...document.querySelectorAll('[data-chart-channel]')].map((card) => {
-          const caption = card.querySelector('.recharts-yAxis .recharts-label').getBoundingClientRect();
-          const crossed = [...card.querySelectorAll('.recharts-yAxis .recharts-cartesian-axis-tick-value')]
+        const [chartCard, yAxisCaption, yAxisTickValue] = arguments;
+        return [...document.querySelectorAll(chartCard)].map((card) => {
+          const caption = card.querySelector(yAxisCaption).getBoundingClientRect();
+          const crossed = [...card.querySelectorAll(yAxisTickValue)]
             .filter((label) => { const r = label.getBoundingClientRect();
               return r.left < caption.right && caption.left < r.right && r.top < caption.bottom && caption.top < r.bottom; })
             .map((label) => label.textContent);
           return card.dataset.chartChannel + ': ' + JSON.stringify(crossed);
         });
-    )JS");
+    )JS",
+                                            Json::array({charts::kChartCard, charts::kYAxisCaption, charts::kYAxisTickValue}));
     EXPECT_EQ(crossings, Json::array({"elevation: []", "heartRate: []", "cadence: []", "speed: []", "temperature: []"}));
     save_screenshot("charts-unit-captions");
 }

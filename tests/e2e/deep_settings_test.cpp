@@ -10,6 +10,8 @@
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 struct SettingsFile {
     const char* name;
     const char* key;  // the one the page reads as it starts
@@ -64,7 +66,7 @@ TEST_P(DeepSettingsFile, ThePageShowsTheProgramKeepsRunningAndNoFileGrows) {
     if (std::string_view(GetParam().name) == "onboarding.json") {
         // Read as empty, the onboarding state is that of a first start.
         wait_for(
-            "[...document.querySelectorAll('[role=dialog], [role=alertdialog]')].some((d) => "
+            "[..." + query_all(common::kDialogOrAlertDialog) + "].some((d) => "
             "d.innerText.includes('Welcome to Cobblestrand'))",
             "the welcome card");
     }

@@ -8,6 +8,8 @@
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 const std::string kFitRide = real_file("fit/garmin-edge-500-activity.fit");
 const std::string kLakeRide = real_file("gpx/cerknicko-jezero.gpx");
 
@@ -15,9 +17,8 @@ constexpr std::string_view kEnterKey = "\xEE\x80\x87";  // U+E007
 
 // Places on the page where the track line is drawn, read from its canvas: the leftmost and the
 // rightmost opaque pixel within the middle of the map (clear of its controls), and the colour there.
-constexpr std::string_view kLinePixels = R"JS(
-    const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
-    const map = document.querySelector('.leaflet-container').getBoundingClientRect();
+const std::string kLinePixels = "const canvas = " + query(track_map::kTrackLineCanvas) + ";"
+                                " const map = " + query(track_map::kMap) + ".getBoundingClientRect();" R"JS(
     if (!canvas || canvas.width === 0) return null;
     const box = canvas.getBoundingClientRect();
     const scale = canvas.width / box.width;
@@ -40,9 +41,8 @@ constexpr std::string_view kLinePixels = R"JS(
 )JS";
 
 // The topmost opaque pixel of the track line within the map, clear of its right-hand controls.
-constexpr std::string_view kTopmostLinePixel = R"JS(
-    const canvas = document.querySelector('.leaflet-cobblestrand-track-line-pane canvas');
-    const map = document.querySelector('.leaflet-container').getBoundingClientRect();
+const std::string kTopmostLinePixel = "const canvas = " + query(track_map::kTrackLineCanvas) + ";"
+                                      " const map = " + query(track_map::kMap) + ".getBoundingClientRect();" R"JS(
     if (!canvas || canvas.width === 0) return null;
     const box = canvas.getBoundingClientRect();
     const scale = canvas.width / box.width;
@@ -60,8 +60,7 @@ constexpr std::string_view kTopmostLinePixel = R"JS(
 
 // Where the start and end markers of the track stand on the page: they move with every pan and
 // zoom of the view.
-constexpr std::string_view kEndMarkers = R"JS(
-    return [...document.querySelectorAll('.leaflet-overlay-pane path')]
+const std::string kEndMarkers = "return [..." + query_all(track_map::kOverlayPath) + "]" R"JS(
       .filter((path) => ['#16a34a', '#dc2626'].includes(path.getAttribute('stroke')))
       .map((path) => { const r = path.getBoundingClientRect(); return [Math.round(r.left), Math.round(r.top)]; });
 )JS";
@@ -71,8 +70,8 @@ class MapFlow : public Workspace {
     void open_ride(const std::string& path = kFitRide) {
         queue_dialog_answers(Json::array({Json::array({path})}));
         click_button("Import GPX or FIT Files");
-        wait_for("document.querySelector('.leaflet-cobblestrand-track-line-pane canvas')", "the track line");
-        wait_for("document.querySelectorAll('.leaflet-tile-loaded').length > 0", "the map's tiles");
+        wait_for(query(track_map::kTrackLineCanvas), "the track line");
+        wait_for(query_all(track_map::kLoadedTile) + ".length > 0", "the map's tiles");
     }
     Json line_pixels() const {
         return wait_for("(() => {" + std::string(kLinePixels) + "})()", "the drawn track line");
@@ -93,21 +92,22 @@ class MapFlow : public Workspace {
                         std::string(selector));
     }
     std::string tooltip() const {
-        return wait_for("document.querySelector('.track-hover-tooltip')?.innerText", "the hover tooltip");
+        return wait_for(query(track_map::kHoverTooltip) + "?.innerText", "the hover tooltip");
     }
     // The base layers as the switcher lists them, the shown one marked, once it is opened by the
     // pointer.
     Json base_layers() const {
-        const Json switcher = centre_of(".leaflet-control-layers");
+        const Json switcher = centre_of(track_map::kLayerSwitcher);
         move_to(switcher[0], switcher[1]);
-        wait_for("document.querySelector('.leaflet-control-layers-expanded')", "the opened base-layer switcher");
+        wait_for(query(track_map::kOpenLayerSwitcher), "the opened base-layer switcher");
         return session->execute(
-            "return [...document.querySelectorAll('.leaflet-control-layers-base label')].map((label) => "
-            "label.innerText.trim() + (label.querySelector('input').checked ? ' (shown)' : ''));");
+            "return [..." + query_all(track_map::kBaseLayerLabel) + "].map((label) => "
+            "label.innerText.trim() + (label.querySelector(" + script_text(track_map::kBaseLayerChoice) +
+            ").checked ? ' (shown)' : ''));");
     }
     void choose_base_layer(std::string_view name) const {
         base_layers();
-        click_found("[...document.querySelectorAll('.leaflet-control-layers-base label')].find((label) => "
+        click_found("[..." + query_all(track_map::kBaseLayerLabel) + "].find((label) => "
                     "label.innerText.trim() === " + quoted(name) + ")",
                     "the base layer " + std::string(name));
         move_to(5, 5);
@@ -135,10 +135,10 @@ TEST_F(MapFlow, ShowsARealRideColouredByItsChannelsFollowsThePointerAndOpensLink
             << path;
     }
     const Json chips =
-        session->execute("return [...document.querySelectorAll('[data-slot=gradient-channel-picker] button')]"
+        session->execute("return [..." + query_all(track_map::kChannelPickerButton) + "]"
                          ".map((b) => b.innerText);");
     EXPECT_EQ(chips, Json::array({"Elev", "HR", "Cad", "Speed", "Temp"}));
-    EXPECT_EQ(session->execute("return document.querySelectorAll('.leaflet-overlay-pane path').length;"), 2)
+    EXPECT_EQ(session->execute("return " + query_all(track_map::kOverlayPath) + ".length;"), 2)
         << "the start and end markers";
 
     const Json line = line_pixels();
@@ -150,8 +150,8 @@ TEST_F(MapFlow, ShowsARealRideColouredByItsChannelsFollowsThePointerAndOpensLink
     save_screenshot("map-real-ride-hover");
     // Off the line the hover ends.
     move_to(line["left"]["x"].get<int>(), line["left"]["y"].get<int>() + 40);
-    wait_for("!document.querySelector('.track-hover-tooltip') || "
-             "getComputedStyle(document.querySelector('.track-hover-tooltip')).opacity === '0'",
+    wait_for("!" + query(track_map::kHoverTooltip) + " || "
+             "getComputedStyle(" + query(track_map::kHoverTooltip) + ").opacity === '0'",
              "the hover's end");
 
     click_button("HR");
@@ -162,7 +162,7 @@ TEST_F(MapFlow, ShowsARealRideColouredByItsChannelsFollowsThePointerAndOpensLink
 
     // An attribution link goes to the desktop's browser; the window stays on the program's page.
     session->execute(
-        "[...document.querySelectorAll('.leaflet-control-attribution a')].find((a) => a.innerText === "
+        "[..." + query_all(track_map::kAttributionLink) + "].find((a) => a.innerText === "
         "'OpenStreetMap').click();");
     EXPECT_EQ(opened(), Json::array({{{"url", "https://www.openstreetmap.org/copyright"}}}));
     EXPECT_EQ(session->execute("return location.pathname;"), "/index.html");
@@ -173,16 +173,16 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
     click_button("Crop section");
     const Json line = line_pixels();
     click_at(line["left"]["x"], line["left"]["y"]);
-    EXPECT_EQ(session->execute("return document.querySelectorAll('.crop-handle').length;"), 0);
+    EXPECT_EQ(session->execute("return " + query_all(track_map::kCropHandle) + ".length;"), 0);
     click_at(line["right"]["x"], line["right"]["y"]);
     // The apply panel opens above the map, which shrinks and keeps its centre: the handles move
     // once more before they stay.
-    wait_for("document.querySelector('[data-slot=tool-apply-panel]')", "the apply panel");
+    wait_for(query(tools::kApplyPanel), "the apply panel");
     const auto settled_handle = [&] {
-        Json start = centre_of(".crop-handle-start");
+        Json start = centre_of(track_map::kCropStartHandle);
         for (int settled = 0; settled < 4;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const Json now = centre_of(".crop-handle-start");
+            const Json now = centre_of(track_map::kCropStartHandle);
             settled = now == start ? settled + 1 : 0;
             start = now;
         }
@@ -192,20 +192,21 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
     // Both handles and the room past the end in view; otherwise the whole track is brought back
     // into view first, as a user would.
     const std::string both_in_view =
-        "(() => { const map = document.querySelector('.leaflet-container').getBoundingClientRect();"
-        " return ['start', 'end'].every((end) => { const r = document.querySelector('.crop-handle-' + end).getBoundingClientRect();"
+        "(() => { const map = " + query(track_map::kMap) + ".getBoundingClientRect();"
+        " return [" + script_text(track_map::kCropStartHandle) + ", " + script_text(track_map::kCropEndHandle) +
+        "].every((handle) => { const r = document.querySelector(handle).getBoundingClientRect();"
         " return r.left > map.left + 10 && r.right < map.right - 80 && r.top > map.top + 10 && r.bottom < map.bottom - 10; }); })()";
     if (!session->execute("return " + both_in_view + ";").get<bool>()) {
-        session->click("[aria-label='Reset view']");
+        session->click(track_map::kResetViewButton);
         start = settled_handle();
         ASSERT_TRUE(session->execute("return " + both_in_view + ";").get<bool>());
     }
     // What the pointer will press is the handle itself, not the map beside it.
     wait_for("document.elementFromPoint(" + start[0].dump() + ", " + start[1].dump() +
-                 ")?.closest('.crop-handle-start')",
+                 ")?.closest(" + script_text(track_map::kCropStartHandle) + ")",
              "the start handle under the pointer");
-    const Json end = centre_of(".crop-handle-end");
-    EXPECT_EQ(session->execute("return document.querySelectorAll('.leaflet-overlay-pane path[stroke-dasharray]').length;"),
+    const Json end = centre_of(track_map::kCropEndHandle);
+    EXPECT_EQ(session->execute("return " + query_all(track_map::kDashedOverlayPath) + ".length;"),
               1);
     save_screenshot("map-real-ride-crop");
 
@@ -219,12 +220,13 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
                                                {{"type", "pause"}, {"duration", 100}},
                                                {{"type", "pointerMove"}, {"x", start[0].get<int>() + 8}, {"y", start[1]}, {"duration", 100}},
                                                {{"type", "pointerMove"}, {"x", drop_x}, {"y", end[1]}, {"duration", 300}}}));
-    wait_for("(() => { const r = document.querySelector('.crop-handle-start')?.getBoundingClientRect();"
+    wait_for("(() => { const r = " + query(track_map::kCropStartHandle) + "?.getBoundingClientRect();"
              " return r && Math.hypot(r.left + r.width / 2 - " + std::to_string(drop_x) + ", r.top + r.height / 2 - " +
                  end[1].dump() + ") < 4; })()",
              "the start handle under the pointer at the drop");
     session->pointer_actions(Json::array({{{"type", "pointerUp"}, {"button", 0}}}));
-    wait_for("(() => { const [s, e] = ['start', 'end'].map((end) => document.querySelector('.crop-handle-' + end)"
+    wait_for("(() => { const [s, e] = [" + script_text(track_map::kCropStartHandle) + ", " +
+                 script_text(track_map::kCropEndHandle) + "].map((handle) => document.querySelector(handle)"
              "?.getBoundingClientRect()); return s && e && Math.hypot(s.left - e.left, s.top - e.top) < 12; })()",
              "the start handle beside the end handle");
     save_screenshot("map-real-ride-crop-dragged");
@@ -232,32 +234,33 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
 
 TEST_F(MapFlow, KeepsTheZoomAndTheStreetLayerChosenThroughARename) {
     open_ride(kLakeRide);
-    session->click(".leaflet-control-zoom-in");
+    session->click(track_map::kZoomInButton);
     settled_markers();
-    session->click(".leaflet-control-zoom-in");
+    session->click(track_map::kZoomInButton);
     choose_base_layer("Street");
-    wait_for("[...document.querySelectorAll('.leaflet-tile-pane img.leaflet-tile-loaded')].some((t) => t.src.includes('/street/'))",
+    wait_for("[..." + query_all(track_map::kLoadedTileImage) + "].some((t) => t.src.includes('/street/'))",
              "the street tiles");
     const Json markers = settled_markers();
     ASSERT_EQ(markers.size(), 2u);
     save_screenshot("map-before-rename");
     // Whether the map is ever taken off the page from here on.
     session->execute(R"JS(
-        const map = document.querySelector('.leaflet-container');
+        const map = document.querySelector(arguments[0]);
         window.mapRemoved = false;
         new MutationObserver(() => { if (!map.isConnected) window.mapRemoved = true; })
           .observe(document.body, { childList: true, subtree: true });
-    )JS");
+    )JS",
+                     Json::array({track_map::kMap}));
 
-    session->click("main header [data-slot=popover-trigger]");
-    click_found("[...document.querySelectorAll('[data-slot=metadata-panel] button')].find((b) => "
+    session->click(metadata_panel::kOpener);
+    click_found("[..." + query_all(metadata_panel::kPanelButton) + "].find((b) => "
                 "b.innerText.trim().startsWith('ACTIVE LOG'))",
                 "the name row");
     wait_for("document.activeElement?.dataset.metadataEditor === 'name'", "the name editor");
     session->press_keys({std::string(kControlKey), "a"});
     for (const char c : std::string("Lake loop")) session->press_keys({std::string(1, c)});
     session->press_keys({std::string(kEnterKey)});
-    wait_for("document.querySelector('main h1')?.innerText === 'Lake loop'", "the new name");
+    wait_for(query(workspace::kTrackTitle) + "?.innerText === 'Lake loop'", "the new name");
     session->press_keys({std::string(kEscapeKey)});
     shown_stats();
 
@@ -272,12 +275,12 @@ TEST_F(MapFlow, NamesTheBaseLayersInTheLanguageChosenAtOnce) {
     open_ride();
     choose_base_layer("Street");
     click_button("Settings");
-    session->click("#settings-language-select");
-    click_found("[...document.querySelectorAll('[role=option]')].find((o) => o.innerText.includes('Deutsch'))",
+    session->click(settings::kLanguageSelect);
+    click_found("[..." + query_all(common::kListOption) + "].find((o) => o.innerText.includes('Deutsch'))",
                 "Deutsch in the language list");
-    wait_for("document.querySelector('#settings-title')?.innerText === 'Einstellungen'", "the German title");
+    wait_for(query(settings::kTitle) + "?.innerText === 'Einstellungen'", "the German title");
     session->press_keys({std::string(kEscapeKey)});
-    wait_for("!document.querySelector('[role=dialog]')", "the dialog closed");
+    wait_for("!" + query(common::kDialog), "the dialog closed");
     EXPECT_EQ(base_layers(), Json::array({"Gelände", "Straße (shown)"}));
     save_screenshot("map-layers-german");
 }
@@ -287,7 +290,7 @@ TEST_F(MapFlow, ShowsTheHoverTooltipBelowAPointNearTheTopOfTheMap) {
     // The northernmost part of the line brought 20 px under the top of the map, by a drag from
     // the map's lower left, clear of the line.
     const Json top = wait_for("(() => {" + std::string(kTopmostLinePixel) + "})()", "the top of the line");
-    const Json map = centre_of(".leaflet-container");
+    const Json map = centre_of(track_map::kMap);
     const int from_x = map[0].get<int>() - 150, from_y = map[1].get<int>() + 120;
     const int lift = top["y"].get<int>() - (top["mapTop"].get<int>() + 20);
     session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", from_x}, {"y", from_y}, {"duration", 0}},
@@ -302,7 +305,7 @@ TEST_F(MapFlow, ShowsTheHoverTooltipBelowAPointNearTheTopOfTheMap) {
     move_to(point["x"], point["y"]);
     tooltip();
     const Json box = session->execute(
-        "const r = document.querySelector('.track-hover-tooltip').getBoundingClientRect();"
+        "const r = " + query(track_map::kHoverTooltip) + ".getBoundingClientRect();"
         " return [r.top, r.bottom];");
     save_screenshot("map-hover-tooltip-near-the-top");
     EXPECT_GE(box[0].get<double>(), point["mapTop"].get<double>()) << "the whole tooltip inside the map";

@@ -9,6 +9,8 @@
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 const std::string kLakeRide = real_file("gpx/cerknicko-jezero.gpx");
 const std::string kFitRide = real_file("fit/garmin-edge-500-activity.fit");
 
@@ -63,47 +65,44 @@ class MergeFlow : public Workspace {
     }
     void click_row(std::string_view name) const {
         const Json row = wait_for(
-            "[...document.querySelectorAll('[data-sidebar=menu-button]')].find((b) => b.innerText.startsWith(" +
+            "[..." + query_all(file_list::kRowButton) + "].find((b) => b.innerText.startsWith(" +
                 quoted(name) + "))",
             "the row of " + std::string(name));
         session->click_element(row);
     }
     std::string selected_row() const {
         return session->execute(
-            "return document.querySelector('[data-sidebar=menu-button][data-active=true]')?.innerText ?? null;");
+            "return " + query(file_list::kSelectedRowButton) + "?.innerText ?? null;");
     }
     std::string merge_panel() const {
-        return wait_for("document.querySelector('[data-slot=merge-panel]')?.innerText.trim()", "the merge panel");
+        return wait_for(query(merge::kPanel) + "?.innerText.trim()", "the merge panel");
     }
     std::string merge_summary() const {
-        return wait_for("document.querySelector('[data-slot=merge-summary]')?.innerText.trim()", "the merge preview");
+        return wait_for(query(merge::kSummary) + "?.innerText.trim()", "the merge preview");
     }
     std::string merge_type() const {
-        return wait_for("document.querySelector('[data-slot=merge-type-toggle]')?.innerText.trim()", "the merge type");
+        return wait_for(query(merge::kTypeToggle) + "?.innerText.trim()", "the merge type");
     }
     // The comparison charts' titles, once they are drawn.
     std::string comparison_charts() const {
-        return wait_for(
-            "document.querySelector('[data-tour=charts-area] .recharts-surface, [data-tour=charts-area] canvas') && "
-            "document.querySelector('[data-tour=charts-area]').innerText",
-            "the comparison charts");
+        return wait_for(query(merge::kComparisonChart) + " && " + query(workspace::kChartsArea) + ".innerText",
+                        "the comparison charts");
     }
-    void click_undo() const { session->click("[data-slot=editing-toolbar] button[aria-label=Undo]"); }
+    void click_undo() const { session->click(toolbar::kUndoButton); }
     // The selected track's point count and channels, as its metadata panel lists them.
     struct Metadata {
         std::string points;
         std::string channels;
     };
     Metadata metadata() const {
-        session->click("main header [data-slot=popover-trigger]");
-        const Json shown = wait_for(
-            "document.querySelector('[data-slot=metadata-panel]') && {"
-            " points: document.querySelector('[data-slot=metadata-points]').innerText,"
-            " channels: [...document.querySelectorAll('[data-slot=metadata-channel][data-present=true]')]"
-            ".map((c) => c.innerText).join(', ') }",
-            "the metadata panel");
+        session->click(metadata_panel::kOpener);
+        const Json shown = wait_for(query(metadata_panel::kPanel) + " && { points: " +
+                                        query(metadata_panel::kPointCount) + ".innerText, channels: [..." +
+                                        query_all(metadata_panel::kPresentChannel) +
+                                        "].map((c) => c.innerText).join(', ') }",
+                                    "the metadata panel");
         session->press_keys({std::string(kEscapeKey)});
-        wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the metadata panel closed");
+        wait_for("!" + query(metadata_panel::kPanel), "the metadata panel closed");
         return {shown["points"], shown["channels"]};
     }
 };
@@ -144,7 +143,7 @@ TEST_F(MergeFlow, TwoHalvesOfARideMergeOneAfterTheOtherAndTheUndoBringsBothBack)
     // distance and its duration.
     EXPECT_EQ(title(), "Lake morning + Lake afternoon");
     EXPECT_EQ(shown_stats(), whole_ride);
-    EXPECT_EQ(session->execute("return !!document.querySelector('[data-slot=merge-panel]');"), false);
+    EXPECT_EQ(session->execute("return !!" + query(merge::kPanel) + ";"), false);
     // Every point of the ride, and a bridge point for each second of the 21 s between the halves
     // (14:52:02 to 14:52:23), as many as the preview counted.
     EXPECT_EQ(summary.substr(0, summary.find(' ')), std::to_string(std::stoi(whole_metadata.points) + 21));
@@ -203,10 +202,10 @@ TEST_F(MergeFlow, ARideOverACopyWithoutHeartRateMergesOneOverTheOtherAndFillsIt)
     save_screenshot("merge-overlay-preview");
 
     // The toggle offers the other type and, clicked twice, the proposed one again.
-    session->click("[data-slot=merge-type-toggle]");
+    session->click(merge::kTypeToggle);
     EXPECT_EQ(merge_type(), "Sequential");
     EXPECT_EQ(merge_summary(), summary);
-    session->click("[data-slot=merge-type-toggle]");
+    session->click(merge::kTypeToggle);
     EXPECT_EQ(merge_type(), "Overlay");
 
     click_button("Merge");
@@ -220,7 +219,7 @@ TEST_F(MergeFlow, ARideOverACopyWithoutHeartRateMergesOneOverTheOtherAndFillsIt)
     EXPECT_EQ(merged_metadata.channels, "Heart Rate, Cadence, Elevation, Temperature, Speed");
     const std::string merged_stats = shown_stats();
     EXPECT_EQ(merged_stats.substr(merged_stats.find("Duration")), ride_stats.substr(ride_stats.find("Duration")));
-    wait_for("document.querySelector('[data-tour=charts-area]').innerText.includes('Heart Rate')", "the heart rate chart");
+    wait_for(query(workspace::kChartsArea) + ".innerText.includes('Heart Rate')", "the heart rate chart");
     save_screenshot("merge-overlay-merged");
 
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Merge");
@@ -237,12 +236,14 @@ TEST_F(MergeFlow, ThePreviewsLayerTogglesStandUnderTheBaseLayerSwitcherWhichStay
     click_button("Merge tracks");
     click_row("Lake morning");
     merge_summary();
-    wait_for("document.querySelector('[data-slot=merge-layer-toggles]')", "the layer toggles");
+    wait_for(query(merge::kLayerToggles), "the layer toggles");
     const Json boxes = session->execute(R"JS(
+        const [layerSwitcher, layerToggles] = arguments;
         const box = (selector) => { const r = document.querySelector(selector).getBoundingClientRect();
           return [r.left, r.top, r.right, r.bottom]; };
-        return { switcher: box('.leaflet-control-layers'), toggles: box('[data-slot=merge-layer-toggles]') };
-    )JS");
+        return { switcher: box(layerSwitcher), toggles: box(layerToggles) };
+    )JS",
+                                        Json::array({track_map::kLayerSwitcher, merge::kLayerToggles}));
     EXPECT_GE(boxes["toggles"][1].get<double>(), boxes["switcher"][3].get<double>()) << boxes;
 
     // Opened by the pointer, the switcher takes the click on its street layer.
@@ -251,15 +252,15 @@ TEST_F(MergeFlow, ThePreviewsLayerTogglesStandUnderTheBaseLayerSwitcherWhichStay
                                            {"x", static_cast<int>((switcher[0].get<double>() + switcher[2].get<double>()) / 2)},
                                            {"y", static_cast<int>((switcher[1].get<double>() + switcher[3].get<double>()) / 2)},
                                            {"duration", 0}}}));
-    const Json street = wait_for(
-        "document.querySelector('.leaflet-control-layers-expanded') && [...document.querySelectorAll("
-        "'.leaflet-control-layers-base label')].find((label) => label.innerText.trim() === 'Street')",
-        "the opened switcher");
+    const Json street = wait_for(query(track_map::kOpenLayerSwitcher) + " && [..." +
+                                     query_all(track_map::kBaseLayerLabel) +
+                                     "].find((label) => label.innerText.trim() === 'Street')",
+                                 "the opened switcher");
     save_screenshot("merge-preview-base-layer-switcher");
     session->click_element(street);
-    wait_for("[...document.querySelectorAll('.leaflet-tile-pane img.leaflet-tile-loaded')].some((t) => t.src.includes('/street/'))",
+    wait_for("[..." + query_all(track_map::kLoadedTileImage) + "].some((t) => t.src.includes('/street/'))",
              "the street tiles");
-    EXPECT_EQ(session->execute("return [...document.querySelectorAll('[data-slot=merge-layer-toggles] button[role=checkbox]')]"
+    EXPECT_EQ(session->execute("return [..." + query_all(merge::kLayerToggleBox) + "]"
                                ".map((box) => box.getAttribute('aria-checked'));"),
               Json::array({"true", "true", "true"}))
         << "the click went to the switcher, not to a toggle";

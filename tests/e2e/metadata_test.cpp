@@ -8,6 +8,8 @@
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 const std::string kLakeRide = real_file("gpx/cerknicko-jezero.gpx");
 
 constexpr std::string_view kEnterKey = "\xEE\x80\x87";  // U+E007
@@ -23,32 +25,32 @@ class MetadataFlow : public Workspace {
         shown_stats();
     }
     std::string wait_for_title(std::string_view expected) const {
-        return wait_for("document.querySelector('main h1')?.innerText === " + quoted(expected) + " && " + quoted(expected),
+        return wait_for(query(workspace::kTrackTitle) + "?.innerText === " + quoted(expected) + " && " + quoted(expected),
                         "the title " + std::string(expected));
     }
     void open_panel() const {
         if (panel_open()) return;
-        session->click("main header [data-slot=popover-trigger]");
-        wait_at_rest("document.querySelector('[data-slot=metadata-panel]')", "the metadata panel");
+        session->click(metadata_panel::kOpener);
+        wait_at_rest(query(metadata_panel::kPanel), "the metadata panel");
     }
     bool panel_open() const {
-        return session->execute("return !!document.querySelector('[data-slot=metadata-panel]');").get<bool>();
+        return session->execute("return !!" + query(metadata_panel::kPanel) + ";").get<bool>();
     }
     void close_panel() const {
         session->press_keys({std::string(kEscapeKey)});
-        wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the metadata panel closed");
+        wait_for("!" + query(metadata_panel::kPanel), "the metadata panel closed");
     }
     std::string panel_text() const {
-        return wait_for("document.querySelector('[data-slot=metadata-panel]')?.innerText.trim()", "the metadata panel");
+        return wait_for(query(metadata_panel::kPanel) + "?.innerText.trim()", "the metadata panel");
     }
     // The panel's editable row whose text starts with `text`.
     void click_row(std::string_view text) const {
-        click_found("[...document.querySelectorAll('[data-slot=metadata-panel] button')].find((b) => "
+        click_found("[..." + query_all(metadata_panel::kPanelButton) + "].find((b) => "
                     "b.innerText.trim().startsWith(" + quoted(text) + "))",
                     "the row " + std::string(text));
     }
     std::string row_text(std::string_view start) const {
-        return wait_for("[...document.querySelectorAll('[data-slot=metadata-panel] button')].map((b) => "
+        return wait_for("[..." + query_all(metadata_panel::kPanelButton) + "].map((b) => "
                         "b.innerText.trim()).find((t) => t.startsWith(" + quoted(start) + "))",
                         "the row " + std::string(start));
     }
@@ -60,15 +62,12 @@ class MetadataFlow : public Workspace {
         wait_for("document.activeElement?.dataset.metadataEditor === " + quoted(field), "the focused " + std::string(field) + " editor");
     }
     bool editor_open(std::string_view field) const {
-        return session->execute("return !!document.querySelector('[data-metadata-editor=" + std::string(field) + "]');")
+        return session->execute("return !!" + query(metadata_panel::editor(field)) + ";")
             .get<bool>();
-    }
-    void click_toolbar(std::string_view label) const {
-        session->click("[data-slot=editing-toolbar] button[aria-label=" + std::string(label) + "]");
     }
     std::string sidebar_row() const {
         return session->execute(
-            "return document.querySelector('[data-sidebar=menu-button][data-active=true]')?.innerText.trim() ?? null;");
+            "return " + query(file_list::kSelectedRowButton) + "?.innerText.trim() ?? null;");
     }
 };
 
@@ -116,21 +115,21 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     EXPECT_EQ(row_text("Lake"), "Lake Cerknica loop");
     close_panel();
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Edit name");
-    click_toolbar("Undo");
+    session->click(toolbar::kUndoButton);
     wait_for_title("ACTIVE LOG #8");
     EXPECT_EQ(toolbar_tooltip("Redo"), "Redo: Edit name");
-    click_toolbar("Redo");
+    session->click(toolbar::kRedoButton);
     wait_for_title("Lake Cerknica loop");
-    wait_for("document.querySelector('[data-slot=editing-toolbar] button[aria-label=Redo]')?.disabled", "nothing to redo");
+    wait_for(query(toolbar::kRedoButton) + "?.disabled", "nothing to redo");
 
     // The type, chosen from the list, also in the statistics.
     open_panel();
     click_row("Type");
-    const Json ride = wait_for("[...document.querySelectorAll('[role=option]')].find((o) => o.innerText.trim() === 'Ride')",
+    const Json ride = wait_for("[..." + query_all(common::kListOption) + "].find((o) => o.innerText.trim() === 'Ride')",
                                "the type list");
     save_screenshot("metadata-type-list");
     session->click_element(ride);
-    wait_for("document.querySelector('[data-tour=stats-bar]')?.innerText.includes('Ride')", "the type in the statistics");
+    wait_for(query(workspace::kStatsBar) + "?.innerText.includes('Ride')", "the type in the statistics");
     EXPECT_EQ(row_text("Type"), "Type\nRide");
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Edit activity type");
 
@@ -147,7 +146,7 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     EXPECT_EQ(notification("valid"), "Enter a valid date and time.");
     EXPECT_TRUE(editor_open("start_time"));
     session->press_keys({std::string(kEscapeKey)});
-    wait_for("!document.querySelector('[data-metadata-editor=start_time]')", "the date editor closed");
+    wait_for("!" + query(metadata_panel::editor("start_time")), "the date editor closed");
     EXPECT_TRUE(panel_open());
 
     click_row("Date");
@@ -161,7 +160,7 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     EXPECT_EQ(chosen, "2010-08-06T07:30");
     save_screenshot("metadata-date-editor");
     session->press_keys({std::string(kEnterKey)});
-    wait_for("!document.querySelector('[data-metadata-editor=start_time]')", "the date editor closed");
+    wait_for("!" + query(metadata_panel::editor("start_time")), "the date editor closed");
     EXPECT_EQ(row_text("Date"), date_row);
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Edit start time");
 
@@ -171,18 +170,18 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     click_row("Add description");
     wait_for_editor("description");
     type_keys("Around the lake");
-    session->click("[data-tour=stats-bar]");
-    wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the panel closed by the click outside");
+    session->click(workspace::kStatsBar);
+    wait_for("!" + query(metadata_panel::kPanel), "the panel closed by the click outside");
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Edit description");
 
     // An hour earlier: the first point's time moves, the statistics stay.
     open_panel();
-    click_found("document.querySelector('[data-slot=metadata-panel] input[type=number]')", "the shift field");
+    click_found(query(metadata_panel::kShiftField), "the shift field");
     type_keys("-3600");
     click_button("Apply");
     EXPECT_EQ(notification("Shifted"), "Shifted timestamps by -3600 seconds");
-    EXPECT_EQ(session->execute("return document.querySelector('[data-slot=metadata-panel] input[type=number]').value;"), "");
-    wait_for("[...document.querySelectorAll('[data-slot=metadata-panel] button')].some((b) => b.innerText.includes('01:23 PM'))",
+    EXPECT_EQ(session->execute("return " + query(metadata_panel::kShiftField) + ".value;"), "");
+    wait_for("[..." + query_all(metadata_panel::kPanelButton) + "].some((b) => b.innerText.includes('01:23 PM'))",
              "the shifted start");
     EXPECT_EQ(row_text("Date"), "Date\nAug 5, 2010, 01:23 PM") << date_row;
     save_screenshot("metadata-shifted");
@@ -208,8 +207,8 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     const std::string edited_stats = shown_stats();
     queue_dialog_answers(Json::array({Json::array({exported.string()})}));
     click_button("Import");
-    wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === 2", "the exported file's row");
-    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[1].dataset.active === 'true'", "it selected");
+    wait_for(query_all(file_list::kRowButton) + ".length === 2", "the exported file's row");
+    wait_for(query_all(file_list::kRowButton) + "[1].dataset.active === 'true'", "it selected");
     // Elevations are written with one decimal, which may move the climb by a metre.
     EXPECT_EQ(without_elevation(shown_stats()), without_elevation(edited_stats));
     EXPECT_EQ(title(), "Lake Cerknica loop");
@@ -239,21 +238,21 @@ TEST_F(MetadataFlow, EditorsLeftAsTheyOpenedChangeNothing) {
     queue_dialog_answers(Json::array({Json::array({described.string()})}));
     click_button("Import");
     wait_for_rows(2);
-    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[1].dataset.active === 'true'", "it selected");
+    wait_for(query_all(file_list::kRowButton) + "[1].dataset.active === 'true'", "it selected");
     shown_stats();
 
     open_panel();
     click_row("Add description");
     wait_for_editor("description");
     EXPECT_EQ(session->execute("return document.activeElement.value;"), "");
-    session->click("[data-tour=stats-bar]");
-    wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the panel closed by the click outside");
+    session->click(workspace::kStatsBar);
+    wait_for("!" + query(metadata_panel::kPanel), "the panel closed by the click outside");
 
     open_panel();
     click_row("Date");
     wait_for_editor("start_time");
-    session->click("[data-tour=stats-bar]");
-    wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the panel closed by the click outside");
+    session->click(workspace::kStatsBar);
+    wait_for("!" + query(metadata_panel::kPanel), "the panel closed by the click outside");
     save_screenshot("metadata-left-unchanged");
 
     const std::filesystem::path exported = harness.documents_folder() / "described-lake-copy.gpx";
@@ -267,7 +266,7 @@ TEST_F(MetadataFlow, EditorsLeftAsTheyOpenedChangeNothing) {
     // without its seconds.
     EXPECT_EQ(first_element(first_element(gpx, "metadata"), "time"), "");
     // No edit at all: the export answered after anything the editors might have sent.
-    EXPECT_TRUE(session->execute("return document.querySelector('[data-slot=editing-toolbar] button[aria-label=Undo]').disabled;")
+    EXPECT_TRUE(session->execute("return " + query(toolbar::kUndoButton) + ".disabled;")
                     .get<bool>());
 }
 

@@ -10,22 +10,24 @@
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 class Onboarding : public Workspace {
   protected:
     // A first start: no settings at all.
     void before_start() override {}
 
     std::string tour_title() const {
-        return wait_for("document.querySelector('.driver-popover-title')?.innerText", "a step of the tour");
+        return wait_for(query(onboarding::kTourStepTitle) + "?.innerText", "a step of the tour");
     }
     // Waits for the step and for its popover to stand still after moving in.
     void wait_for_step(std::string_view title) const {
-        wait_for("document.querySelector('.driver-popover-title')?.innerText === " + quoted(title), title);
+        wait_for(query(onboarding::kTourStepTitle) + "?.innerText === " + quoted(title), title);
         std::string before;
         for (int still = 0; still < 3;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             const std::string now = session->execute(
-                "return JSON.stringify(document.querySelector('.driver-popover')?.getBoundingClientRect());");
+                "return JSON.stringify(" + query(onboarding::kTourPopover) + "?.getBoundingClientRect());");
             still = now == before ? still + 1 : 0;
             before = now;
         }
@@ -37,7 +39,7 @@ class Onboarding : public Workspace {
         const std::string script = "return !!(" + std::string(moved_on) + ");";
         for (int attempt = 0; attempt < 20; ++attempt) {
             try {
-                session->click(".driver-popover-next-btn");
+                session->click(onboarding::kTourNextButton);
             } catch (const WebDriverError&) {
                 // The popover went away meanwhile.
             }
@@ -49,19 +51,19 @@ class Onboarding : public Workspace {
         ADD_FAILURE() << "the tour did not move on to " << what << "\npage: " << page_text();
     }
     void next_step(std::string_view title) const {
-        next_until("document.querySelector('.driver-popover-title')?.innerText === " + quoted(title), title);
+        next_until(query(onboarding::kTourStepTitle) + "?.innerText === " + quoted(title), title);
         wait_for_step(title);
     }
     std::string highlighted() const {
         return session->execute(
-            "const e = document.querySelector('.driver-active-element');"
+            "const e = " + query(onboarding::kTourHighlighted) + ";"
             "return e?.getAttribute('data-tour') ?? e?.getAttribute('data-tour-tool') ?? e?.id ?? '';");
     }
     // Anything of the tour library still on the page.
     int tour_leftovers() const {
         return session->execute(
-            "return document.querySelectorAll('.driver-overlay, .driver-popover, #driver-dummy-element, "
-            ".driver-active-element').length + [...document.body.classList].filter((c) => c.startsWith('driver-')).length;");
+            "return " + query_all(onboarding::kTourParts) +
+            ".length + [...document.body.classList].filter((c) => c.startsWith('driver-')).length;");
     }
     // Whether onboarding.json says the welcome has been seen, given a moment to be written.
     bool onboarding_completed() const {
@@ -74,7 +76,7 @@ class Onboarding : public Workspace {
         return false;
     }
     void wait_for_dialog(std::string_view title) const {
-        wait_for("[...document.querySelectorAll('[role=dialog], [role=alertdialog]')].some((d) => d.innerText.includes(" +
+        wait_for("[..." + query_all(common::kDialogOrAlertDialog) + "].some((d) => d.innerText.includes(" +
                      quoted(title) + "))",
                  std::string("the dialog ") + std::string(title));
     }
@@ -90,7 +92,7 @@ TEST_F(Onboarding, AFirstStartWalksThroughTheTourOnTheDemoTrackAndStartsFresh) {
     EXPECT_EQ(file_rows().size(), 1U);
     EXPECT_NE(file_rows()[0].get<std::string>().find("Demo ride"), std::string::npos) << file_rows();
     EXPECT_EQ(highlighted(), "map-area");
-    EXPECT_EQ(session->execute("return document.querySelector('.driver-popover-progress-text').innerText;"), "1 / 6");
+    EXPECT_EQ(session->execute("return " + query(onboarding::kTourProgress) + ".innerText;"), "1 / 6");
     // Nothing was added to the recent files.
     EXPECT_EQ(page_text().find("Recent files"), std::string::npos) << page_text();
     save_screenshot("onboarding-tour-1-map");
@@ -106,9 +108,9 @@ TEST_F(Onboarding, AFirstStartWalksThroughTheTourOnTheDemoTrackAndStartsFresh) {
     next_step("Try It: Detect GPS Spikes");
     EXPECT_EQ(highlighted(), "spike-detection");
     // This step has no Next: choosing the tool moves the tour on.
-    EXPECT_EQ(session->execute("return document.querySelector('.driver-popover-next-btn')?.offsetParent ?? null;"), nullptr);
+    EXPECT_EQ(session->execute("return " + query(onboarding::kTourNextButton) + "?.offsetParent ?? null;"), nullptr);
     save_screenshot("onboarding-tour-4-spike");
-    session->click("[data-slot=editing-toolbar] button[aria-label='Detect GPS spikes']");
+    session->click(toolbar::button("Detect GPS spikes"));
     wait_for_step("Export Your Track");
     EXPECT_EQ(highlighted(), "export-button");
     EXPECT_NE(page_text().find("GPS Spike Detection"), std::string::npos);
@@ -116,7 +118,7 @@ TEST_F(Onboarding, AFirstStartWalksThroughTheTourOnTheDemoTrackAndStartsFresh) {
 
     next_step("You're All Set!");
     save_screenshot("onboarding-tour-6-finish");
-    next_until("[...document.querySelectorAll('[role=dialog], [role=alertdialog]')].some((d) => d.innerText.includes('Tour Complete!'))",
+    next_until("[..." + query_all(common::kDialogOrAlertDialog) + "].some((d) => d.innerText.includes('Tour Complete!'))",
                "the end card");
 
     wait_for_dialog("Tour Complete!");
@@ -133,13 +135,13 @@ TEST_F(Onboarding, AFirstStartWalksThroughTheTourOnTheDemoTrackAndStartsFresh) {
 TEST_F(Onboarding, SkippedAtFirstTheHelpSheetReplaysItItsBadgesOpenTheirCardsAndTheDemoTrackShowsItsSpikes) {
     wait_for_dialog("Welcome to Cobblestrand");
     click_button("Skip");
-    wait_for("!document.querySelector('[role=dialog]')", "the welcome card gone");
+    wait_for("!" + query(common::kDialog), "the welcome card gone");
     EXPECT_TRUE(onboarding_completed());
 
     session->press_keys({std::string(kF1Key)});
     wait_for_dialog("Help & Tools Guide");
     const Json cards = session->execute(
-        "return [...document.querySelectorAll('[data-slot=help-sheet] h3')].map((h) => h.innerText);");
+        "return [..." + query_all(help::kCardTitle) + "].map((h) => h.innerText);");
     // A card for each of the seven tools and one for export.
     EXPECT_EQ(cards.size(), 8U) << cards;
     save_screenshot("onboarding-help-sheet");
@@ -150,31 +152,31 @@ TEST_F(Onboarding, SkippedAtFirstTheHelpSheetReplaysItItsBadgesOpenTheirCardsAnd
     session->press_keys({std::string(kEscapeKey)});
     wait_for_dialog("Tour Complete!");
     click_button("Keep Demo Data");
-    wait_for("!document.querySelector('[role=dialog], [role=alertdialog]')", "the end card gone");
+    wait_for("!" + query(common::kDialogOrAlertDialog), "the end card gone");
     EXPECT_EQ(tour_leftovers(), 0);
 
     // A tool's help badge, shown under the pointer, opens the sheet at that tool's card.
-    const Json badge = wait_for("document.querySelector(\"[data-tour-tool=crop] [data-slot=tool-help]\")", "the crop tool's help badge");
+    const Json badge = wait_for(query(toolbar::tool_help_badge("crop")), "the crop tool's help badge");
     const Json tool = session->execute(
-        "const r = document.querySelector('[data-tour-tool=crop]').getBoundingClientRect();"
+        "const r = " + query(toolbar::tool("crop")) + ".getBoundingClientRect();"
         "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
     session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", tool[0]}, {"y", tool[1]}, {"duration", 0}}}));
     session->click_element(badge);
     wait_for_dialog("Help & Tools Guide");
-    wait_for("(() => { const card = document.getElementById('help-crop')?.getBoundingClientRect();"
-             " const sheet = document.querySelector('[data-slot=help-sheet]').getBoundingClientRect();"
+    wait_for("(() => { const card = " + query(help::tool_card("crop")) + "?.getBoundingClientRect();"
+             " const sheet = " + query(help::kSheet) + ".getBoundingClientRect();"
              " return card && Math.abs(card.top - sheet.top) < 120; })()",
              "the crop card at the top of the sheet");
     save_screenshot("onboarding-help-badge");
     session->press_keys({std::string(kF1Key)});
-    wait_for("!document.querySelector('[data-slot=help-sheet]')", "the help sheet closed by F1");
+    wait_for("!" + query(help::kSheet), "the help sheet closed by F1");
 
     // The demo ride's glitch is found at the spike tool's first setting, inside the track, so
     // removing it leaves the ride's ends where they were.
-    session->click("[data-slot=editing-toolbar] button[aria-label='Detect GPS spikes']");
+    session->click(toolbar::button("Detect GPS spikes"));
     click_button("Detect Spikes");
     const Json indices = wait_for(
-        "(() => { const rows = [...document.querySelectorAll('[data-slot=spike-candidate] button[role=checkbox]')];"
+        "(() => { const rows = [..." + query_all(tools::kSpikeCandidateCheckbox) + "];"
         " return rows.length ? rows.map((r) => Number(r.getAttribute('aria-label').slice(1))) : null; })()",
         "the spike candidates");
     ASSERT_TRUE(indices.is_array());

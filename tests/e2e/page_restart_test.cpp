@@ -9,6 +9,8 @@
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 const std::string kLakeWalk = real_file("gpx/cerknicko-jezero.gpx");
 const std::string kFitRun = real_file("fit/activity-small-fenix2-run.fit");
 
@@ -38,16 +40,16 @@ class PageRestart : public Workspace {
         wait_for_page_again();
         wait_for_rows(2);
         EXPECT_EQ(file_rows(), trimmed_rows);
-        EXPECT_EQ(session->execute("return document.querySelectorAll('[data-sidebar=menu-button][data-active=true]').length;"), 0);
+        EXPECT_EQ(session->execute("return " + query_all(file_list::kSelectedRowButton) + ".length;"), 0);
         EXPECT_NE(page_text().find("Select a file from the sidebar"), std::string::npos);
         notification("The view was restored");
         save_screenshot(screenshot);
 
-        click_found("document.querySelectorAll('[data-sidebar=menu-button]')[0]", "the walk's row");
+        click_found(query_all(file_list::kRowButton) + "[0]", "the walk's row");
         const std::string stats = shown_stats();
         const std::string walk_row = trimmed_rows[0];
         EXPECT_EQ(stats.substr(0, stats.find("\nDuration")), "Distance\n" + walk_row.substr(walk_row.rfind(" - ") + 3));
-        wait_for("document.querySelector(\"[data-slot=editing-toolbar] button[aria-label='Undo']:not([disabled])\")",
+        wait_for(query(toolbar::enabled_button("Undo")),
                  "Undo offered for the trim");
     }
     void wait_for_page_again() {

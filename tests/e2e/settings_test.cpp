@@ -5,11 +5,13 @@
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 class SettingsFlow : public Workspace {
   protected:
     void open_settings() const {
         click_button("Settings");
-        wait_for("document.querySelector('[role=dialog]')", "the settings dialog");
+        wait_for(query(common::kDialog), "the settings dialog");
     }
 
     Json settings_file(const std::string& name) const {
@@ -19,7 +21,7 @@ class SettingsFlow : public Workspace {
 
     std::string analytics_state() const {
         return wait_for(
-            "(() => { const box = document.getElementById('settings-analytics');"
+            "(() => { const box = " + query(settings::kAnalyticsSwitch) + ";"
             " return box && !box.disabled && box.getAttribute('aria-checked'); })()",
             "the analytics switch");
     }
@@ -29,21 +31,21 @@ TEST_F(SettingsFlow, AChosenLanguageAppliesAtOnceAndStaysForTheNextStart) {
     open_settings();
     save_screenshot("settings-dialog");
     EXPECT_EQ(session->execute("return document.activeElement.id;"), "settings-language-select");
-    session->click("#settings-language-select");
+    session->click(settings::kLanguageSelect);
     const Json german = wait_for(
-        "[...document.querySelectorAll('[role=option]')].find((o) => "
+        "[..." + query_all(common::kListOption) + "].find((o) => "
         "o.innerText.includes('Deutsch'))",
         "the language list");
-    EXPECT_EQ(session->execute("return [...document.querySelectorAll('[role=option]')].map((o) => "
+    EXPECT_EQ(session->execute("return [..." + query_all(common::kListOption) + "].map((o) => "
                                "o.innerText.trim());"),
               Json::array({"Deutsch", "English", "Español", "Français"}));
     session->click_element(german);
 
-    wait_for("document.querySelector('#settings-title')?.innerText === 'Einstellungen'",
+    wait_for(query(settings::kTitle) + "?.innerText === 'Einstellungen'",
              "the German title");
     // Everything else at once, the sidebar behind the dialog too.
     EXPECT_NE(page_text().find("Keine Dateien importiert"), std::string::npos) << page_text();
-    wait_for("document.querySelector('#settings-language-select')?.innerText.trim() === 'Deutsch'",
+    wait_for(query(settings::kLanguageSelect) + "?.innerText.trim() === 'Deutsch'",
              "the choice shown");
     save_screenshot("settings-german");
     for (int i = 0; i < 100 && settings_file("settings.json").value("language", "") != "de"; ++i) {
@@ -52,7 +54,7 @@ TEST_F(SettingsFlow, AChosenLanguageAppliesAtOnceAndStaysForTheNextStart) {
     EXPECT_EQ(settings_file("settings.json"), (Json{{"language", "de"}}));
 
     session->press_keys({std::string(kEscapeKey)});
-    wait_for("!document.querySelector('[role=dialog]')", "the dialog closed by Escape");
+    wait_for("!" + query(common::kDialog), "the dialog closed by Escape");
     session->refresh();
     harness.wait_for_page(*session);
     wait_for("document.body.innerText.includes('Keine Dateien importiert')",
@@ -62,24 +64,24 @@ TEST_F(SettingsFlow, AChosenLanguageAppliesAtOnceAndStaysForTheNextStart) {
 TEST_F(SettingsFlow, TheAnalyticsConsentIsStoredOnAndOff) {
     open_settings();
     EXPECT_EQ(analytics_state(), "false");
-    session->click("#settings-analytics");
+    session->click(settings::kAnalyticsSwitch);
     wait_for(
-        "document.getElementById('settings-analytics')?.getAttribute('aria-checked') === 'true'",
+        query(settings::kAnalyticsSwitch) + "?.getAttribute('aria-checked') === 'true'",
         "the switch on");
     EXPECT_EQ(analytics_state(), "true");
     EXPECT_EQ(settings_file("settings.json"), (Json{{"analyticsConsent", "granted"}}));
     save_screenshot("settings-analytics-on");
 
-    session->click("#settings-analytics");
+    session->click(settings::kAnalyticsSwitch);
     wait_for(
-        "document.getElementById('settings-analytics')?.getAttribute('aria-checked') === 'false'",
+        query(settings::kAnalyticsSwitch) + "?.getAttribute('aria-checked') === 'false'",
         "the switch off");
     EXPECT_EQ(analytics_state(), "false");
     EXPECT_EQ(settings_file("settings.json"), (Json{{"analyticsConsent", "denied"}}));
 
     // A new opening shows what is stored.
     click_button("Close");
-    wait_for("!document.querySelector('[role=dialog]')", "the dialog closed");
+    wait_for("!" + query(common::kDialog), "the dialog closed");
     open_settings();
     EXPECT_EQ(analytics_state(), "false");
 }
@@ -103,7 +105,7 @@ TEST_F(SettingsFlow, ImportsEarlierSettingsFromTheChosenFolder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     wait_for(
-        "(() => { const b = [...document.querySelectorAll('button')].find((e) => e.innerText === "
+        "(() => { const b = [..." + query_all(common::kButton) + "].find((e) => e.innerText === "
         "'Import previous settings');"
         " return b && !b.disabled; })()",
         "the import done");
@@ -113,7 +115,7 @@ TEST_F(SettingsFlow, ImportsEarlierSettingsFromTheChosenFolder) {
 
     queue_dialog_answers(Json::array({Json::array({earlier.string()})}));
     click_button("Import previous settings");
-    wait_for("document.querySelector('[data-sonner-toast]')", "the import's notice");
+    wait_for(query(notice::kNotification), "the import's notice");
     // The onboarding state is there already; the consent is never imported.
     EXPECT_EQ(notifications(),
               Json::array({"Restored 2 settings. Save your work and restart to apply them."}));
@@ -142,11 +144,11 @@ class UnsavableGermanSettings : public SettingsFlow {
 
 TEST_F(UnsavableGermanSettings, ALanguageThatCannotBeKeptIsSaidSoInTheLanguageChosenFrom) {
     click_button("Einstellungen");
-    wait_for("document.querySelector('[role=dialog]')", "the settings dialog");
-    session->click("#settings-language-select");
-    click_found("[...document.querySelectorAll('[role=option]')].find((o) => o.innerText.includes('Français'))",
+    wait_for(query(common::kDialog), "the settings dialog");
+    session->click(settings::kLanguageSelect);
+    click_found("[..." + query_all(common::kListOption) + "].find((o) => o.innerText.includes('Français'))",
                 "the language list");
-    wait_for("document.querySelector('#settings-title')?.innerText === 'Réglages'", "the French title");
+    wait_for(query(settings::kTitle) + "?.innerText === 'Réglages'", "the French title");
     EXPECT_EQ(notification("Sprachauswahl"),
               "Deine Sprachauswahl konnte nicht gespeichert werden. Die Änderung gilt nur für diese Sitzung.");
     // The rest of the window is French all the same.

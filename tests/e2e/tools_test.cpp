@@ -11,6 +11,8 @@
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 // A lake walk of 296 points in 8 segments, timed.
 const std::string kLakeWalk = real_file("gpx/cerknicko-jezero.gpx");
 constexpr int kLakeWalkPoints = 296;
@@ -46,23 +48,23 @@ class ToolsFlow : public Workspace {
         wait_for_toolbar();
     }
     void wait_for_toolbar() const {
-        wait_for("document.querySelector('[data-slot=editing-toolbar]') && "
-                 "document.querySelector('[data-chart-channel=elevation] .recharts-xAxis line')",
+        wait_for(query(toolbar::kToolbar) + " && " +
+                     query(inside(charts::chart_card("elevation"), charts::kXAxisLineElement)),
                  "the toolbar and the elevation chart");
     }
     // Distance and duration, once the workspace shows them for the loaded points.
     std::string stats() const {
         const std::string text = wait_for(
-            "!document.querySelector('[data-slot=workspace-loading]') && "
-            "document.querySelector('[data-slot=editing-toolbar]') && "
-            "document.querySelector('[data-tour=stats-bar]')?.innerText.trim()",
+            "!" + query(workspace::kLoading) + " && " +
+            query(toolbar::kToolbar) + " && " +
+            query(workspace::kStatsBar) + "?.innerText.trim()",
             "the statistics");
         return text.substr(0, text.find("\nElevation"));
     }
     void wait_for_stats(const std::string& expected) const {
-        wait_for("!document.querySelector('[data-slot=workspace-loading]') && "
-                 "document.querySelector('[data-slot=editing-toolbar]') && "
-                 "document.querySelector('[data-tour=stats-bar]')?.innerText.startsWith(" +
+        wait_for("!" + query(workspace::kLoading) + " && " +
+                 query(toolbar::kToolbar) + " && " +
+                 query(workspace::kStatsBar) + "?.innerText.startsWith(" +
                      quoted(expected) + ")",
                  "the statistics " + expected);
         EXPECT_EQ(stats(), expected);
@@ -76,10 +78,10 @@ class ToolsFlow : public Workspace {
     // from the first point at its left end to the last at its right.
     void pick(int index, int count) const {
         const Json place = wait_for(
-            "(() => { const card = document.querySelector('[data-chart-channel=elevation]');"
+            "(() => { const card = " + query(charts::chart_card("elevation")) + ";"
             " card.scrollIntoView({ block: 'nearest' });"
-            " const axis = card.querySelector('.recharts-xAxis line').getBoundingClientRect();"
-            " const layer = card.querySelector('[data-slot=chart-hover-layer]').getBoundingClientRect();"
+            " const axis = card.querySelector(" + script_text(charts::kXAxisLineElement) + ").getBoundingClientRect();"
+            " const layer = card.querySelector(" + script_text(charts::kHoverLayer) + ").getBoundingClientRect();"
             " const x = axis.left + (axis.width * " + std::to_string(index) + ") / " + std::to_string(count - 1) + ";"
             " return [x, axis.top - 30]; })()",
             "the elevation chart");
@@ -88,19 +90,18 @@ class ToolsFlow : public Workspace {
         click_at(static_cast<int>(std::lround(place[0].get<double>())), place[1].get<int>());
     }
     void choose(std::string_view tool) const {
-        session->click("[data-slot=editing-toolbar] button[aria-label='" + std::string(tool) + "']");
+        session->click(toolbar::button(tool));
     }
     // The apply panel's three lines: label, count and distance, description.
     std::string panel() const {
-        return wait_for("document.querySelector('[data-slot=tool-apply-panel]')?.innerText.trim()", "the apply panel");
+        return wait_for(query(tools::kApplyPanel) + "?.innerText.trim()", "the apply panel");
     }
     bool panel_shown() const {
-        return session->execute("return document.querySelector('[data-slot=tool-apply-panel]') !== null;");
+        return session->execute("return " + query(tools::kApplyPanel) + " !== null;");
     }
-    void apply() const { session->click("[data-slot=tool-apply-panel] button[data-variant=destructive]"); }
+    void apply() const { session->click(tools::kApplyButton); }
     bool enabled(std::string_view button) const {
-        return session->execute("return !document.querySelector(\"[data-slot=editing-toolbar] button[aria-label='" +
-                                std::string(button) + "']\").disabled;");
+        return session->execute("return !" + query(toolbar::button(button)) + ".disabled;");
     }
     // The points of the track the back end holds under `id`.
     std::size_t point_count(std::string_view id) const {
@@ -153,19 +154,21 @@ TEST_F(ToolsFlow, ALongRideIsTrimmedWhileItsMapKeepsItsPlace) {
     std::smatch removed;
     ASSERT_TRUE(std::regex_search(announced, removed, std::regex("Remove first (\\d+) points"))) << announced;
     const Json before = session->execute(
-        "const box = document.querySelector('[data-slot=track-map]').getBoundingClientRect();"
+        "const box = " + query(workspace::kTrackMap) + ".getBoundingClientRect();"
         "return [Math.round(box.top), Math.round(box.height)];");
     // Where the map stands in every frame from the press of Apply until the workspace is back.
     session->execute(R"JS(
+        const [trackMap, workspaceLoading] = arguments;
         window.mapBoxes = [];
         const frame = () => {
-          const box = document.querySelector('[data-slot=track-map]')?.getBoundingClientRect();
-          const loading = document.querySelector('[data-slot=workspace-loading]') !== null;
+          const box = document.querySelector(trackMap)?.getBoundingClientRect();
+          const loading = document.querySelector(workspaceLoading) !== null;
           window.mapBoxes.push({ loading, box: box ? [Math.round(box.top), Math.round(box.height)] : null });
           if (window.mapBoxes.length < 2000) requestAnimationFrame(frame);
         };
         requestAnimationFrame(frame);
-    )JS");
+    )JS",
+                     Json::array({workspace::kTrackMap, workspace::kLoading}));
     // The points after the edit wait in the shell until the placeholder has been drawn, which a
     // fast machine might otherwise never show.
     invoke("test_seam:hold_answer_hand_overs");
@@ -221,27 +224,27 @@ TEST_F(ToolsFlow, SplitsATrackAndUndoesTheSplitFromEitherPart) {
     pick(150, kLakeWalkPoints);
     EXPECT_NE(panel().find("Part 1: 151 pts | Part 2: 145 pts"), std::string::npos) << panel();
     apply();
-    wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === 2", "the two parts");
+    wait_for(query_all(file_list::kRowButton) + ".length === 2", "the two parts");
     EXPECT_EQ(notification("split"), "Track split into 2 parts");
-    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[0].dataset.active === 'true'", "part 1 selected");
+    wait_for(query_all(file_list::kRowButton) + "[0].dataset.active === 'true'", "part 1 selected");
     wait_for_stats("Distance\n1.6 km\nDuration\n37:23");
     save_screenshot("tools-split");
 
     // From part 2, which has an edit of its own: that goes first.
-    session->click("[data-sidebar=menu-item]:nth-child(2) [data-sidebar=menu-button]");
-    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[1].dataset.active === 'true'", "part 2 selected");
+    session->click(file_list::row_button_at(2));
+    wait_for(query_all(file_list::kRowButton) + "[1].dataset.active === 'true'", "part 2 selected");
     const std::string part2 = stats();
     choose("Trim from start");
     pick(10, 145);
     apply();
-    wait_for("document.querySelector('[data-tour=stats-bar]')?.innerText.trim().startsWith(" + quoted(part2) + ") === false",
+    wait_for(query(workspace::kStatsBar) + "?.innerText.trim().startsWith(" + quoted(part2) + ") === false",
              "part 2 trimmed");
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Trim start (10 points)");
     click_button("Undo");
     wait_for_stats(part2);
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Split");
     click_button("Undo");
-    wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === 1", "the track put back");
+    wait_for(query_all(file_list::kRowButton) + ".length === 1", "the track put back");
     wait_for_stats(kLakeWalkStats);
     EXPECT_FALSE(enabled("Undo"));
     save_screenshot("tools-split-undone");
@@ -271,24 +274,24 @@ TEST_F(ToolsFlow, MarkedPointsStayThroughARenameAndItsUndo) {
     for (const int index : {282, 227, 272}) pick(index, kLakeWalkPoints);
     EXPECT_EQ(panel(), "Remove points\n3 pts\n3 points selected for removal\nCancel\nApply");
 
-    session->click("main header [data-slot=popover-trigger]");
-    const Json name_row = wait_for("document.querySelector('[data-slot=metadata-panel] button')", "the name row");
+    session->click(metadata_panel::kOpener);
+    const Json name_row = wait_for(query(metadata_panel::kPanelButton), "the name row");
     session->click_element(name_row);
     wait_for("document.activeElement?.dataset.metadataEditor === 'name'", "the name editor");
     session->press_keys({std::string(kControlKey), "a"});
     for (const char c : std::string_view("Lake loop")) session->press_keys({std::string(1, c)});
     session->press_keys({"\xEE\x80\x87"});  // Enter
-    wait_for("document.querySelector('main h1')?.innerText === 'Lake loop'", "the new name");
+    wait_for(query(workspace::kTrackTitle) + "?.innerText === 'Lake loop'", "the new name");
     session->press_keys({std::string(kEscapeKey)});
-    wait_for("!document.querySelector('[data-slot=metadata-panel]')", "the metadata panel closed");
+    wait_for("!" + query(metadata_panel::kPanel), "the metadata panel closed");
     wait_for_toolbar();
     EXPECT_EQ(panel(), "Remove points\n3 pts\n3 points selected for removal\nCancel\nApply");
-    EXPECT_EQ(session->execute("return document.querySelectorAll('.leaflet-overlay-pane path[stroke=\"#ef4444\"]').length;"), 3);
+    EXPECT_EQ(session->execute("return " + query_all(track_map::kTickedPointMark) + ".length;"), 3);
     save_screenshot("tools-marks-after-rename");
 
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Edit name");
     click_button("Undo");
-    wait_for("document.querySelector('main h1')?.innerText === 'ACTIVE LOG #8'", "the name put back");
+    wait_for(query(workspace::kTrackTitle) + "?.innerText === 'ACTIVE LOG #8'", "the name put back");
     wait_for_toolbar();
     EXPECT_EQ(panel(), "Remove points\n3 pts\n3 points selected for removal\nCancel\nApply");
 
@@ -312,14 +315,15 @@ TEST_F(ToolsFlow, SpikeRowsShareTheirColumnsWhateverTheirValues) {
     open(write_lake_walk_with_spikes(harness.scratch()).string());
     choose("Detect GPS spikes");
     click_button("Detect Spikes");
-    wait_for("document.querySelectorAll('[data-slot=spike-candidate]').length >= 3", "the thrown points as candidates");
+    wait_for(query_all(tools::kSpikeCandidate) + ".length >= 3", "the thrown points as candidates");
     const auto measure = [this] {
         return session->execute(R"JS(
-            return [...document.querySelectorAll('[data-slot=spike-candidate]')].map((row) => {
+            const [spikeCandidate, spikeSpeed, spikeSeverity] = arguments;
+            return [...document.querySelectorAll(spikeCandidate)].map((row) => {
               const box = (element) => element.getBoundingClientRect();
-              const speed = row.querySelector('[data-slot=spike-speed]');
+              const speed = row.querySelector(spikeSpeed);
               const distances = row.lastElementChild;
-              const bar = row.querySelector('[data-slot=spike-severity]').parentElement;
+              const bar = row.querySelector(spikeSeverity).parentElement;
               // Whether a cell shows its whole text.
               const whole = (cell) => [...cell.querySelectorAll('*'), cell].every((e) => e.scrollWidth <= e.clientWidth);
               return {
@@ -330,7 +334,8 @@ TEST_F(ToolsFlow, SpikeRowsShareTheirColumnsWhateverTheirValues) {
                 height: Math.round(box(row).height),
               };
             });
-        )JS");
+        )JS",
+                                Json::array({tools::kSpikeCandidate, tools::kSpikeSpeed, tools::kSpikeSeverity}));
     };
     const auto expect_shared_columns = [](const Json& rows) {
         ASSERT_GE(rows.size(), 3u);
@@ -364,26 +369,26 @@ TEST_F(ToolsFlow, DetectsSpikesAtAnInfiniteSpeedAndRemovesTheTickedOnes) {
     const std::string climb = stats();
     EXPECT_EQ(climb, "Distance\n2.7 km\nDuration\n--");
     choose("Detect GPS spikes");
-    wait_for("document.querySelector('[data-slot=spike-detection-panel]')?.innerText.includes('Max speed: 175 km/h')",
+    wait_for(query(tools::kSpikePanel) + "?.innerText.includes('Max speed: 175 km/h')",
              "the spike panel");
     click_button("Detect Spikes");
-    wait_for("document.querySelectorAll('[data-slot=spike-candidate]').length === 10", "ten candidates");
+    wait_for(query_all(tools::kSpikeCandidate) + ".length === 10", "ten candidates");
     const Json rows = session->execute(
-        "return [...document.querySelectorAll('[data-slot=spike-candidate]')].map((row) => row.innerText.replace(/\\s+/g, ' ').trim());");
+        "return [..." + query_all(tools::kSpikeCandidate) + "].map((row) => row.innerText.replace(/\\s+/g, ' ').trim());");
     EXPECT_EQ(rows[0].get<std::string>().substr(0, 11), "#3 ∞ km/h") << rows;
     for (const Json& row : rows) EXPECT_NE(row.get<std::string>().find("∞ km/h"), std::string::npos) << row;
     // Ten markers on the map, ticked ones in red.
-    EXPECT_EQ(session->execute("return document.querySelectorAll('.leaflet-overlay-pane path[stroke=\"#ef4444\"]').length;"), 10);
-    session->click("[data-slot=spike-candidate] button[aria-label='#16']");
-    wait_for("document.querySelector('[data-slot=spike-detection-panel]').innerText.includes('9 spikes selected for removal')",
+    EXPECT_EQ(session->execute("return " + query_all(track_map::kTickedPointMark) + ".length;"), 10);
+    session->click(tools::spike_candidate_checkbox("#16"));
+    wait_for(query(tools::kSpikePanel) + ".innerText.includes('9 spikes selected for removal')",
              "nine ticked");
-    EXPECT_EQ(session->execute("return document.querySelectorAll('.leaflet-overlay-pane path[stroke=\"#6b7280\"]').length;"), 1);
+    EXPECT_EQ(session->execute("return " + query_all(track_map::kUntickedPointMark) + ".length;"), 1);
     save_screenshot("tools-spikes-detected");
 
     click_button("Remove All");
     wait_for_stats("Distance\n2.6 km\nDuration\n--");
     EXPECT_EQ(notification("Removed"), "Removed 9 spikes");
-    EXPECT_EQ(session->execute("return document.querySelector('[data-slot=spike-detection-panel]');"), nullptr);
+    EXPECT_EQ(session->execute("return " + query(tools::kSpikePanel) + ";"), nullptr);
     EXPECT_EQ(point_count("track_1"), static_cast<std::size_t>(kClimbPoints - 9));
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Remove 9 points");
     session->press_keys({std::string(kControlKey), "z"});

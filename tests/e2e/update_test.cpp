@@ -32,6 +32,8 @@ extern char** environ;
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 using namespace std::chrono_literals;
 
 std::string decimal(std::uint64_t value) {
@@ -299,7 +301,7 @@ TEST_F(Updates, InstallsASignedReleaseAndTheRestartRunsTheNewProgramFile) {
     ASSERT_EQ(::stat(program.c_str(), &before), 0);
     publish_with_signer(new_program());
     start_again();
-    wait_for("document.querySelector('[data-sonner-toast]')", "the offer");
+    wait_for(query(notice::kNotification), "the offer");
     EXPECT_EQ(notifications(),
               Json::array({"Update available | Version 1.2.0 is ready to install."}));
     save_screenshot("update-offered");
@@ -406,7 +408,7 @@ TEST_F(Updates, AFailedInstallSaysSoAndTheProgramGoesOnUnchanged) {
             save_screenshot("update-downloading");
         }
         wait_for("document.body.innerText.includes('Update failed')", "the failure", 30s);
-        wait_for("!document.querySelector('[data-sonner-toast][data-removed=true]')",
+        wait_for("!" + query(notice::kRemoved),
                  "the offer gone");
         EXPECT_EQ(notifications(), Json::array({"Update failed | Unknown error"}));
         if (&c == &cases[0]) {
@@ -438,7 +440,7 @@ TEST_F(Updates, ARestartThatCannotStartSaysSoAndTheProgramGoesOn) {
     start_again();
     accept_offer();
     wait_for("document.body.innerText.includes('Update failed')", "the failure", 30s);
-    wait_for("!document.querySelector('[data-sonner-toast][data-removed=true]')", "the offer gone");
+    wait_for("!" + query(notice::kRemoved), "the offer gone");
     EXPECT_EQ(notifications(), Json::array({"Update failed | Unknown error"}));
     save_screenshot("update-restart-failed");
     EXPECT_EQ(installed(), new_program()) << "the update itself is in place";

@@ -8,6 +8,8 @@
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 const std::string kLakeRide = real_file("gpx/cerknicko-jezero.gpx");
 const std::string kFitRun = real_file("fit/garmin-fenix-5-run.fit");
 
@@ -16,7 +18,8 @@ const std::string kFitRun = real_file("fit/garmin-fenix-5-run.fit");
 // reach when that scrolled something a user cannot scroll, or when it then does not stand whole
 // inside the window and on top there.
 constexpr std::string_view kReach = R"JS(
-    const root = document.querySelector(arguments[0]);
+    const [selector, textsAndControls] = arguments;
+    const root = document.querySelector(selector);
     if (!root) return null;
     const boxOf = (element) => {
       const box = element.getBoundingClientRect();
@@ -24,7 +27,7 @@ constexpr std::string_view kReach = R"JS(
     };
     const userScrolls = (element) => /auto|scroll/.test(getComputedStyle(element).overflowY + getComputedStyle(element).overflowX);
     const outOfReach = [];
-    for (const part of root.querySelectorAll('h2, h3, p, label, button, input, [role=combobox], [role=checkbox], [role=menuitem], [data-title], [data-description]')) {
+    for (const part of root.querySelectorAll(textsAndControls)) {
       if (part.getClientRects().length === 0) continue;
       const ancestors = [];
       for (let element = part.parentElement; element; element = element.parentElement)
@@ -68,7 +71,7 @@ class WindowFit : public Workspace, public ::testing::WithParamInterface<std::st
 
     // Once what the selector finds has come to rest: a box measured while it slides in is off.
     // Each look waits for frames to be drawn, which is what moves an animation on.
-    void wait_until_still(const std::string& selector) const {
+    void wait_until_still(std::string_view selector) const {
         const std::string box = "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() =>"
                                 " done(JSON.stringify(document.querySelector(" + quoted(selector) +
                                 ")?.getBoundingClientRect()))));";
@@ -82,12 +85,12 @@ class WindowFit : public Workspace, public ::testing::WithParamInterface<std::st
     }
 
     // Checks the element that the selector finds, as `what`, and keeps a screenshot of it.
-    void expect_in_reach(const std::string& what, const std::string& selector) const {
+    void expect_in_reach(const std::string& what, std::string_view selector) const {
         wait_until_still(selector);
         const std::string name =
             GetParam() + " " + what + " at " + std::to_string(window_.first) + " x " +
             std::to_string(window_.second);
-        const Json found = session->execute(std::string(kReach), Json::array({selector}));
+        const Json found = session->execute(std::string(kReach), Json::array({selector, common::kTextsAndControls}));
         ASSERT_FALSE(found.is_null()) << name << ": nothing found by " << selector;
         const Json& box = found["box"];
         EXPECT_TRUE(box[0] >= 0 && box[1] >= 0 && box[2] <= window_.first && box[3] <= window_.second)
@@ -98,14 +101,14 @@ class WindowFit : public Workspace, public ::testing::WithParamInterface<std::st
 
     // The sidebar's footer buttons, by place: the labels are in the language under test.
     void press_footer_button(int index) const {
-        session->execute("document.querySelectorAll('[data-slot=sidebar-footer] button')[" + std::to_string(index) +
+        session->execute(query_all(file_list::kFooterButton) + "[" + std::to_string(index) +
                          "].click();");
     }
     void open_settings() const {
         press_footer_button(2);
-        wait_for("document.querySelector('#settings-title')", "the settings dialog");
+        wait_for(query(settings::kTitle), "the settings dialog");
     }
-    void close_with_escape(const std::string& gone) const {
+    void close_with_escape(std::string_view gone) const {
         session->press_keys({std::string(kEscapeKey)});
         wait_for("!document.querySelector(" + quoted(gone) + ")", "it closed");
     }
@@ -119,8 +122,8 @@ TEST_P(WindowFit, TheSettingsDialogWithAndWithoutItsAlert) {
     for (const auto& [width, height] : kWindowSizes) {
         size_window(width, height);
         open_settings();
-        expect_in_reach("settings", "[role=dialog]");
-        close_with_escape("[role=dialog]");
+        expect_in_reach("settings", common::kDialog);
+        close_with_escape(common::kDialog);
     }
 
     // The alert shows once saving the consent has failed: the settings file has become a folder.
@@ -129,51 +132,51 @@ TEST_P(WindowFit, TheSettingsDialogWithAndWithoutItsAlert) {
     for (const auto& [width, height] : kWindowSizes) {
         size_window(width, height);
         open_settings();
-        wait_for("(() => { const box = document.getElementById('settings-analytics'); return box && !box.disabled; })()",
+        wait_for("(() => { const box = " + query(settings::kAnalyticsSwitch) + "; return box && !box.disabled; })()",
                  "the analytics switch");
-        session->click("#settings-analytics");
-        wait_for("document.querySelector('[role=dialog] [role=alert]')", "the consent alert");
-        expect_in_reach("settings-alert", "[role=dialog]");
-        close_with_escape("[role=dialog]");
+        session->click(settings::kAnalyticsSwitch);
+        wait_for(query(common::kAlertInDialog), "the consent alert");
+        expect_in_reach("settings-alert", common::kDialog);
+        close_with_escape(common::kDialog);
     }
 }
 
 TEST_P(WindowFit, TheCardsSheetsPanelsAndNoticesInTheSmallestWindow) {
     size_window(800, 600);
     session->press_keys({std::string(kF1Key)});
-    wait_for("document.querySelector('[data-slot=help-sheet]')", "the help sheet");
-    expect_in_reach("help", "[data-slot=help-sheet]");
+    wait_for(query(help::kSheet), "the help sheet");
+    expect_in_reach("help", help::kSheet);
     // Its first button replays the welcome.
-    session->execute("document.querySelector('[data-slot=help-sheet] button').click();");
-    wait_for("document.querySelector('[data-slot=welcome-dialog]')", "the welcome card");
-    expect_in_reach("welcome", "[data-slot=welcome-dialog]");
-    session->execute("document.querySelectorAll('[data-slot=welcome-dialog] button')[1].click();");
-    wait_for("!document.querySelector('[data-slot=welcome-dialog]')", "the welcome card closed");
+    session->execute(query(help::kSheetButton) + ".click();");
+    wait_for(query(onboarding::kWelcomeCard), "the welcome card");
+    expect_in_reach("welcome", onboarding::kWelcomeCard);
+    session->execute(query_all(onboarding::kWelcomeCardButton) + "[1].click();");
+    wait_for("!" + query(onboarding::kWelcomeCard), "the welcome card closed");
 
     queue_dialog_answers(Json::array({Json::array({kLakeRide, kFitRun})}));
     press_footer_button(0);
     wait_for_rows(2);
     shown_stats();
-    session->click("main header [data-slot=popover-trigger]");
-    wait_for("document.querySelector('[data-slot=metadata-panel]')", "the metadata panel");
-    expect_in_reach("metadata", "[data-slot=popover-content]");
-    close_with_escape("[data-slot=metadata-panel]");
+    session->click(metadata_panel::kOpener);
+    wait_for(query(metadata_panel::kPanel), "the metadata panel");
+    expect_in_reach("metadata", common::kPopoverContent);
+    close_with_escape(metadata_panel::kPanel);
 
-    session->click("[data-tour=export-button] button");
-    wait_for("document.querySelector('[role=menu]')", "the export menu");
-    expect_in_reach("export", "[role=menu]");
-    close_with_escape("[role=menu]");
+    session->click(workspace::kExportButton);
+    wait_for(query(common::kMenu), "the export menu");
+    expect_in_reach("export", common::kMenu);
+    close_with_escape(common::kMenu);
 
-    session->click("[data-tour-tool=merge] button");
-    session->click("[data-sidebar=menu-item]:nth-child(1) [data-sidebar=menu-button]");
-    wait_for("document.querySelector('[data-slot=merge-summary]')", "the merge preview");
-    expect_in_reach("merge", "[data-slot=merge-panel]");
+    session->click(toolbar::tool_button("merge"));
+    session->click(file_list::row_button_at(1));
+    wait_for(query(merge::kSummary), "the merge preview");
+    expect_in_reach("merge", merge::kPanel);
 
     // The notice of a file that is gone, with its long description.
     queue_dialog_answers(Json::array({Json::array({(harness.scratch() / "gone.gpx").string()})}));
     press_footer_button(0);
-    wait_for("document.querySelector('[data-sonner-toast] [data-description]')", "the notice");
-    expect_in_reach("notice", "[data-sonner-toast]");
+    wait_for(query(notice::kWithDescription), "the notice");
+    expect_in_reach("notice", notice::kNotification);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowFit, ::testing::Values("en", "de", "fr", "es"),

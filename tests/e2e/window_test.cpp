@@ -15,6 +15,8 @@
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 std::vector<std::string> embedded_paths() {
     std::ifstream list(COBBLESTRAND_EMBEDDED_LIST);
     std::vector<std::string> paths;
@@ -34,7 +36,7 @@ TEST_F(Program, ShowsTheEmbeddedPageAndLoadsALazyChunk) {
     // A module that the entry page does not load itself, fetched on demand like the front end's
     // updater client.
     const std::string entry = session->execute(
-        "return document.querySelector('script[type=module]').getAttribute('src');");
+        "return " + query(document::kEntryModuleScript) + ".getAttribute('src');");
     std::string lazy;
     for (const std::string& path : embedded_paths()) {
         // The analytics library only when nothing else is loaded on demand.
@@ -206,7 +208,7 @@ TEST_F(Workspace, TheContextMenuHasNoNavigationAndTextFieldsKeepTheirEditing) {
     };
     right_click("#field");
     right_click("#link");
-    right_click("#root");
+    right_click(document::kRoot);
     Json menus;
     for (int attempt = 0; attempt < 100 && (menus = invoke("test_seam:context_menus")["value"]).size() < 3; ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "page_elements.h"
 #include "program_fixture.h"
 
 namespace cobblestrand::e2e {
@@ -56,32 +57,32 @@ class Workspace : public Program {
     std::string page_text() const { return session->execute("return document.body.innerText;"); }
 
     // The selected track's title.
-    std::string title() const { return session->execute("return document.querySelector('main h1')?.innerText ?? null;"); }
+    std::string title() const {
+        return session->execute("return " + page::query(page::workspace::kTrackTitle) + "?.innerText ?? null;");
+    }
     void wait_for_rows(std::size_t count) const {
-        wait_for("document.querySelectorAll('[data-sidebar=menu-button]').length === " + std::to_string(count),
+        wait_for(page::query_all(page::file_list::kRowButton) + ".length === " + std::to_string(count),
                  std::to_string(count) + " file rows");
     }
     // The statistics once the selected track's points are drawn.
     std::string shown_stats() const {
-        return wait_for(
-            "!document.querySelector('[data-slot=workspace-loading]') && "
-            "document.querySelector('[data-tour=stats-bar]')?.innerText.trim()",
-            "the statistics");
+        return wait_for("!" + page::query(page::workspace::kLoading) + " && " + page::query(page::workspace::kStatsBar) +
+                            "?.innerText.trim()",
+                        "the statistics");
     }
     // The tooltip of a toolbar button, shown under the pointer once the button is enabled.
     std::string toolbar_tooltip(std::string_view button) const {
         const Json box = wait_for(
-            "(() => { const b = document.querySelector(\"[data-slot=editing-toolbar] button[aria-label='" +
-                std::string(button) +
-                "']\"); if (!b || b.disabled) return null; const r = b.getBoundingClientRect();"
+            "(() => { const b = " + page::query(page::toolbar::button(button)) +
+                "; if (!b || b.disabled) return null; const r = b.getBoundingClientRect();"
                 " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
             "an enabled " + std::string(button));
         session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}},
                                               {{"type", "pointerMove"}, {"x", box[0]}, {"y", box[1]}, {"duration", 0}}}));
         const std::string text =
-            wait_for("document.querySelector('[data-slot=tooltip-content]')?.innerText.trim()", "the tooltip");
+            wait_for(page::query(page::common::kTooltip) + "?.innerText.trim()", "the tooltip");
         session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}}}));
-        wait_for("!document.querySelector('[data-slot=tooltip-content]')", "the tooltip gone");
+        wait_for("!" + page::query(page::common::kTooltip), "the tooltip gone");
         return text;
     }
 
@@ -156,7 +157,7 @@ class Workspace : public Program {
     // A button (or a menu item) whose visible text or accessible label contains `name`, once it
     // can be pressed: a busy page may enable it only a moment after what enables it was typed.
     void click_button(std::string_view name) const {
-        click_found("[...document.querySelectorAll('button, [role=menuitem]')].find((e) => ((e.innerText || '').includes(" +
+        click_found("[..." + page::query_all(page::common::kButtonOrMenuItem) + "].find((e) => ((e.innerText || '').includes(" +
                         quoted(name) + ") || e.getAttribute('aria-label') === " + quoted(name) +
                         ") && !e.disabled && e.getAttribute('aria-disabled') !== 'true' && !e.hasAttribute('data-disabled'))",
                     "the button " + std::string(name));
@@ -167,7 +168,7 @@ class Workspace : public Program {
     // notification not yet marked mounted stands still where it starts, and a click then does not
     // press its button.
     void click_notification_button(std::string_view name) const {
-        wait_for("[...document.querySelectorAll('[data-sonner-toast][data-mounted=true]')].some((toast) => "
+        wait_for("[..." + page::query_all(page::notice::kMounted) + "].some((toast) => "
                  "toast.innerText.includes(" + quoted(name) + ") && toast.getAnimations({ subtree: true }).length === 0)",
                  "the notification with " + std::string(name) + " in place");
         click_button(name);
@@ -176,9 +177,9 @@ class Workspace : public Program {
     // The close button of the sidebar row of the file called `name`.
     void close_file_row(std::string_view name) const {
         const Json element = wait_for(
-            "[...document.querySelectorAll('[data-sidebar=menu-item]')].find((row) => "
-            "row.querySelector('[data-sidebar=menu-button]').innerText.includes(" +
-                quoted(name) + "))?.querySelector('[data-slot=file-close]')",
+            "[..." + page::query_all(page::file_list::kRow) + "].find((row) => row.querySelector(" +
+                page::script_text(page::file_list::kRowButton) + ").innerText.includes(" + quoted(name) +
+                "))?.querySelector(" + page::script_text(page::file_list::kRowCloseButton) + ")",
             "the close button of " + std::string(name));
         // Invisible until the pointer is over the row; a click still reaches it.
         session->execute("arguments[0].click();", Json::array({element}));
@@ -186,17 +187,19 @@ class Workspace : public Program {
 
     // The texts of the sidebar's file rows, in order.
     Json file_rows() const {
-        return session->execute(
-            "return [...document.querySelectorAll('[data-sidebar=menu-button]')].map((b) => b.innerText.trim());");
+        return session->execute("return [..." + page::query_all(page::file_list::kRowButton) +
+                                "].map((b) => b.innerText.trim());");
     }
 
     // The notifications on screen, the newest first, as "title | description".
     Json notifications() const {
         return session->execute(R"JS(
-            return [...document.querySelectorAll('[data-sonner-toast]')].map((toast) =>
-              [toast.querySelector('[data-title]')?.innerText, toast.querySelector('[data-description]')?.innerText]
+            const [notices, title, description] = arguments;
+            return [...document.querySelectorAll(notices)].map((toast) =>
+              [toast.querySelector(title)?.innerText, toast.querySelector(description)?.innerText]
                 .filter(Boolean).join(' | '));
-        )JS");
+        )JS",
+                                Json::array({page::notice::kNotification, page::notice::kTitle, page::notice::kDescription}));
     }
 
     // The text of a notification that contains `part`, once one has been shown: notifications are
@@ -234,11 +237,12 @@ class Workspace : public Program {
     // once for each page, so again after the page has started afresh.
     void record_notifications() const {
         session->execute(R"JS(
+            const notices = arguments[0];
             if (window.__shownNotifications) return;
             const shown = (window.__shownNotifications = []);
             const lastText = new WeakMap();
             const record = () => {
-              for (const toast of document.querySelectorAll('[data-sonner-toast]')) {
+              for (const toast of document.querySelectorAll(notices)) {
                 const text = toast.innerText.trim();
                 if (text && lastText.get(toast) !== text) {
                   lastText.set(toast, text);
@@ -248,7 +252,8 @@ class Workspace : public Program {
             };
             new MutationObserver(record).observe(document.documentElement, { childList: true, subtree: true, characterData: true });
             record();
-        )JS");
+        )JS",
+                         Json::array({page::notice::kNotification}));
     }
 };
 

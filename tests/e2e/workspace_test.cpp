@@ -9,6 +9,8 @@
 namespace cobblestrand::e2e {
 namespace {
 
+using namespace page;
+
 const std::string kGpxRide = real_file("gpx/cerknicko-jezero.gpx");
 const std::string kUntimedGpx = real_file("gpx/cerknicko-without-times.gpx");
 const std::string kFitRun = real_file("fit/garmin-fenix-5-run.fit");
@@ -16,7 +18,7 @@ const std::string kFitRun = real_file("fit/garmin-fenix-5-run.fit");
 class WorkspaceFlow : public Workspace {
   protected:
     std::string stats() const {
-        return wait_for("document.querySelector('[data-tour=stats-bar]')?.innerText.trim()", "the statistics");
+        return wait_for(query(workspace::kStatsBar) + "?.innerText.trim()", "the statistics");
     }
     Json dialog_requests() const { return invoke("test_seam:dialog_requests")["value"]; }
 };
@@ -41,7 +43,7 @@ TEST_F(WorkspaceFlow, ImportsByTheDialogAndByADropAndShowsEachTracksStatistics) 
     // A drop: only the track file of it is imported, and it becomes the selected one.
     invoke("test_seam:drop_files", {{"paths", {kUntimedGpx, real_file("MANIFEST.md")}}});
     wait_for_rows(3);
-    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[2].dataset.active === 'true'",
+    wait_for(query_all(file_list::kRowButton) + "[2].dataset.active === 'true'",
              "the dropped file selected");
     // Only a few of its points have a time.
     EXPECT_EQ(stats(), "Distance\n4.6 km\nDuration\n00:57\nElevation\n260 m\nActivity\nUnknown");
@@ -50,11 +52,11 @@ TEST_F(WorkspaceFlow, ImportsByTheDialogAndByADropAndShowsEachTracksStatistics) 
 
     // Ctrl+B folds the sidebar to its rail and opens it again.
     session->press_keys({std::string(kControlKey), "b"});
-    wait_for("document.querySelector('[data-slot=sidebar][data-state=collapsed]')", "the folded sidebar");
+    wait_for(query(file_list::kFoldedSidebar), "the folded sidebar");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its 200 ms transition
     save_screenshot("workspace-sidebar-rail");
     session->press_keys({std::string(kControlKey), "b"});
-    wait_for("document.querySelector('[data-slot=sidebar][data-state=expanded]')", "the open sidebar");
+    wait_for(query(file_list::kOpenSidebar), "the open sidebar");
 
     // F1 is taken by the page, whatever has the focus.
     session->execute(R"JS(
@@ -107,7 +109,7 @@ TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
     queue_dialog_answers(Json::array({Json::array({fit_out})}));
     click_button("Export");
     click_button("FIT (.fit)");
-    wait_for("document.querySelector('[data-sonner-toast]')", "the export's notification");
+    wait_for(query(notice::kNotification), "the export's notification");
     EXPECT_EQ(notifications(), Json::array({"File exported successfully"}));
     const Json save = dialog_requests().back();
     EXPECT_EQ(save["kind"], "save");
@@ -120,8 +122,8 @@ TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
     EXPECT_EQ(asked.back(), (Json{{"reveal", {fit_out}}}));
 
     // The untimed track as GPX: written, with one warning per untimed point.
-    session->click("[data-sidebar=menu-item]:nth-child(1) [data-sidebar=menu-button]");
-    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[0].dataset.active === 'true'", "the untimed track");
+    session->click(file_list::row_button_at(1));
+    wait_for(query_all(file_list::kRowButton) + "[0].dataset.active === 'true'", "the untimed track");
     stats();
     const std::string gpx_out = (harness.documents_folder() / "untimed.gpx").string();
     queue_dialog_answers(Json::array({Json::array({gpx_out})}));
@@ -130,7 +132,7 @@ TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
     // Its text and, however many warnings, its size within the window's, read at once (it may still
     // be sliding in).
     const Json shown = wait_for(
-        "(() => { const toast = [...document.querySelectorAll('[data-sonner-toast]')].find((t) => t.innerText.includes('warnings'));"
+        "(() => { const toast = [..." + query_all(notice::kNotification) + "].find((t) => t.innerText.includes('warnings'));"
         " if (!toast) return null; const r = toast.getBoundingClientRect();"
         " return { text: toast.innerText, height: r.height, window: innerHeight }; })()",
         "the warnings");
@@ -147,8 +149,8 @@ TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
     queue_dialog_answers(Json::array({Json::array({fit_out, gpx_out})}));
     click_button("Import");
     wait_for_rows(4);
-    session->click("[data-sidebar=menu-item]:nth-child(3) [data-sidebar=menu-button]");
-    wait_for("document.querySelectorAll('[data-sidebar=menu-button]')[2].dataset.active === 'true'", "the FIT file");
+    session->click(file_list::row_button_at(3));
+    wait_for(query_all(file_list::kRowButton) + "[2].dataset.active === 'true'", "the FIT file");
     const std::string fit_stats = stats();
     // Same distance and duration as the ride it was written from.
     EXPECT_EQ(fit_stats.substr(0, fit_stats.find("Elevation")), ride_stats.substr(0, ride_stats.find("Elevation")))
@@ -241,7 +243,7 @@ TEST_F(WorkspaceFlow, AFileThatCannotBeImportedSaysWhy) {
     queue_dialog_answers(
         Json::array({Json::array({real_file("fit/activity-unexpected-eof.fit"), missing})}));
     click_button("Import GPX or FIT Files");
-    wait_for("document.querySelectorAll('[data-sonner-toast]').length === 2", "two notifications");
+    wait_for(query_all(notice::kNotification) + ".length === 2", "two notifications");
     // The newest on top.
     EXPECT_EQ(notifications(),
               Json::array({"Failed to import file | The file is unavailable or access has expired. Use Import "
@@ -294,19 +296,21 @@ TEST_F(WorkspaceFlow, AHugeTrackNameIsShownAndRememberedShortened) {
 TEST_F(WorkspaceFlow, AHeldShortcutTogglesOnce) {
     // Every change of the sidebar's state and of the help sheet's, as the page shows them.
     session->execute(R"JS(
-        const shown = () => document.querySelector('[data-slot=sidebar]').dataset.state + ' ' +
-          (document.querySelector('[data-slot=help-sheet][data-state=open]') ? 'help' : 'no help');
+        const [sidebar, openHelpSheet] = arguments;
+        const shown = () => document.querySelector(sidebar).dataset.state + ' ' +
+          (document.querySelector(openHelpSheet) ? 'help' : 'no help');
         window.states = [shown()];
         new MutationObserver(() => { if (shown() !== states.at(-1)) states.push(shown()); })
           .observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-state'] });
         window.repeats = 0;
         window.addEventListener('keydown', (event) => { if (event.repeat) repeats += 1; }, true);
-    )JS");
+    )JS",
+                     Json::array({file_list::kSidebar, help::kOpenSheet}));
     const XDisplay screen(harness.display());
     screen.hold_keys_in_program_window({"Control_L", "b"}, 1500);
-    wait_for("document.querySelector('[data-slot=sidebar]').dataset.state === 'collapsed'", "the folded sidebar");
+    wait_for(query(file_list::kSidebar) + ".dataset.state === 'collapsed'", "the folded sidebar");
     screen.hold_keys_in_program_window({"F1"}, 1500);
-    wait_for("document.querySelector('[data-slot=help-sheet][data-state=open]')", "the help sheet");
+    wait_for(query(help::kOpenSheet), "the help sheet");
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_GT(session->execute("return repeats;").get<int>(), 10) << "the keys were not held long enough to repeat";
     EXPECT_EQ(session->execute("return states;"),
@@ -326,11 +330,11 @@ TEST_F(WorkspaceFlow, TheSelectedNewRowIsInViewAfterAnImport) {
     wait_for("innerWidth === 800 && innerHeight === 600", "the smallest window");
     const auto selected_row_in_list = [this] {
         return session->execute(R"JS(
-            const row = document.querySelector('[data-sidebar=menu-button][data-active=true]').getBoundingClientRect();
-            const list = document.querySelector('[data-sidebar=content]').getBoundingClientRect();
-            const footer = document.querySelector('[data-sidebar=footer]').getBoundingClientRect();
-            return row.top >= list.top && row.bottom <= list.bottom && row.bottom <= footer.top;
-        )JS");
+            const [selectedRow, list, footer] =
+              [...arguments].map((selector) => document.querySelector(selector).getBoundingClientRect());
+            return selectedRow.top >= list.top && selectedRow.bottom <= list.bottom && selectedRow.bottom <= footer.top;
+        )JS",
+                                Json::array({file_list::kSelectedRowButton, file_list::kList, file_list::kFooter}));
     };
     const std::vector<std::string> rides = {
         "gpx/Mojstrovka.gpx", "gpx/cerknicko-jezero.gpx", "gpx/cerknicko-without-times.gpx",
@@ -343,15 +347,15 @@ TEST_F(WorkspaceFlow, TheSelectedNewRowIsInViewAfterAnImport) {
     click_button("Import GPX or FIT Files");
     wait_for_rows(rides.size());
     shown_stats();
-    EXPECT_GT(session->execute("const list = document.querySelector('[data-sidebar=content]');"
+    EXPECT_GT(session->execute("const list = " + query(file_list::kList) + ";"
                                "return list.scrollHeight - list.clientHeight;").get<int>(), 100)
         << "the rows fit the list without scrolling";
-    EXPECT_EQ(session->execute("return document.querySelectorAll('[data-sidebar=menu-button]')[9].dataset.active;"), "true");
+    EXPECT_EQ(session->execute("return " + query_all(file_list::kRowButton) + "[9].dataset.active;"), "true");
     EXPECT_EQ(selected_row_in_list(), true);
     save_screenshot("workspace-import-selected-row");
 
     // Back at the top, one more ride: the list scrolls down to it again.
-    session->execute("document.querySelector('[data-sidebar=content]').scrollTop = 0;");
+    session->execute(query(file_list::kList) + ".scrollTop = 0;");
     queue_dialog_answers(Json::array({Json::array({kGpxRide})}));
     click_button("Import");
     wait_for_rows(rides.size() + 1);
