@@ -14,21 +14,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "page_elements.h"
+#include "track_files.h"
 #include "window_bench.h"
 
 namespace {
 
-using cobblestrand::bench::decimal;
 using cobblestrand::bench::Harness;
 using cobblestrand::bench::Json;
 namespace page = cobblestrand::e2e::page;
@@ -37,25 +34,24 @@ namespace page = cobblestrand::e2e::page;
 std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
     const std::filesystem::path path = folder / ("channels-" + std::to_string(points) + ".gpx");
     if (std::filesystem::exists(path)) return path;
-    std::ofstream out(path);
-    out << cobblestrand::bench::gpx_opening("Channel ride");
-    for (int n = 0; n < points; ++n) {
-        const int seconds = n % 60, minutes = (n / 60) % 60, hours = n / 3600;
-        char time[64];
-        std::snprintf(time, sizeof time, "2024-05-%02dT%02d:%02d:%02dZ", 1 + hours / 24, hours % 24, minutes,
-                      seconds);
+    cobblestrand::e2e::TrackShape shape;
+    shape.name = "Channel ride";
+    shape.points = static_cast<std::size_t>(points);
+    shape.point = [](std::size_t second) {
+        const double n = static_cast<double>(second);
         const double wave = std::sin(n / 700.0);
-        out << "<trkpt lat=\"" << decimal(46.0 + n * 4.5e-5) << "\" lon=\"" << decimal(7.0 + 2e-5 * std::sin(n / 300.0))
-            << "\"><ele>" << decimal(std::round((500.0 + 80.0 * wave + 5.0 * std::sin(n / 13.0)) * 10) / 10)
-            << "</ele><time>" << time << "</time><extensions><gpxtpx:TrackPointExtension><gpxtpx:atemp>"
-            << decimal(std::round((18.0 + 3.0 * std::sin(n / 5000.0)) * 10) / 10) << "</gpxtpx:atemp><gpxtpx:hr>"
-            << 130 + static_cast<int>(20 * wave) << "</gpxtpx:hr><gpxtpx:cad>"
-            << 85 + static_cast<int>(8 * std::sin(n / 50.0)) << "</gpxtpx:cad><gpxtpx:speed>"
-            << decimal(std::round((7.0 + 2.0 * std::sin(n / 400.0)) * 100) / 100) << "</gpxtpx:speed><gpxtpx:power>"
-            << 200 + static_cast<int>(60 * std::sin(n / 90.0) + 30 * std::sin(n / 7.0))
-            << "</gpxtpx:power></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
-    }
-    out << "</trkseg></trk></gpx>\n";
+        cobblestrand::e2e::MadePoint point;
+        point.lat = 46.0 + n * 4.5e-5;
+        point.lon = 7.0 + 2e-5 * std::sin(n / 300.0);
+        point.elevation = std::round((500.0 + 80.0 * wave + 5.0 * std::sin(n / 13.0)) * 10) / 10;
+        point.temperature = std::round((18.0 + 3.0 * std::sin(n / 5000.0)) * 10) / 10;
+        point.heart_rate = 130 + static_cast<int>(20 * wave);
+        point.cadence = 85 + static_cast<int>(8 * std::sin(n / 50.0));
+        point.speed = std::round((7.0 + 2.0 * std::sin(n / 400.0)) * 100) / 100;
+        point.power = 200 + static_cast<int>(60 * std::sin(n / 90.0) + 30 * std::sin(n / 7.0));
+        return point;
+    };
+    cobblestrand::e2e::write_track(path, shape);
     return path;
 }
 
@@ -110,32 +106,6 @@ const std::string kTimeHover = R"JS(
     next();
 )JS";
 
-// VmRSS and VmHWM of the web process that the program started, in MB.
-std::pair<double, double> web_process_memory(pid_t program) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const std::size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) continue;
-        const std::string name = line.substr(open + 1, close - open - 1);
-        pid_t parent = -1;
-        const std::string rest = line.substr(close + 4);
-        std::from_chars(rest.data(), rest.data() + rest.size(), parent);
-        if (parent != program || name.rfind("WebKitWebProces", 0) != 0) continue;
-        std::ifstream status(entry.path() / "status");
-        double rss = 0, peak = 0;
-        for (std::string key; status >> key;) {
-            double kb = 0;
-            if (key == "VmRSS:") status >> kb, rss = kb / 1024;
-            if (key == "VmHWM:") status >> kb, peak = kb / 1024;
-        }
-        return {rss, peak};
-    }
-    return {0, 0};
-}
-
 void ChartsOfADroppedTrack(benchmark::State& state) {
     Harness harness(COBBLESTRAND_E2E_PROGRAM);
     harness.seed_setting("onboarding.json", R"({"completed": true})");
@@ -158,9 +128,9 @@ void ChartsOfADroppedTrack(benchmark::State& state) {
         to_data += data - dropped;
         to_charts += charts - data;
         longest = std::max(longest, frames["longest"].get<double>());
-        const auto [now_rss, now_peak] = web_process_memory(harness.program_pid());
-        rss += now_rss;
-        peak = std::max(peak, now_peak);
+        const auto memory = cobblestrand::bench::web_process_memory(harness);
+        rss += static_cast<double>(memory.now_kib) / 1024;
+        peak = std::max(peak, static_cast<double>(memory.peak_kib) / 1024);
         const Json times = session->execute_async(kTimeHover);
         first_hover += times.empty() ? 0 : times[0].get<double>();
         for (const Json& time : times) {

@@ -4,18 +4,15 @@
 //   longest_frame_ms:   the longest gap between two animation frames during that time
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 #include <string>
 
 #include "page_elements.h"
+#include "track_files.h"
 #include "window_bench.h"
 
 namespace {
 
-using cobblestrand::bench::decimal;
 using cobblestrand::bench::Harness;
 using cobblestrand::bench::Json;
 namespace page = cobblestrand::e2e::page;
@@ -23,18 +20,18 @@ namespace page = cobblestrand::e2e::page;
 // A timed ride with elevation and heart rate, one point a second.
 std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
     const std::filesystem::path path = folder / ("ride-" + std::to_string(points) + ".gpx");
-    std::ofstream out(path);
-    out << cobblestrand::bench::gpx_opening("Bench ride");
-    for (int n = 0; n < points; ++n) {
-        const int seconds = n % 60, minutes = (n / 60) % 60, hours = n / 3600;
-        char time[64];
-        std::snprintf(time, sizeof time, "2024-05-01T%02d:%02d:%02dZ", hours % 24, minutes, seconds);
-        out << "<trkpt lat=\"" << decimal(46.0 + n * 1e-5) << "\" lon=\"" << decimal(7.0 + (n % 500) * 1e-5)
-            << "\"><ele>" << decimal(500.0 + (n % 1000) * 0.1) << "</ele><time>" << time
-            << "</time><extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>" << 120 + n % 40
-            << "</gpxtpx:hr></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
-    }
-    out << "</trkseg></trk></gpx>\n";
+    cobblestrand::e2e::TrackShape shape;
+    shape.name = "Bench ride";
+    shape.points = static_cast<std::size_t>(points);
+    shape.point = [](std::size_t n) {
+        cobblestrand::e2e::MadePoint point;
+        point.lat = 46.0 + static_cast<double>(n) * 1e-5;
+        point.lon = 7.0 + static_cast<double>(n % 500) * 1e-5;
+        point.elevation = 500.0 + static_cast<double>(n % 1000) * 0.1;
+        point.heart_rate = static_cast<int>(120 + n % 40);
+        return point;
+    };
+    cobblestrand::e2e::write_track(path, shape);
     return path;
 }
 

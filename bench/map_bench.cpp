@@ -22,21 +22,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "page_elements.h"
+#include "track_files.h"
 #include "window_bench.h"
 
 namespace {
 
-using cobblestrand::bench::decimal;
 using cobblestrand::bench::Harness;
 using cobblestrand::bench::Json;
 namespace page = cobblestrand::e2e::page;
@@ -45,25 +42,23 @@ namespace page = cobblestrand::e2e::page;
 std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
     const std::filesystem::path path = folder / ("winding-" + std::to_string(points) + ".gpx");
     if (std::filesystem::exists(path)) return path;
-    std::ofstream out(path);
-    out << cobblestrand::bench::gpx_opening("Winding ride");
     double lat = 46.0, lon = 7.0;
-    for (int n = 0; n < points; ++n) {
-        const int seconds = n % 60, minutes = (n / 60) % 60, hours = n / 3600;
-        char time[64];
-        std::snprintf(time, sizeof time, "2024-05-%02dT%02d:%02d:%02dZ", 1 + hours / 24 % 28, hours % 24, minutes,
-                      seconds);
+    cobblestrand::e2e::TrackShape shape;
+    shape.name = "Winding ride";
+    shape.points = static_cast<std::size_t>(points);
+    shape.point = [&lat, &lon](std::size_t second) {
+        const double n = static_cast<double>(second);
         const double heading = 2.5 * std::sin(n / 2000.0) + n / 9000.0;
         lat += 4.5e-5 * std::cos(heading);
         lon += 6.5e-5 * std::sin(heading);
-        out << "<trkpt lat=\"" << decimal(std::round(lat * 1e7) / 1e7) << "\" lon=\""
-            << decimal(std::round(lon * 1e7) / 1e7) << "\"><ele>"
-            << decimal(std::round((500.0 + 300.0 * std::sin(n / 5000.0) + 5.0 * std::sin(n / 13.0)) * 10) / 10)
-            << "</ele><time>" << time << "</time><extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>"
-            << 130 + static_cast<int>(25 * std::sin(n / 700.0))
-            << "</gpxtpx:hr></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
-    }
-    out << "</trkseg></trk></gpx>\n";
+        cobblestrand::e2e::MadePoint point;
+        point.lat = std::round(lat * 1e7) / 1e7;
+        point.lon = std::round(lon * 1e7) / 1e7;
+        point.elevation = std::round((500.0 + 300.0 * std::sin(n / 5000.0) + 5.0 * std::sin(n / 13.0)) * 10) / 10;
+        point.heart_rate = 130 + static_cast<int>(25 * std::sin(n / 700.0));
+        return point;
+    };
+    cobblestrand::e2e::write_track(path, shape);
     return path;
 }
 
@@ -207,32 +202,6 @@ const std::string kRecolour = R"JS(
     requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done(performance.now() - started), 0)));
 )JS";
 
-// VmRSS and VmHWM of the web process that the program started, in MB.
-std::pair<double, double> web_process_memory(pid_t program) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const std::size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) continue;
-        pid_t parent = -1;
-        const std::string rest = line.substr(close + 4);
-        std::from_chars(rest.data(), rest.data() + rest.size(), parent);
-        if (parent != program || line.substr(open + 1, close - open - 1).rfind("WebKitWebProces", 0) != 0) continue;
-        std::ifstream status(entry.path() / "status");
-        double rss = 0, peak = 0;
-        for (std::string key; status >> key;) {
-            double kb = 0;
-            if (key == "VmRSS:") status >> kb, rss = kb / 1024;
-            if (key == "VmHWM:") status >> kb, peak = kb / 1024;
-        }
-        return {rss, peak};
-    }
-    return {0, 0};
-}
-
 void MapOfADroppedTrack(benchmark::State& state) {
     Harness harness(COBBLESTRAND_E2E_PROGRAM);
     harness.seed_setting("onboarding.json", R"({"completed": true})");
@@ -294,9 +263,9 @@ void MapOfADroppedTrack(benchmark::State& state) {
         pan += panned["time"].get<double>();
         pan_frame = std::max(pan_frame, panned["longest"].get<double>());
         recolour += session->execute_async(kRecolour).get<double>();
-        const auto [now_rss, now_peak] = web_process_memory(harness.program_pid());
-        rss += now_rss;
-        peak = std::max(peak, now_peak);
+        const auto memory = cobblestrand::bench::web_process_memory(harness);
+        rss += static_cast<double>(memory.now_kib) / 1024;
+        peak = std::max(peak, static_cast<double>(memory.peak_kib) / 1024);
         // The same track dropped again: the map and the charts draw once more, their code now
         // loaded, so that the time is the drawing's own.
         session->execute("window.benchAgain = true;");

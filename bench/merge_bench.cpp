@@ -20,20 +20,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "page_elements.h"
+#include "track_files.h"
 #include "window_bench.h"
 
 namespace {
 
-using cobblestrand::bench::decimal;
 using cobblestrand::bench::Harness;
 using cobblestrand::bench::Json;
 namespace page = cobblestrand::e2e::page;
@@ -43,25 +40,28 @@ namespace page = cobblestrand::e2e::page;
 // asked, heart rate.
 std::filesystem::path write_ride(const std::filesystem::path& path, const std::string& name, int points,
                                  int first_second, bool heart_rate) {
-    std::ofstream out(path);
-    out << cobblestrand::bench::gpx_opening(name);
     double lat = 46.0, lon = 7.0;
-    for (int n = 0; n < first_second + points; ++n) {
-        const double heading = 2.5 * std::sin(n / 2000.0) + n / 9000.0;
-        lat += 4.5e-5 * std::cos(heading);
-        lon += 6.5e-5 * std::sin(heading);
-        if (n < first_second) continue;
-        char time[64];
-        std::snprintf(time, sizeof time, "2024-05-%02dT%02d:%02d:%02dZ", 1 + n / 86400, n / 3600 % 24, n / 60 % 60,
-                      n % 60);
-        out << "<trkpt lat=\"" << decimal(std::round(lat * 1e7) / 1e7) << "\" lon=\""
-            << decimal(std::round(lon * 1e7) / 1e7) << "\"><ele>"
-            << decimal(std::round((500.0 + 300.0 * std::sin(n / 5000.0)) * 10) / 10) << "</ele><time>" << time
-            << "</time><extensions><gpxtpx:TrackPointExtension>";
-        if (heart_rate) out << "<gpxtpx:hr>" << 130 + static_cast<int>(25 * std::sin(n / 700.0)) << "</gpxtpx:hr>";
-        out << "<gpxtpx:cad>" << 80 + n % 15 << "</gpxtpx:cad></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
-    }
-    out << "</trkseg></trk></gpx>\n";
+    int walked = 0;
+    cobblestrand::e2e::TrackShape shape;
+    shape.name = name;
+    shape.points = static_cast<std::size_t>(points);
+    shape.first_second = static_cast<std::size_t>(first_second);
+    shape.point = [&](std::size_t second) {
+        const int n = static_cast<int>(second);
+        for (; walked <= n; ++walked) {
+            const double heading = 2.5 * std::sin(walked / 2000.0) + walked / 9000.0;
+            lat += 4.5e-5 * std::cos(heading);
+            lon += 6.5e-5 * std::sin(heading);
+        }
+        cobblestrand::e2e::MadePoint point;
+        point.lat = std::round(lat * 1e7) / 1e7;
+        point.lon = std::round(lon * 1e7) / 1e7;
+        point.elevation = std::round((500.0 + 300.0 * std::sin(n / 5000.0)) * 10) / 10;
+        point.cadence = 80 + n % 15;
+        if (heart_rate) point.heart_rate = 130 + static_cast<int>(25 * std::sin(n / 700.0));
+        return point;
+    };
+    cobblestrand::e2e::write_track(path, shape);
     return path;
 }
 

@@ -5,11 +5,11 @@
 // The import refuses tracks above the program's limit; the largest size here is that limit.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
-#include <fstream>
+#include <cstdint>
 #include <string>
 
 #include "page_elements.h"
+#include "process_memory.h"
 #include "track_files.h"
 #include "window_bench.h"
 
@@ -21,20 +21,8 @@ namespace page = cobblestrand::e2e::page;
 
 // The peak resident size of the page's web processes together, in MiB.
 double page_peak_mib(const Harness& harness) {
-    long kib = 0;
-    for (const pid_t pid : harness.web_process_pids()) {
-        char number[16];
-        const std::string folder(number, std::to_chars(number, number + sizeof number, pid).ptr);
-        std::ifstream status("/proc/" + folder + "/status");
-        for (std::string line; std::getline(status, line);) {
-            // "VmHWM:\t  123456 kB"
-            if (!line.starts_with("VmHWM:")) continue;
-            const std::size_t digits = line.find_first_of("0123456789");
-            long value = 0;
-            if (digits != std::string::npos) std::from_chars(line.data() + digits, line.data() + line.size(), value);
-            kib += value;
-        }
-    }
+    std::uint64_t kib = 0;
+    for (const pid_t pid : harness.web_process_pids()) kib += cobblestrand::bench::resident_memory(pid).peak_kib;
     return static_cast<double>(kib) / 1024.0;
 }
 

@@ -19,20 +19,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "page_elements.h"
+#include "track_files.h"
 #include "window_bench.h"
 
 namespace {
 
-using cobblestrand::bench::decimal;
 using cobblestrand::bench::Harness;
 using cobblestrand::bench::Json;
 using cobblestrand::bench::Session;
@@ -44,26 +41,24 @@ constexpr int kSpikeEvery = 1000;
 // thousandth point lies a kilometre off the line, as a GPS glitch does.
 std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
     const std::filesystem::path path = folder / ("glitchy-" + std::to_string(points) + ".gpx");
-    std::ofstream out(path);
-    out << cobblestrand::bench::gpx_opening("Glitchy ride");
     double lat = 46.0, lon = 7.0;
-    for (int n = 0; n < points; ++n) {
-        const int seconds = n % 60, minutes = (n / 60) % 60, hours = n / 3600;
-        char time[64];
-        std::snprintf(time, sizeof time, "2024-05-%02dT%02d:%02d:%02dZ", 1 + hours / 24 % 28, hours % 24, minutes,
-                      seconds);
+    cobblestrand::e2e::TrackShape shape;
+    shape.name = "Glitchy ride";
+    shape.points = static_cast<std::size_t>(points);
+    shape.point = [&lat, &lon](std::size_t second) {
+        const double n = static_cast<double>(second);
         const double heading = 2.5 * std::sin(n / 2000.0) + n / 9000.0;
         lat += 4.5e-5 * std::cos(heading);
         lon += 6.5e-5 * std::sin(heading);
-        const double off = n % kSpikeEvery == kSpikeEvery / 2 ? 0.01 : 0.0;
-        out << "<trkpt lat=\"" << decimal(std::round((lat + off) * 1e7) / 1e7) << "\" lon=\""
-            << decimal(std::round(lon * 1e7) / 1e7) << "\"><ele>"
-            << decimal(std::round((500.0 + 300.0 * std::sin(n / 5000.0) + 5.0 * std::sin(n / 13.0)) * 10) / 10)
-            << "</ele><time>" << time << "</time><extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>"
-            << 130 + static_cast<int>(25 * std::sin(n / 700.0))
-            << "</gpxtpx:hr></gpxtpx:TrackPointExtension></extensions></trkpt>\n";
-    }
-    out << "</trkseg></trk></gpx>\n";
+        const double off = static_cast<int>(second) % kSpikeEvery == kSpikeEvery / 2 ? 0.01 : 0.0;
+        cobblestrand::e2e::MadePoint point;
+        point.lat = std::round((lat + off) * 1e7) / 1e7;
+        point.lon = std::round(lon * 1e7) / 1e7;
+        point.elevation = std::round((500.0 + 300.0 * std::sin(n / 5000.0) + 5.0 * std::sin(n / 13.0)) * 10) / 10;
+        point.heart_rate = 130 + static_cast<int>(25 * std::sin(n / 700.0));
+        return point;
+    };
+    cobblestrand::e2e::write_track(path, shape);
     return path;
 }
 

@@ -1,36 +1,23 @@
-// What the benchmarks of the real window share: numbers written as a GPX file wants them, the
-// file's opening, a program whose page listens to drops, files dropped on it through the test
-// seam, and the wait for what the page reports.
+// What the benchmarks of the real window share: a program whose page listens to drops, files
+// dropped on it through the test seam, the wait for what the page reports, and the memory of the
+// page's web process.
 #pragma once
 
-#include <charconv>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
+#include "process_memory.h"
 
 namespace cobblestrand::bench {
 
 using e2e::Harness;
 using e2e::Json;
 using e2e::Session;
-
-inline std::string decimal(double value) {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-// A GPX 1.1 file up to the opening of its track's one segment.
-inline std::string gpx_opening(std::string_view track_name) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
-           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-           "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
-           "<trk><name>" +
-           std::string(track_name) + "</name><trkseg>\n";
-}
 
 // The program, started once its page listens to drops: a drop before that goes unseen.
 inline std::unique_ptr<Session> start_for_drops(const Harness& harness) {
@@ -60,6 +47,13 @@ inline Json poll(const Session& session, std::string_view expression, int second
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return nullptr;
+}
+
+// The resident memory of the program's first web process, the one that shows its page; zeros
+// while there is none.
+inline ResidentMemory web_process_memory(const Harness& harness) {
+    const std::vector<pid_t> pids = harness.web_process_pids();
+    return pids.empty() ? ResidentMemory{} : resident_memory(pids.front());
 }
 
 }  // namespace cobblestrand::bench

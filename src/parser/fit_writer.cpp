@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "model/geo.h"
-#include "parser/fit/base_type.h"
 #include "parser/fit/encoder.h"
 #include "parser/fit/profile.h"
 #include "parser/fit_writer_fields.h"
@@ -112,6 +111,90 @@ std::int32_t semicircles(double degrees) {
     return static_cast<std::int32_t>(std::min(rounded, 2147483646.0));
 }
 
+using fit::FieldProfile;
+
+// The fields that the writer fills, each looked up once in the profile by its name there.
+struct FileIdFields {
+    const FieldProfile &type, &manufacturer, &product, &time_created;
+};
+struct DeviceInfoFields {
+    const FieldProfile &timestamp, &device_index, &manufacturer, &product, &product_name;
+};
+struct SportFields {
+    const FieldProfile &sport, &sub_sport, &name;
+};
+struct EventFields {
+    const FieldProfile &timestamp, &event, &event_type;
+};
+struct RecordFields {
+    const FieldProfile &timestamp, &position_lat, &position_long, &distance, &enhanced_altitude,
+        &enhanced_speed, &heart_rate, &cadence, &power, &temperature;
+};
+// What a lap and the session both hold.
+struct TotalsFields {
+    const FieldProfile &message_index, &timestamp, &start_time, &total_elapsed_time,
+        &total_timer_time, &total_distance;
+};
+struct SessionFields {
+    TotalsFields totals;
+    const FieldProfile &sport, &sub_sport, &first_lap_index, &num_laps;
+};
+struct ActivityFields {
+    const FieldProfile &timestamp, &total_timer_time, &num_sessions, &type;
+};
+struct WrittenFields {
+    FileIdFields file_id;
+    DeviceInfoFields device_info;
+    SportFields sport;
+    EventFields event;
+    RecordFields record;
+    TotalsFields lap;
+    SessionFields session;
+    ActivityFields activity;
+};
+
+const WrittenFields& written_fields() {
+    static const WrittenFields fields = [] {
+        auto fields_of = [](std::uint16_t message) {
+            return [message](std::string_view name) -> const FieldProfile& {
+                return profile_field(message, name);
+            };
+        };
+        const auto file_id = fields_of(messages::kFileId);
+        const auto device_info = fields_of(messages::kDeviceInfo);
+        const auto sport = fields_of(messages::kSport);
+        const auto event = fields_of(messages::kEvent);
+        const auto record = fields_of(messages::kRecord);
+        const auto lap = fields_of(messages::kLap);
+        const auto session = fields_of(messages::kSession);
+        const auto activity = fields_of(messages::kActivity);
+        auto totals = [](const auto& in) {
+            return TotalsFields{in("message_index"),    in("timestamp"),
+                                in("start_time"),       in("total_elapsed_time"),
+                                in("total_timer_time"), in("total_distance")};
+        };
+        return WrittenFields{
+            .file_id = {file_id("type"), file_id("manufacturer"), file_id("product"),
+                        file_id("time_created")},
+            .device_info = {device_info("timestamp"), device_info("device_index"),
+                            device_info("manufacturer"), device_info("product"),
+                            device_info("product_name")},
+            .sport = {sport("sport"), sport("sub_sport"), sport("name")},
+            .event = {event("timestamp"), event("event"), event("event_type")},
+            .record = {record("timestamp"), record("position_lat"), record("position_long"),
+                       record("distance"), record("enhanced_altitude"), record("enhanced_speed"),
+                       record("heart_rate"), record("cadence"), record("power"),
+                       record("temperature")},
+            .lap = totals(lap),
+            .session = {totals(session), session("sport"), session("sub_sport"),
+                        session("first_lap_index"), session("num_laps")},
+            .activity = {activity("timestamp"), activity("total_timer_time"),
+                         activity("num_sessions"), activity("type")},
+        };
+    }();
+    return fields;
+}
+
 // The fields of one message in a fixed-capacity list (no message has more than ten), so that
 // writing a record allocates nothing. The first field that fails its range check is kept as the message's error; the
 // fields after it are checked no further.
@@ -144,39 +227,34 @@ private:
     std::optional<error::AppError> error_;
 };
 
-fit::Field uint8(std::uint8_t number, std::uint8_t value) {
-    fit::Field field{number, fit::base_types::kUint8, {}};
-    field.bytes.push_back(static_cast<char>(value));
-    return field;
-}
-
 Result<void> write_record(fit::Encoder& encoder, const model::TrackPoint& point,
                           std::uint32_t fit_time, double distance) {
     if (!valid_position(point)) {
         return fail(error("A track point has invalid GPS coordinates"));
     }
+    const RecordFields& record = written_fields().record;
     Fields fields;
-    fields.add(uint32(fit::kTimestampField, fit_time));
-    fields.add(sint32(0, semicircles(point.lat)));
-    fields.add(sint32(1, semicircles(point.lon)));
-    fields.add(scaled(5, "distance", distance, 100.0, 0.0));
+    fields.add(integer(record.timestamp, fit_time));
+    fields.add(integer(record.position_lat, static_cast<std::uint32_t>(semicircles(point.lat))));
+    fields.add(integer(record.position_long, static_cast<std::uint32_t>(semicircles(point.lon))));
+    fields.add(scaled(record.distance, "distance", distance));
     if (point.elevation.has_value()) {
-        fields.add(scaled(78, "elevation", *point.elevation, 5.0, 500.0));
+        fields.add(scaled(record.enhanced_altitude, "elevation", *point.elevation));
     }
     if (point.speed.has_value()) {
-        fields.add(scaled(73, "speed", *point.speed, 1000.0, 0.0));
+        fields.add(scaled(record.enhanced_speed, "speed", *point.speed));
     }
     if (point.heart_rate.has_value()) {
-        fields.add(sensor8(3, *point.heart_rate, "heart rate"));
+        fields.add(sensor8(record.heart_rate, *point.heart_rate, "heart rate"));
     }
     if (point.cadence.has_value()) {
-        fields.add(sensor8(4, *point.cadence, "cadence"));
+        fields.add(sensor8(record.cadence, *point.cadence, "cadence"));
     }
     if (point.power.has_value()) {
         if (*point.power == 65535) {
             fields.refuse(error("Power is outside the FIT range"));
         }
-        fields.add(uint16(7, *point.power));
+        fields.add(integer(record.power, *point.power));
     }
     if (point.temperature.has_value()) {
         const double rounded = std::round(*point.temperature);
@@ -184,9 +262,7 @@ Result<void> write_record(fit::Encoder& encoder, const model::TrackPoint& point,
             fields.refuse(error("Temperature is outside the FIT range"));
         } else {
             const auto degrees = static_cast<std::int8_t>(rounded);
-            fit::Field field{13, fit::base_types::kSint8, {}};
-            field.bytes.push_back(static_cast<char>(degrees));
-            fields.add(std::move(field));
+            fields.add(integer(record.temperature, static_cast<std::uint8_t>(degrees)));
         }
     }
     if (fields.error().has_value()) {
@@ -230,9 +306,30 @@ std::size_t estimated_data_size(const model::UnifiedTrack& track) {
     return size;
 }
 
+// The values that a lap and the session both hold.
+struct Totals {
+    std::uint16_t message_index;
+    std::uint32_t start_time;
+    std::uint32_t end_time;
+    double elapsed_seconds;
+    double timer_seconds;
+    double distance;
+};
+
+void add_totals(Fields& fields, const TotalsFields& profile, const Totals& totals) {
+    fields.add(integer(profile.message_index, totals.message_index));
+    fields.add(integer(profile.timestamp, totals.end_time));
+    fields.add(integer(profile.start_time, totals.start_time));
+    fields.add(scaled(profile.total_elapsed_time, "elapsed time", totals.elapsed_seconds));
+    fields.add(scaled(profile.total_timer_time, "timer time", totals.timer_seconds));
+    fields.add(scaled(profile.total_distance, "distance", totals.distance));
+}
+
 void write_timer_event(fit::Encoder& encoder, std::uint32_t fit_time, std::uint8_t event_type) {
-    const fit::Field fields[] = {uint32(fit::kTimestampField, fit_time), byte(0, kEventTimer),
-                                 byte(1, event_type)};
+    const EventFields& event = written_fields().event;
+    const fit::Field fields[] = {integer(event.timestamp, fit_time),
+                                 integer(event.event, kEventTimer),
+                                 integer(event.event_type, event_type)};
     encoder.message(messages::kEvent, fields);
 }
 
@@ -253,20 +350,24 @@ Result<std::string> write_fit(const model::UnifiedTrack& track) {
 
     fit::Encoder encoder;
     encoder.reserve(estimated_data_size(track));
+    const WrittenFields& profile = written_fields();
     {
-        const fit::Field file_id[] = {byte(0, kFileTypeActivity),
-                                      uint16(1, kManufacturerDevelopment), uint16(2, 0),
-                                      uint32(4, first_time)};
+        const FileIdFields& id = profile.file_id;
+        const fit::Field file_id[] = {
+            integer(id.type, kFileTypeActivity), integer(id.manufacturer, kManufacturerDevelopment),
+            integer(id.product, 0), integer(id.time_created, first_time)};
         encoder.message(messages::kFileId, file_id);
-        const fit::Field device_info[] = {uint32(fit::kTimestampField, first_time), uint8(0, 0),
-                                          uint16(2, kManufacturerDevelopment), uint16(4, 0),
-                                          string(27, "Cobblestrand").value()};
+        const DeviceInfoFields& device = profile.device_info;
+        const fit::Field device_info[] = {
+            integer(device.timestamp, first_time), integer(device.device_index, 0),
+            integer(device.manufacturer, kManufacturerDevelopment), integer(device.product, 0),
+            string(device.product_name, "Cobblestrand").value()};
         encoder.message(messages::kDeviceInfo, device_info);
         Fields sport;
-        sport.add(byte(0, codes.sport));
-        sport.add(byte(1, codes.sub_sport));
+        sport.add(integer(profile.sport.sport, codes.sport));
+        sport.add(integer(profile.sport.sub_sport, codes.sub_sport));
         if (track.metadata.name.has_value()) {
-            sport.add(string(3, *track.metadata.name));
+            sport.add(string(profile.sport.name, *track.metadata.name));
         }
         if (sport.error().has_value()) {
             return fail(*sport.error());
@@ -303,30 +404,29 @@ Result<std::string> write_fit(const model::UnifiedTrack& track) {
 
     const double elapsed_seconds = static_cast<double>(last_time - first_time);
     const double timer = static_cast<double>(timer_seconds);
+    const Totals totals{0, first_time, last_time, elapsed_seconds, timer, distance};
     Fields lap;
-    lap.add(uint16(fit::kMessageIndexField, 0));
-    lap.add(uint32(fit::kTimestampField, last_time));
-    lap.add(uint32(2, first_time));
-    lap.add(scaled(7, "elapsed time", elapsed_seconds, 1000.0, 0.0));
-    lap.add(scaled(8, "timer time", timer, 1000.0, 0.0));
-    lap.add(scaled(9, "distance", distance, 100.0, 0.0));
+    add_totals(lap, profile.lap, totals);
     if (lap.error().has_value()) {
         return fail(*lap.error());
     }
     encoder.message(messages::kLap, lap.view());
 
-    Fields session = lap;
-    session.add(byte(5, codes.sport));
-    session.add(byte(6, codes.sub_sport));
-    session.add(uint16(25, 0));
-    session.add(uint16(26, 1));
+    const SessionFields& session_fields = profile.session;
+    Fields session;
+    add_totals(session, session_fields.totals, totals);
+    session.add(integer(session_fields.sport, codes.sport));
+    session.add(integer(session_fields.sub_sport, codes.sub_sport));
+    session.add(integer(session_fields.first_lap_index, 0));
+    session.add(integer(session_fields.num_laps, 1));
     encoder.message(messages::kSession, session.view());
 
+    const ActivityFields& activity_fields = profile.activity;
     Fields activity;
-    activity.add(uint32(fit::kTimestampField, last_time));
-    activity.add(scaled(0, "timer time", timer, 1000.0, 0.0));
-    activity.add(uint16(1, 1));
-    activity.add(byte(2, kActivityTypeManual));
+    activity.add(integer(activity_fields.timestamp, last_time));
+    activity.add(scaled(activity_fields.total_timer_time, "timer time", timer));
+    activity.add(integer(activity_fields.num_sessions, 1));
+    activity.add(integer(activity_fields.type, kActivityTypeManual));
     if (activity.error().has_value()) {
         return fail(*activity.error());
     }

@@ -5,63 +5,50 @@
 #include "parser/fit/base_type.h"
 
 namespace cobblestrand::parser::fit_writer {
-namespace {
-
-fit::Field little_endian(std::uint8_t number, std::uint8_t base_type, std::uint64_t value,
-                         std::size_t size) {
-    char bytes[8];
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-    return fit::Field{number, base_type, std::string(bytes, size)};
-}
-
-}  // namespace
 
 error::AppError error(std::string message) {
     return error::AppError::export_failure(std::move(message));
 }
 
-fit::Field byte(std::uint8_t number, std::uint8_t value) {
-    return little_endian(number, fit::base_types::kEnum, value, 1);
+const fit::FieldProfile& profile_field(std::uint16_t message, std::string_view name) {
+    return *fit::message_profile(message).field_named(name);
 }
 
-fit::Field uint16(std::uint8_t number, std::uint16_t value) {
-    return little_endian(number, fit::base_types::kUint16, value, 2);
+fit::Field integer(const fit::FieldProfile& field, std::uint64_t bits) {
+    const std::size_t size = fit::base_type_of(field.base_type).size;
+    char bytes[8];
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+    return fit::Field{field.number, field.base_type, std::string(bytes, size)};
 }
 
-fit::Field uint32(std::uint8_t number, std::uint32_t value) {
-    return little_endian(number, fit::base_types::kUint32, value, 4);
-}
-
-fit::Field sint32(std::uint8_t number, std::int32_t value) {
-    return little_endian(number, fit::base_types::kSint32, static_cast<std::uint32_t>(value), 4);
-}
-
-Result<fit::Field> string(std::uint8_t number, std::string_view text) {
+Result<fit::Field> string(const fit::FieldProfile& field, std::string_view text) {
     if (text.size() > 254 || text.find('\0') != std::string_view::npos) {
         return fail(
             error("FIT names must be at most 254 UTF-8 bytes and contain no null characters"));
     }
-    fit::Field field{number, fit::base_types::kString, std::string(text)};
-    field.bytes.push_back('\0');
-    return field;
+    fit::Field written{field.number, field.base_type, std::string(text)};
+    written.bytes.push_back('\0');
+    return written;
 }
 
-Result<fit::Field> sensor8(std::uint8_t number, std::uint16_t value, std::string_view value_name) {
+Result<fit::Field> sensor8(const fit::FieldProfile& field, std::uint16_t value,
+                           std::string_view value_name) {
     if (value > 254) {
         return fail(error(std::string(value_name) + " is outside the FIT range (0\u2013254)"));
     }
-    return little_endian(number, fit::base_types::kUint8, value, 1);
+    return integer(field, value);
 }
 
-Result<fit::Field> scaled(std::uint8_t number, std::string_view value_name, double value,
-                          double scale, double offset) {
-    const double stored = std::round((value + offset) * scale);
-    if (!std::isfinite(stored) || stored < 0.0 || stored >= 4294967295.0) {
+Result<fit::Field> scaled(const fit::FieldProfile& field, std::string_view value_name,
+                          double value) {
+    const double stored = std::round((value + field.offset) * field.scale);
+    const double invalid = static_cast<double>(fit::base_type_of(field.base_type).invalid);
+    if (!std::isfinite(stored) || stored < 0.0 || stored >= invalid) {
         return fail(error(std::string(value_name) + " is outside the FIT range"));
     }
-    return little_endian(number, fit::base_types::kUint32, static_cast<std::uint32_t>(stored), 4);
+    return integer(field, static_cast<std::uint64_t>(stored));
 }
 
 }  // namespace cobblestrand::parser::fit_writer

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "webdriver.h"
 
@@ -23,9 +24,9 @@ void append_fixed(std::string& out, double value, int fraction_digits) {
     out.append(text, end);
 }
 
-// 2024-05-01T06:00:00Z plus `seconds`.
+// 2024-05-01T00:00:00Z plus `seconds`.
 void append_time(std::string& out, std::size_t seconds) {
-    const std::size_t since_midnight = 6 * 3600 + seconds;
+    const std::size_t since_midnight = seconds;
     auto two_digits = [&out](std::size_t value) {
         out.push_back(static_cast<char>('0' + value / 10));
         out.push_back(static_cast<char>('0' + value % 10));
@@ -54,45 +55,148 @@ void append_time(std::string& out, std::size_t seconds) {
     out.push_back('Z');
 }
 
-}  // namespace
+void append_decimal(std::string& out, double value, std::optional<int> fraction_digits) {
+    if (fraction_digits.has_value()) {
+        append_fixed(out, value, *fraction_digits);
+    } else {
+        append_number(out, value);
+    }
+}
 
-void write_long_ride(const std::filesystem::path& path, std::size_t points) {
-    std::ofstream file(path, std::ios::binary);
-    std::string out =
+// <tag>value</tag>, and the end of its line when every element has a line of its own.
+void append_element(std::string& out, std::string_view tag, std::string_view line_end,
+                    auto&& append_value) {
+    out.push_back('<');
+    out.append(tag);
+    out.push_back('>');
+    append_value();
+    out.append("</");
+    out.append(tag);
+    out.push_back('>');
+    out.append(line_end);
+}
+
+void append_point(std::string& out, const TrackShape& shape, const MadePoint& point,
+                  std::size_t second, std::string_view line_end) {
+    out.append("<trkpt lat=\"");
+    append_decimal(out, point.lat, shape.position_digits);
+    out.append("\" lon=\"");
+    append_decimal(out, point.lon, shape.position_digits);
+    out.append("\">");
+    out.append(line_end);
+    if (point.elevation.has_value()) {
+        append_element(out, "ele", line_end,
+                       [&] { append_decimal(out, *point.elevation, shape.elevation_digits); });
+    }
+    append_element(out, "time", line_end, [&] { append_time(out, second); });
+    const bool point_extension = point.temperature.has_value() || point.heart_rate.has_value() ||
+                                 point.cadence.has_value() || point.speed.has_value();
+    if (point_extension || point.power.has_value()) {
+        out.append("<extensions>");
+        out.append(line_end);
+        if (point.power.has_value()) {
+            append_element(out, "power", line_end, [&] { append_number(out, *point.power); });
+        }
+        if (point_extension) {
+            out.append("<gpxtpx:TrackPointExtension>");
+            out.append(line_end);
+            auto append_channel = [&](std::string_view tag, const auto& value) {
+                if (value.has_value()) {
+                    append_element(out, tag, line_end, [&] { append_number(out, *value); });
+                }
+            };
+            append_channel("gpxtpx:atemp", point.temperature);
+            append_channel("gpxtpx:hr", point.heart_rate);
+            append_channel("gpxtpx:cad", point.cadence);
+            append_channel("gpxtpx:speed", point.speed);
+            out.append("</gpxtpx:TrackPointExtension>");
+            out.append(line_end);
+        }
+        out.append("</extensions>");
+        out.append(line_end);
+    }
+    out.append("</trkpt>\n");
+}
+
+// Makes the document in `out`, handing it to `flush` (when given) each time it has grown past a
+// mebibyte and once more at its end.
+void make_document(const TrackShape& shape, std::string& out,
+                   const std::function<void(std::string&)>& flush) {
+    const std::string_view line_end = shape.element_per_line ? "\n" : "";
+    out.append(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<gpx creator=\"Cobblestrand tests\" version=\"1.1\" "
         "xmlns=\"http://www.topografix.com/GPX/1/1\" "
         "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
-        "<trk><name>Long ride</name><trkseg>\n";
-    for (std::size_t i = 0; i < points; ++i) {
-        const double step = static_cast<double>(i);
-        out.append("<trkpt lat=\"");
-        append_fixed(out, 46.0 + step * 1.3e-6, 7);
-        out.append("\" lon=\"");
-        append_fixed(out, 14.0 + step * 1.7e-6, 7);
-        out.append("\"><ele>");
-        append_fixed(out, 300.0 + static_cast<double>(i % 700) * 0.2, 1);
-        out.append("</ele><time>");
-        append_time(out, i);
-        out.append("</time><extensions><power>");
-        append_number(out, 150 + i % 200);
-        out.append("</power><gpxtpx:TrackPointExtension><gpxtpx:atemp>");
-        append_number(out, 18 + i % 9);
-        out.append("</gpxtpx:atemp><gpxtpx:hr>");
-        append_number(out, 110 + i % 60);
-        out.append("</gpxtpx:hr><gpxtpx:cad>");
-        append_number(out, 70 + i % 30);
-        out.append("</gpxtpx:cad></gpxtpx:TrackPointExtension></extensions></trkpt>\n");
-        if (out.size() > (1 << 20)) {
-            file << out;
+        "<trk>");
+    out.append(line_end);
+    append_element(out, "name", line_end, [&] { out.append(shape.name); });
+    out.append("<trkseg>\n");
+    for (std::size_t i = 0; i < shape.points; ++i) {
+        if (i > 0 && shape.points_per_segment > 0 && i % shape.points_per_segment == 0) {
+            out.append("</trkseg>");
+            out.append(line_end);
+            out.append("<trkseg>\n");
+        }
+        const std::size_t second = shape.first_second + i;
+        append_point(out, shape, shape.point(second), second, line_end);
+        if (flush && out.size() > (1 << 20)) {
+            flush(out);
             out.clear();
         }
     }
-    out.append("</trkseg></trk>\n</gpx>\n");
-    file << out;
+    out.append("</trkseg>");
+    out.append(line_end);
+    out.append("</trk>\n</gpx>\n");
+    if (flush) {
+        flush(out);
+        out.clear();
+    }
+}
+
+}  // namespace
+
+std::string track_document(const TrackShape& shape) {
+    std::string out;
+    make_document(shape, out, nullptr);
+    return out;
+}
+
+void write_track(const std::filesystem::path& path, const TrackShape& shape) {
+    std::ofstream file(path, std::ios::binary);
+    std::string out;
+    make_document(shape, out, [&file](std::string& part) { file << part; });
     if (!file) {
         throw WebDriverError("cannot write " + path.string());
     }
+}
+
+TrackShape long_ride(std::size_t points) {
+    constexpr std::size_t kStart = 6 * 3600;
+    TrackShape shape;
+    shape.name = "Long ride";
+    shape.points = points;
+    shape.first_second = kStart;
+    shape.position_digits = 7;
+    shape.elevation_digits = 1;
+    shape.point = [](std::size_t second) {
+        const std::size_t i = second - kStart;
+        const double step = static_cast<double>(i);
+        MadePoint point;
+        point.lat = 46.0 + step * 1.3e-6;
+        point.lon = 14.0 + step * 1.7e-6;
+        point.elevation = 300.0 + static_cast<double>(i % 700) * 0.2;
+        point.temperature = static_cast<double>(18 + i % 9);
+        point.heart_rate = static_cast<int>(110 + i % 60);
+        point.cadence = static_cast<int>(70 + i % 30);
+        point.power = static_cast<int>(150 + i % 200);
+        return point;
+    };
+    return shape;
+}
+
+void write_long_ride(const std::filesystem::path& path, std::size_t points) {
+    write_track(path, long_ride(points));
 }
 
 }  // namespace cobblestrand::e2e

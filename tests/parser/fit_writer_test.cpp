@@ -115,6 +115,53 @@ TEST(FitWriter, WritesOneFileWithAHeaderAndCrcsOfItsOwn) {
     EXPECT_EQ(file.sequence, "+0 +23 +12 +21 +20 +21 +19 +18 +34");
 }
 
+// Every byte of one small file: a named ride of two segments whose points change their set of
+// channels, so that each message kind, a definition per layout and both CRCs are pinned. Any change
+// here is a change of the files that users export.
+TEST(FitWriter, WritesTheSameBytesForTheSameTrack) {
+    model::TrackPoint full = at(46.0, 14.0, "2024-05-01T10:00:00Z");
+    full.elevation = 301.2;
+    full.speed = 4.5;
+    full.heart_rate = 121;
+    full.cadence = 85;
+    full.power = 230;
+    full.temperature = -3.0;
+    model::TrackPoint elevation_only = at(46.0005, 14.0007, "2024-05-01T10:00:05Z");
+    elevation_only.elevation = 302.4;
+    model::TrackPoint again = full;
+    again.lat = 46.001;
+    again.lon = 14.0014;
+    again.timestamp = utc("2024-05-01T10:00:20Z");
+    model::UnifiedTrack track = track_of({{full, elevation_only}, {again}});
+    track.metadata.name = "Loop";
+    track.metadata.activity_type = "Ride";
+    constexpr std::string_view kExpected =
+        "0e203408e40100002e464954a514400000000004000100010284020284040486"
+        "0004ff000000a0c69440400000170005fd04860001020202840402841b0d0700"
+        "a0c6944000ff000000436f62626c65737472616e64004000000c000300010001"
+        "01000305070002004c6f6f7000400000150003fd048600010001010000a0c694"
+        "40000040000014000afd04860004850104850504864e04864904860301020401"
+        "020702840d010100a0c69440610bb6204a9ff40900000000a60f000094110000"
+        "7955e600fd400000140005fd04860004850104850504864e048600a5c69440ae"
+        "22b620e9bff4094b1e0000ac0f0000400000150003fd048600010001010000a5"
+        "c69440000400b4c69440000040000014000afd04860004850104850504864e04"
+        "864904860301020401020702840d010100b4c69440fb39b62089e0f4094b1e00"
+        "00a60f0000941100007955e600fd400000150003fd048600010001010000b4c6"
+        "94400004400000130006fe0284fd0486020486070486080486090486000000b4"
+        "c69440a0c69440204e0000881300004b1e000040000012000afe0284fd048602"
+        "04860704860804860904860501000601001902841a0284000000b4c69440a0c6"
+        "9440204e0000881300004b1e0000020000000100400000220004fd0486000486"
+        "01028402010000b4c694408813000001000028c1";
+    const Decoded file = written(track);
+    std::string hex;
+    for (const char byte : file.bytes) {
+        constexpr std::string_view kDigits = "0123456789abcdef";
+        hex.push_back(kDigits[static_cast<std::uint8_t>(byte) >> 4]);
+        hex.push_back(kDigits[static_cast<std::uint8_t>(byte) & 0x0F]);
+    }
+    EXPECT_EQ(hex, kExpected);
+}
+
 TEST(FitWriter, WritesADefinitionOnlyWhereTheLayoutChanges) {
     model::TrackPoint with_heart_rate = at(46.002, 14, "2024-05-01T10:00:03Z");
     with_heart_rate.heart_rate = 120;

@@ -1,6 +1,7 @@
 // The part of the published FIT profile that this program reads and writes: the messages it
-// interprets or produces, their fields with scale, offset and components, and which fields hold
-// a time or an enumeration. Fields and messages outside it decode as plain numbers without a name.
+// interprets or produces, their fields with base type, scale, offset and components, and which
+// fields hold a time or an enumeration. Fields and messages outside it decode as plain numbers
+// without a name.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,7 @@ struct Component {
 struct FieldProfile {
     std::uint8_t number;
     std::string_view name;
+    std::uint8_t base_type;  // the base type id the profile stores it in (base_types::)
     ValueType type = ValueType::Plain;
     double scale = 1.0;  // value = stored / scale - offset
     double offset = 0.0;
