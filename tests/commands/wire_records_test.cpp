@@ -31,13 +31,15 @@ std::string ridge_gpx() {
                "</tpx2:TrackPointExtension><pwr:PowerInWatts>240</pwr:PowerInWatts></extensions></trkpt>";
     };
     return gpx_document("<trk><name>Ridge ride</name><desc>Over the ridge</desc><type>cycling</type><trkseg>" +
-                        point("46.0", "2024-06-02T08:00:00Z", "131") + point("46.001", "2024-06-02T08:00:30Z", "133") +
-                        point("46.002", "2024-06-02T08:01:00Z", "135") + point("46.05", "2024-06-02T08:01:30Z", "137") +
-                        point("46.003", "2024-06-02T08:02:00Z", "139") + point("46.004", "2024-06-02T08:02:30Z", "141") +
-                        "</trkseg></trk>");
+                        point("46.0", "2024-06-02T08:00:00Z", "131") +
+                        point("46.001", "2024-06-02T08:00:30Z", "133") +
+                        point("46.002", "2024-06-02T08:01:00Z", "135") +
+                        point("46.05", "2024-06-02T08:01:30Z", "137") +
+                        point("46.003", "2024-06-02T08:02:00Z", "139") +
+                        point("46.004", "2024-06-02T08:02:30Z", "141") + "</trkseg></trk>");
 }
 
-// Three points with heart rate only, after the ridge ride, in a second segment of their own.
+// Three points with heart rate only, an hour after the ridge ride; the last is a segment of its own.
 std::string valley_gpx() {
     auto point = [](std::string_view lat, std::string_view time) {
         return std::string(R"(<trkpt lat=")") + std::string(lat) + R"(" lon="14.51"><time>)" + std::string(time) +

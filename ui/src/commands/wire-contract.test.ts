@@ -239,7 +239,8 @@ describe('the wire records', () => {
   )
 
   it('are told apart from records that do not fit: a member missing, renamed, mistyped or extra', () => {
-    const damaged: Record<string, unknown> = { ...(answers.find((call) => call.command === 'import_file')?.answer as object) }
+    const summary = answers.find((call) => call.command === 'import_file')?.answer
+    const damaged: Record<string, unknown> = { ...(summary as object) }
     delete damaged.id
     damaged.title = damaged.name
     delete damaged.name
@@ -254,7 +255,9 @@ describe('the wire records', () => {
     ])
     expect(mergeType('Append', 'type')).toEqual(['type: "Append" is none of Sequential, Overlay'])
     expect(appError({ EditError: 'x', IoError: 'y' }, 'error')).toEqual(['error: 2 members where one belongs'])
-    expect(appError({ RangeError: 'x' }, 'error')).toEqual(['error.RangeError: none of ' + Object.keys(appErrorKinds).join(', ')])
+    expect(appError({ RangeError: 'x' }, 'error')).toEqual([
+      `error.RangeError: none of ${Object.keys(appErrorKinds).join(', ')}`,
+    ])
   })
 })
 
@@ -274,7 +277,9 @@ describe('the drag-and-drop events', () => {
     const backend = installFakeBackend()
     renderHook(() => useFileImport(() => undefined))
     await waitFor(() => expect(backend.listenerCount(DRAG_DROP_EVENT)).toBe(1))
-    const listened = backend.calls.filter((call) => call.command === 'plugin:event|listen').map((call) => call.args.event)
+    const listened = backend.calls
+      .filter((call) => call.command === 'plugin:event|listen')
+      .map((call) => call.args.event)
     expect(listened.length).toBeGreaterThan(0)
     expect(Object.values(shellEvents as Record<string, string>)).toEqual(expect.arrayContaining(listened))
   })
