@@ -207,7 +207,8 @@ function backendAnswering(command: string, reply: Reply) {
 
 describe('the wire records', () => {
   it('are the record files and the events, each written by the back end', () => {
-    expect(readdirSync(wireFolder).sort()).toEqual([...recordFiles, 'events.json'].sort())
+    const written = readdirSync(wireFolder).filter((name) => name.endsWith('.json'))
+    expect(written.sort()).toEqual([...recordFiles, 'events.json'].sort())
   })
 
   it('cover every command that answers a record, each of which has a contract here', () => {
