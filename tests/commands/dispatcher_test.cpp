@@ -51,7 +51,7 @@ TEST(Dispatcher, AnswersTheImmediateCommandsAtOnce) {
     EXPECT_EQ(another.value("claim_analytics_launch"), "false");
 }
 
-TEST(Dispatcher, EachRunsClaimAnswersTrueOnceWhateverOtherRunsDid) {
+TEST(Dispatcher, EachRunHasItsOwnLaunchToClaim) {
     AnalyticsLaunchClaim first_run;
     AnalyticsLaunchClaim second_run;
     CommandCaller first(first_run);
