@@ -8,6 +8,7 @@
 #include "config/app_context.h"
 #include "config/build_settings.h"
 #include "config/user_directories.h"
+#include "desktop/default_plugins.h"
 #include "desktop/embedded_front_end.h"
 #include "desktop/glib_main_thread.h"
 #include "desktop/gtk_dialogs.h"
