@@ -85,6 +85,8 @@ class Shell {
 #endif
     SchemeServer scheme_server_{backends_.page_files};
     BigAnswers big_answers_;
+    // Made in this order once the backends are there; the plug-ins go before the backends they
+    // were built on.
     WebKitWebView* view_ = nullptr;
     std::unique_ptr<PageNavigation> navigation_;
     ShellPlugins plugins_;
