@@ -34,7 +34,8 @@ void BM_ImportThenTrackData(benchmark::State& state) {
     double data_seconds = 0;
     double data_bytes = 0;
     for (auto _ : state) {
-        auto dispatcher = commands::create_builder({});
+        commands::AnalyticsLaunchClaim analytics_launch;
+        auto dispatcher = commands::create_dispatcher(analytics_launch, {});
         const auto start = std::chrono::steady_clock::now();
         const commands::Reply imported = call(*dispatcher, "import_file", arguments);
         const auto middle = std::chrono::steady_clock::now();

@@ -119,7 +119,8 @@ int main() {
     ReplyWriter writer;
     Outstanding outstanding;
     {
-        auto dispatcher = commands::create_builder({});
+        commands::AnalyticsLaunchClaim analytics_launch;  // one for the host's run
+        auto dispatcher = commands::create_dispatcher(analytics_launch, {});
         std::string line;
         while (!writer.failed() && std::getline(std::cin, line)) {
             if (line.empty()) {

@@ -8,6 +8,7 @@
 #include "config/app_context.h"
 #include "config/build_settings.h"
 #include "config/user_directories.h"
+#include "desktop/default_plugins.h"
 #include "desktop/embedded_front_end.h"
 #include "desktop/glib_main_thread.h"
 #include "desktop/gtk_dialogs.h"
@@ -60,9 +61,11 @@ int run(int argc, char** argv) {
     storage::StoreRegistry stores(&data_directory);
     desktop::FolderPicker folder_picker(main_thread);
     DesktopMigration migration(folder_picker, stores);
+    // The one claim of this run: the page counts a launch once, however often it loads.
+    commands::AnalyticsLaunchClaim analytics_launch;
 
-    std::unique_ptr<commands::Dispatcher> command_handler = commands::create_builder(
-        [&migration] { return storage::migrate_direct_data_reply(migration); });
+    std::unique_ptr<commands::Dispatcher> command_handler = commands::create_dispatcher(
+        analytics_launch, [&migration] { return storage::migrate_direct_data_reply(migration); });
 
     desktop::ShellBuilder builder(main_thread, stores, folder_picker);
     builder.plugin(desktop::opener_plugin())

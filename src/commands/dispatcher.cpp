@@ -1,7 +1,6 @@
 #include "commands/dispatcher.h"
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
 #include <limits>
 
@@ -19,8 +18,6 @@
 namespace cobblestrand::commands {
 
 namespace {
-
-std::atomic<bool> claimed{false};
 
 // The page's own argument objects are flat; deeper nesting is refused before parsing, which
 // recurses once per level.
@@ -99,10 +96,10 @@ Reply run_task(const TaskCommand& command, CommandContext& context, const std::s
 
 }  // namespace
 
-bool claim_analytics_launch() { return !claimed.exchange(true); }
-
-Dispatcher::Dispatcher(std::function<Reply()> migrate_direct_data, std::size_t workers)
-    : migrate_direct_data_(std::move(migrate_direct_data)),
+Dispatcher::Dispatcher(AnalyticsLaunchClaim& analytics_launch, std::function<Reply()> migrate_direct_data,
+                       std::size_t workers)
+    : analytics_launch_(analytics_launch),
+      migrate_direct_data_(std::move(migrate_direct_data)),
       columns_from_points_(std::numeric_limits<std::size_t>::max()),
       workers_(std::max<std::size_t>(workers, 2)) {}
 
@@ -119,7 +116,7 @@ bool Dispatcher::is_command(std::string_view command) {
 
 bool Dispatcher::dispatch(std::string_view command, std::string arguments_json, ReplyHandle reply) {
     if (command == "claim_analytics_launch") {
-        reply(Reply::value(claim_analytics_launch() ? "true" : "false"));
+        reply(Reply::value(analytics_launch_.claim() ? "true" : "false"));
         return true;
     }
     if (command == "self_updates_enabled") {
@@ -149,8 +146,9 @@ bool Dispatcher::dispatch(std::string_view command, std::string arguments_json, 
     return true;
 }
 
-std::unique_ptr<Dispatcher> create_builder(std::function<Reply()> migrate_direct_data) {
-    return std::make_unique<Dispatcher>(std::move(migrate_direct_data));
+std::unique_ptr<Dispatcher> create_dispatcher(AnalyticsLaunchClaim& analytics_launch,
+                                              std::function<Reply()> migrate_direct_data) {
+    return std::make_unique<Dispatcher>(analytics_launch, std::move(migrate_direct_data));
 }
 
 }  // namespace cobblestrand::commands

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/analytics_launch_claim.h"
 #include "commands/command_handler.h"
 #include "state/guarded_app_state.h"
 #include "support/thread_pool.h"
@@ -21,9 +22,11 @@ inline constexpr std::size_t kCommandWorkers = 4;
 
 class Dispatcher final : public CommandHandler {
 public:
-    // `migrate_direct_data` runs the settings import on a worker thread; without one the command
-    // is refused.
-    explicit Dispatcher(std::function<Reply()> migrate_direct_data, std::size_t workers = kCommandWorkers);
+    // `analytics_launch` answers claim_analytics_launch; it belongs to the program's run and outlives
+    // the dispatcher. `migrate_direct_data` runs the settings import on a worker thread; without
+    // one the command is refused.
+    Dispatcher(AnalyticsLaunchClaim& analytics_launch, std::function<Reply()> migrate_direct_data,
+               std::size_t workers = kCommandWorkers);
     ~Dispatcher() override;
 
     bool dispatch(std::string_view command, std::string arguments_json, ReplyHandle reply) override;
@@ -34,6 +37,7 @@ public:
 
 private:
     state::GuardedAppState state_;
+    AnalyticsLaunchClaim& analytics_launch_;
     std::function<Reply()> migrate_direct_data_;
     // The fewest points an answer of point lists needs to be answered as columns; the most a
     // size_t holds: never.
@@ -41,9 +45,7 @@ private:
     support::ThreadPool workers_;  // last: its threads end before the state goes
 };
 
-std::unique_ptr<Dispatcher> create_builder(std::function<Reply()> migrate_direct_data);
-
-// Answers claim_analytics_launch: true for the first call of the process only.
-bool claim_analytics_launch();
+std::unique_ptr<Dispatcher> create_dispatcher(AnalyticsLaunchClaim& analytics_launch,
+                                              std::function<Reply()> migrate_direct_data);
 
 }  // namespace cobblestrand::commands

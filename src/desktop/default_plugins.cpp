@@ -1,9 +1,11 @@
+// The registered plug-ins' factories; the end-to-end build points the updater at the test's server.
+#include "desktop/default_plugins.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
 
 #include "config/locale_tag.h"
-#include "desktop/shell_builder.h"
 #include "shell/http_download.h"
 #include "shell/os_plugin.h"
 #include "shell/process_plugin.h"

@@ -4,6 +4,9 @@
 #include <glib.h>
 
 #include <regex>
+#include <utility>
+
+#include "config/access_list.h"
 
 namespace cobblestrand::desktop {
 namespace {
@@ -122,9 +125,78 @@ void TestSeam::record_context_menu(const std::vector<std::string>& items) {
     context_menus_.push_back(items);
 }
 
-void TestSeam::reveal(const std::vector<std::string>& paths, Done done) {
+void TestSeam::reveal(const std::vector<std::string>& paths, shell::OpenerBackend::Done done) {
     opened_.push_back({{"reveal", paths}});
     done({});
+}
+
+std::optional<config::ServedFile> TestSeam::file(std::string_view path) {
+    if (!path.starts_with(kTilePath)) {
+        return real_files_.file(path);
+    }
+    auto png = tile(path);
+    return png ? std::optional<config::ServedFile>(
+                     config::ServedFile{std::string(path), std::move(*png), "image/png"})
+               : std::nullopt;
+}
+
+void TestSeam::send(BigAnswer answer, AnswerHandOver::Done done) {
+    if (hold_hand_overs_) {
+        held_hand_overs_.push_back({std::move(answer), std::move(done)});
+        return;
+    }
+    real_hand_over_.send(std::move(answer), [counts = hand_over_counts_, done = std::move(done)](
+                                                bool delivered, BigAnswer answer) {
+        ++(delivered ? counts->delivered : counts->refused);
+        if (delivered && answer.value.kind == commands::ReplyKind::PointColumns) {
+            ++counts->columns;
+        }
+        done(delivered, std::move(answer));
+    });
+}
+
+bool TestSeam::answer_command(std::string_view command, std::string_view arguments_json,
+                              FileDrop& drop, BigAnswers& big_answers,
+                              commands::ReplyHandle& reply) {
+    if (!command.starts_with("test_seam:")) {
+        return false;
+    }
+    const shell::Json arguments = shell::Json::parse(arguments_json, nullptr, false);
+    if (!handle_answers(command, arguments, big_answers, reply) &&
+        !handle(command, arguments, drop, reply)) {
+        reply(commands::Reply::refusal(config::not_found_text(command)));
+    }
+    return true;
+}
+
+bool TestSeam::handle_answers(std::string_view command, const shell::Json& arguments,
+                              BigAnswers& big_answers, commands::ReplyHandle& reply) {
+    if (command == "test_seam:answers_by_extension") {
+        const auto enabled = arguments.find("enabled");
+        const auto from = arguments.find("columns_from_points");
+        big_answers.use_extension(enabled == arguments.end() || *enabled != false,
+                                  from != arguments.end() && from->is_number_unsigned()
+                                      ? std::optional(from->get<std::size_t>())
+                                      : std::nullopt);
+    } else if (command == "test_seam:hold_answer_hand_overs") {
+        hold_hand_overs_ = true;
+    } else if (command == "test_seam:release_answer_hand_overs") {
+        hold_hand_overs_ = false;
+        for (HeldHandOver& held : std::exchange(held_hand_overs_, {})) {
+            send(std::move(held.answer), std::move(held.done));
+        }
+    } else if (command == "test_seam:answer_hand_overs") {
+        reply(shell::value_reply({{"parked", big_answers.parked()},
+                                  {"held", held_hand_overs_.size()},
+                                  {"delivered", hand_over_counts_->delivered},
+                                  {"refused", hand_over_counts_->refused},
+                                  {"columns", hand_over_counts_->columns}}));
+        return true;
+    } else {
+        return false;
+    }
+    reply(shell::value_reply(nullptr));
+    return true;
 }
 
 bool TestSeam::handle(std::string_view command, const shell::Json& arguments, FileDrop& drop,

@@ -40,14 +40,32 @@ TEST(Dispatcher, MatchesTheTwentyTwoNamesExactly) {
 }
 
 TEST(Dispatcher, AnswersTheImmediateCommandsAtOnce) {
-    CommandCaller caller;
+    AnalyticsLaunchClaim run;
+    CommandCaller caller(run);
     EXPECT_EQ(caller.value("claim_analytics_launch"), "true");
     EXPECT_EQ(caller.value("claim_analytics_launch", R"({"ignored":1})"), "false");
     EXPECT_EQ(caller.value("self_updates_enabled"), "true");
     EXPECT_EQ(caller.value("self_updates_enabled", "not even json"), "true");
-    // The flag belongs to the process, not to one dispatcher (a page reload keeps it).
-    CommandCaller another;
+    // The claim belongs to the run, not to one dispatcher (a page reload keeps it).
+    CommandCaller another(run);
     EXPECT_EQ(another.value("claim_analytics_launch"), "false");
+}
+
+TEST(Dispatcher, EachRunHasItsOwnLaunchToClaim) {
+    AnalyticsLaunchClaim first_run;
+    AnalyticsLaunchClaim second_run;
+    CommandCaller first(first_run);
+    CommandCaller second(second_run);
+    // Interleaved, so that a claim shared behind the dispatchers' backs shows as a second "true"
+    // missing or a "false" too early.
+    EXPECT_EQ(first.value("claim_analytics_launch"), "true");
+    EXPECT_EQ(second.value("claim_analytics_launch"), "true");
+    EXPECT_EQ(first.value("claim_analytics_launch"), "false");
+    EXPECT_EQ(second.value("claim_analytics_launch"), "false");
+    // A caller of its own stands for a run of its own.
+    CommandCaller third;
+    EXPECT_EQ(third.value("claim_analytics_launch"), "true");
+    EXPECT_EQ(third.value("claim_analytics_launch"), "false");
 }
 
 TEST(Dispatcher, RefusesBadArgumentsAsPlainTextNamingCommandAndKey) {

@@ -7,7 +7,11 @@
 namespace cobblestrand::testing {
 
 CommandCaller::CommandCaller(std::function<commands::Reply()> migrate_direct_data)
-    : dispatcher_(commands::create_builder(std::move(migrate_direct_data))) {}
+    : CommandCaller(own_analytics_launch_, std::move(migrate_direct_data)) {}
+
+CommandCaller::CommandCaller(commands::AnalyticsLaunchClaim& analytics_launch,
+                             std::function<commands::Reply()> migrate_direct_data)
+    : dispatcher_(commands::create_dispatcher(analytics_launch, std::move(migrate_direct_data))) {}
 
 commands::Reply CommandCaller::call(std::string_view command, std::string_view arguments_json) {
     auto promise = std::make_shared<std::promise<commands::Reply>>();

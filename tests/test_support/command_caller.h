@@ -11,7 +11,11 @@ namespace cobblestrand::testing {
 
 class CommandCaller {
 public:
+    // With a claim of its own, as if it were a run of the program.
     explicit CommandCaller(std::function<commands::Reply()> migrate_direct_data = {});
+    // With the claim of a run that `analytics_launch` stands for, which outlives the caller.
+    explicit CommandCaller(commands::AnalyticsLaunchClaim& analytics_launch,
+                           std::function<commands::Reply()> migrate_direct_data = {});
 
     // The reply of one call; a name the dispatcher does not take answers a refusal
     // "not taken".
@@ -23,6 +27,7 @@ public:
     commands::Dispatcher& dispatcher() { return *dispatcher_; }
 
 private:
+    commands::AnalyticsLaunchClaim own_analytics_launch_;  // before the dispatcher, which uses it
     std::unique_ptr<commands::Dispatcher> dispatcher_;
 };
 
