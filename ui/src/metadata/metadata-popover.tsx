@@ -27,7 +27,7 @@ import { ACTIVITY_TYPES, activityTypeLabel, isActivityType, type ActivityType } 
 import { localDateTimeText, StartTimeInput } from '@/metadata/start-time-input'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
-import { storeUndoState } from '@/tools/undo-state'
+import { storeUndoState } from '@/stores/undo-owner'
 
 // The undo state of an answer describes its own track. When another track has been selected
 // meanwhile, only the summary is stored: the selected track's undo state and points stay.

@@ -20,7 +20,7 @@ import { i18n } from '@/i18n/i18n'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { TOOLS, type ToolId } from '@/stores/tool-ids'
-import { canRedoNow, currentUndoKind, storeUndoState } from '@/tools/undo-state'
+import { canRedoNow, currentUndoKind, storeUndoState } from '@/stores/undo-owner'
 
 // The picks as they stand when Apply is pressed; `marked` in ascending order.
 export interface Picks {

@@ -5,8 +5,8 @@ import type { SpikeCandidate } from '@/commands/types'
 import { i18n } from '@/i18n/i18n'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
+import { storeUndoState } from '@/stores/undo-owner'
 import { currentPointList, isCurrentPointList } from '@/tools/point-list-guard'
-import { storeUndoState } from '@/tools/undo-state'
 
 // A higher sensitivity gives a lower threshold and so more candidates: 83 m/s at 0, 14 m/s at 100.
 export const maxSpeedForSensitivity = (sensitivity: number) => 83 - (sensitivity / 100) * 69

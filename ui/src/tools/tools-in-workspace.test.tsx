@@ -9,8 +9,8 @@ import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { pickPoint } from '@/stores/pick-point'
 import { installFakeBackend, ok, type CommandHandler } from '@/testing/fake-backend'
+import { editResult, undoState } from '@/testing/tool-test-kit'
 import { trackPoints, trackSummary } from '@/testing/track-fixtures'
-import { editResult, undoState } from '@/tools/tool-test-kit'
 
 // The workspace around the map and charts, not what jsdom cannot draw in them.
 vi.mock('@/map/track-map', () => ({ default: () => null }))
