@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from 'vitest'
 import { AppRoot } from '@/app/app-root'
 import { commandClient } from '@/commands/command-client'
 import type { SpikeCandidate, TrackSummary } from '@/commands/types'
-import { storeEditResult } from '@/metadata/metadata-popover'
+import { storeEditAnswer } from '@/stores/command-answers'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { pickPoint } from '@/stores/pick-point'
@@ -157,14 +157,14 @@ describe('the tools in the workspace', () => {
       'a rename',
       { update_metadata: () => ok(editResult(renamed, { can_undo: true, undo_description: 'Edit name' })) },
       () => void commandClient.updateMetadata('a', 'name', 'Lake loop').then((result) => {
-        if (result.status === 'ok') storeEditResult(result.data)
+        if (result.status === 'ok') storeEditAnswer('a', result.data, 'details')
       }),
     ],
     [
       'a shift of the times',
       { shift_timestamps: () => ok(editResult(trackSummary({ id: 'a', start_time: '2024-05-01T06:00:00Z' }))) },
       () => void commandClient.shiftTimestamps('a', -1800).then((result) => {
-        if (result.status === 'ok') storeEditResult(result.data)
+        if (result.status === 'ok') storeEditAnswer('a', result.data, 'details')
       }),
     ],
     [
