@@ -4,6 +4,7 @@ import { describe, expect, it } from 'vitest'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { pickPoint } from '@/stores/pick-point'
+import { undoKindOf, type UndoKind } from '@/stores/undo-owner'
 import { ok, type Reply } from '@/testing/fake-backend'
 import { editResult, renderTools, tooltipOf, undoState } from '@/testing/tool-test-kit'
 import { deferred, trackSummary } from '@/testing/track-fixtures'
@@ -87,5 +88,21 @@ describe('the undo state of one track', () => {
     await act(async () => refresh.resolve(ok(undoState())))
     expect(editor()).toMatchObject({ canUndo: true, undoDescription: 'Trim start (2 points)' })
     expect(await tooltipOf(undoButton())).toBe('Undo: Trim start (2 points)')
+  })
+})
+
+describe('what Undo takes back', () => {
+  const split = { part1Id: 'part_1', part2Id: 'part_2' }
+  const merge = { primaryId: 'primary', secondaryId: 'secondary', mergedId: 'merged' }
+  it.each<[string, boolean, string | null, string | null, UndoKind | null]>([
+    ['nothing without a selected track', true, null, null, null],
+    ['nothing while the stored state is another track’s', true, 'part_2', 'part_1', null],
+    ['nothing before any state was stored', true, 'merged', null, null],
+    ['the edit of a merged track with edits of its own', true, 'merged', 'merged', 'edit'],
+    ['the merge of a merged track without edits', false, 'merged', 'merged', 'merge'],
+    ['the split of either part without edits', false, 'part_2', 'part_2', 'split'],
+    ['nothing for a track of neither', false, 'other', 'other', null],
+  ])('is %s', (_, canUndo, selectedId, ownerId, kind) => {
+    expect(undoKindOf({ canUndo, pendingMergeUndo: merge, pendingSplitUndo: split }, selectedId, ownerId)).toBe(kind)
   })
 })
