@@ -9,8 +9,10 @@ import type { ChannelName, MergePreviewResult, MergeType } from '@/commands/type
 import { Button } from '@/components/ui/button'
 import { i18n } from '@/i18n/i18n'
 import { shownName } from '@/lib/track-name'
+import { storeMergeAnswer } from '@/stores/command-answers'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
+import { forgetMergePairing } from '@/stores/merge-pairing'
 
 export const PRIMARY_COLOUR = '#3b82f6'
 export const SECONDARY_COLOUR = '#f97316'
@@ -42,13 +44,6 @@ function belongsToOtherPair(preview: MergePreviewResult, primaryId: string, seco
   return pair !== undefined && (pair.primaryId !== primaryId || pair.secondaryId !== secondaryId)
 }
 
-function forgetPairing() {
-  const editor = useEditorStore.getState()
-  editor.setMergePreview(null)
-  editor.setMergeSecondaryId(null)
-  editor.setMergeType(null)
-}
-
 // Fetches the preview of the pair in the stores whenever none is held. An answer that arrives
 // after the pair or the held preview changed, or after the panel went away, is dropped.
 function usePreviewRequest() {
@@ -60,7 +55,7 @@ function usePreviewRequest() {
     if (primaryId === null || secondaryId === null) return
     // Never a track with itself: the pairing is undone and the prompt asks for another partner.
     if (primaryId === secondaryId) {
-      forgetPairing()
+      forgetMergePairing()
       return
     }
     if (preview !== null) {
@@ -108,13 +103,7 @@ async function mergePair(): Promise<void> {
     toast.error(appErrorMessage(result.error, SHOWN_ERRORS) ?? i18n.t('merge.toasts.merge_failed'))
     return
   }
-  const { merged, primary_id, secondary_id } = result.data
-  useFileListStore.getState().handleMerge(primary_id, secondary_id, merged)
-  const editor = useEditorStore.getState()
-  editor.setPendingMergeUndo({ primaryId: primary_id, secondaryId: secondary_id, mergedId: merged.id })
-  editor.incrementDataVersion()
-  forgetPairing()
-  editor.setActiveTool(null)
+  storeMergeAnswer(result.data)
   toast.success(i18n.t('merge.toasts.success'))
 }
 
@@ -199,7 +188,7 @@ export function MergePanel() {
     }
   }
   const cancel = () => {
-    forgetPairing()
+    forgetMergePairing()
     setActiveTool(null)
   }
 

@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, waitFor } from '@testing-library/react'
+import { act, fireEvent, screen } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { describe, expect, it } from 'vitest'
 import { analytics } from '@/analytics/analytics'
@@ -7,26 +7,14 @@ import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { pickPoint } from '@/stores/pick-point'
 import { appError, broken, ok, type CommandHandler, type Reply } from '@/testing/fake-backend'
-import { deferred, trackSummary } from '@/testing/track-fixtures'
-import { editResult, recordActions, renderTools, toasts, undoState } from '@/tools/tool-test-kit'
+import { editResult, recordActions, renderTools, toasts, tooltipOf, undoState } from '@/testing/tool-test-kit'
+import { trackSummary } from '@/testing/track-fixtures'
 
 const editor = () => useEditorStore.getState()
 const files = () => useFileListStore.getState()
 const settle = () => act(async () => {})
 const undoButton = () => screen.getByRole('button', { name: 'Undo' }) as HTMLButtonElement
 const redoButton = () => screen.getByRole('button', { name: 'Redo' }) as HTMLButtonElement
-
-// Opened by the focus, as from the keyboard, so that where the pointer was last does not matter.
-async function tooltipOf(button: HTMLElement): Promise<string> {
-  act(() => {
-    button.blur()
-    button.focus()
-  })
-  const text = (await screen.findByRole('tooltip')).textContent ?? ''
-  act(() => button.blur())
-  await waitFor(() => expect(screen.queryByRole('tooltip')).toBeNull())
-  return text
-}
 
 // The selected track with the given history, reported by the back end when the toolbar asks.
 function renderWithHistory(history: Partial<UndoRedoState>, commands: Record<string, CommandHandler> = {}) {
@@ -264,81 +252,5 @@ describe('the shortcuts', () => {
     fireEvent.keyDown(document.body, { key: 'z', ctrlKey: true })
     await settle()
     expect(sent('undo_edit')).toEqual([])
-  })
-})
-
-describe('the undo state of one track', () => {
-  it("drops the undo state of an answer for a track no longer selected, keeping its summary", async () => {
-    const answer = deferred<Reply>()
-    const other = trackSummary({ id: 'other' })
-    const { summary } = renderTools({
-      others: [other],
-      commands: {
-        get_undo_redo_state: (args) => ok(undoState(args.trackId === 'other' ? {} : { can_undo: true })),
-        undo_edit: () => answer.promise,
-      },
-    })
-    await settle()
-    await userEvent.click(undoButton())
-    act(() => files().selectFile('other'))
-    await settle()
-    act(() => pickPoint(1))
-    const edited = { ...summary, point_count: 2 }
-    await act(async () => answer.resolve(ok(editResult(edited, { can_undo: true, undo_description: 'Trim start (1 points)' }))))
-
-    expect(files().files).toEqual([other, edited])
-    expect(files().selectedFileId).toBe('other')
-    expect(editor()).toMatchObject({ canUndo: false, undoDescription: null, dataVersion: 0 })
-    expect(undoButton().disabled).toBe(true)
-  })
-
-  it('offers no undo until the selected track’s own state has arrived', async () => {
-    const refresh = deferred<Reply>()
-    const part2 = trackSummary({ id: 'part_2' })
-    const { backend, sent, summary: part1 } = renderTools({
-      others: [part2],
-      commands: {
-        get_undo_redo_state: (args) => (args.trackId === 'part_2' ? refresh.promise : ok(undoState({ can_undo: true }))),
-        undo_edit: (args) => ok(editResult(trackSummary({ id: String(args.trackId) }))),
-        undo_split: () => ok(editResult(trackSummary())),
-      },
-    })
-    act(() => editor().setPendingSplitUndo({ part1Id: part1.id, part2Id: 'part_2' }))
-    await settle()
-    expect(undoButton().disabled).toBe(false)
-
-    // Part 2 has edits of its own, but the stored state is still part 1's.
-    act(() => files().selectFile('part_2'))
-    await settle()
-    expect(undoButton().disabled).toBe(true)
-    fireEvent.keyDown(document.body, { key: 'z', ctrlKey: true })
-    await settle()
-    expect(backend.calls.filter((call) => call.command.startsWith('undo'))).toEqual([])
-
-    await act(async () => refresh.resolve(ok(undoState({ can_undo: true, undo_description: 'Remove 3 points' }))))
-    expect(await tooltipOf(undoButton())).toBe('Undo: Remove 3 points')
-    fireEvent.keyDown(document.body, { key: 'z', ctrlKey: true })
-    await settle()
-    expect(sent('undo_edit')).toEqual([{ trackId: 'part_2' }])
-    expect(sent('undo_split')).toEqual([])
-  })
-
-  it('keeps a newer stored state over a history answered after it', async () => {
-    const refresh = deferred<Reply>()
-    renderTools({
-      commands: {
-        get_undo_redo_state: () => refresh.promise,
-        trim_track: (args) => ok(editResult(trackSummary({ id: String(args.trackId) }), { can_undo: true, undo_description: 'Trim start (2 points)' })),
-      },
-    })
-    act(() => {
-      editor().setActiveTool('trim-start')
-      pickPoint(2)
-    })
-    await userEvent.click(screen.getByRole('button', { name: 'Apply' }))
-    await settle()
-    await act(async () => refresh.resolve(ok(undoState())))
-    expect(editor()).toMatchObject({ canUndo: true, undoDescription: 'Trim start (2 points)' })
-    expect(await tooltipOf(undoButton())).toBe('Undo: Trim start (2 points)')
   })
 })

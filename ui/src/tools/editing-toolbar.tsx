@@ -5,8 +5,8 @@ import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from '@/comp
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { useOnboardingStore } from '@/stores/onboarding-store'
+import { refreshUndoState, undoKindOf, useUndoOwner } from '@/stores/undo-owner'
 import { EDITING_TOOLS, HISTORY_ACTIONS, historyActionFor, type EditingTool } from '@/tools/editing-tools'
-import { refreshUndoState, undoKindOf, useUndoOwner } from '@/tools/undo-state'
 
 function ToolbarTooltip({ label, children }: { label: string; children: ReactNode }) {
   return (

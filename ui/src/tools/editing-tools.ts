@@ -17,10 +17,16 @@ import { commandClient } from '@/commands/command-client'
 import { runOperation } from '@/commands/run-operation'
 import type { EditResult, SplitResult } from '@/commands/types'
 import { i18n } from '@/i18n/i18n'
+import {
+  storeEditAnswer,
+  storeSplitAnswer,
+  storeUndoMergeAnswer,
+  storeUndoSplitAnswer,
+} from '@/stores/command-answers'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { TOOLS, type ToolId } from '@/stores/tool-ids'
-import { canRedoNow, currentUndoKind, storeUndoState } from '@/tools/undo-state'
+import { canRedoNow, currentUndoKind } from '@/stores/undo-owner'
 
 // The picks as they stand when Apply is pressed; `marked` in ascending order.
 export interface Picks {
@@ -118,16 +124,6 @@ export const toolById = (id: ToolId): EditingTool => EDITING_TOOLS.find((tool) =
 
 const selectedTrack = () => useFileListStore.getState().selectedFileId
 
-// An edit's answer: the summary always; the undo state, the fresh points and the ending of the
-// selection only while its track is still the one shown, as they belong to the shown track.
-function storeEdit(trackId: string, result: EditResult): boolean {
-  useFileListStore.getState().updateFile(result.summary)
-  if (selectedTrack() !== trackId) return false
-  storeUndoState(trackId, result.undo_redo)
-  useEditorStore.getState().incrementDataVersion()
-  return true
-}
-
 // Sends the active tool's edit for the picks as they stand now. Resolves once the answer has been
 // dealt with; a call that got no answer at all shows nothing.
 export async function applyTool(toolId: ToolId): Promise<void> {
@@ -149,13 +145,7 @@ export async function applyTool(toolId: ToolId): Promise<void> {
         toast.error(apply.failed())
         return
       }
-      const { original_id, part1, part2 } = result.data
-      useFileListStore.getState().handleSplit(original_id, part1, part2)
-      const after = useEditorStore.getState()
-      after.setPendingSplitUndo({ part1Id: part1.id, part2Id: part2.id })
-      after.incrementDataVersion()
-      after.clearSelection()
-      after.setActiveTool(null)
+      storeSplitAnswer(result.data)
       toast.success(apply.succeeded(picks))
       return
     }
@@ -166,12 +156,7 @@ export async function applyTool(toolId: ToolId): Promise<void> {
       toast.error(apply.failed())
       return
     }
-    if (storeEdit(trackId, result.data)) {
-      const after = useEditorStore.getState()
-      if (toolId === 'remove-points') after.clearMarkedPoints()
-      after.clearSelection()
-      after.setActiveTool(null)
-    }
+    storeEditAnswer(trackId, result.data, toolId === 'remove-points' ? 'point-removal' : 'tool')
     toast.success(apply.succeeded(picks))
   } catch {
     // No answer of the back end: recorded by runOperation, nothing to show.
@@ -194,27 +179,15 @@ export function undo(): Promise<void> {
     if (kind === 'merge') {
       const { mergedId } = editor.pendingMergeUndo!
       const result = await runOperation('undo_merge', () => commandClient.undoMerge())
-      if (result.status === 'error') return
-      useFileListStore.getState().handleUndoMerge(mergedId, result.data)
-      const after = useEditorStore.getState()
-      after.setPendingMergeUndo(null)
-      after.incrementDataVersion()
-      after.clearSelection()
+      if (result.status === 'ok') storeUndoMergeAnswer(mergedId, result.data)
     } else if (kind === 'split') {
       const { part1Id, part2Id } = editor.pendingSplitUndo!
       const result = await runOperation('undo_split', () => commandClient.undoSplit(part1Id, part2Id))
-      if (result.status === 'error') return
-      const { summary, undo_redo } = result.data
-      useFileListStore.getState().handleUndoSplit(part1Id, part2Id, summary)
-      storeUndoState(summary.id, undo_redo)
-      const after = useEditorStore.getState()
-      after.setPendingSplitUndo(null)
-      after.incrementDataVersion()
-      after.clearSelection()
+      if (result.status === 'ok') storeUndoSplitAnswer(part1Id, part2Id, result.data)
     } else if (kind === 'edit') {
       const trackId = selectedTrack()!
       const result = await runOperation('undo', () => commandClient.undoEdit(trackId))
-      if (result.status === 'ok' && storeEdit(trackId, result.data)) useEditorStore.getState().clearSelection()
+      if (result.status === 'ok') storeEditAnswer(trackId, result.data, 'undo-or-redo')
     }
   })
 }
@@ -224,7 +197,7 @@ export function redo(): Promise<void> {
     const trackId = selectedTrack()
     if (trackId === null || !canRedoNow()) return
     const result = await runOperation('redo', () => commandClient.redoEdit(trackId))
-    if (result.status === 'ok' && storeEdit(trackId, result.data)) useEditorStore.getState().clearSelection()
+    if (result.status === 'ok') storeEditAnswer(trackId, result.data, 'undo-or-redo')
   })
 }
 

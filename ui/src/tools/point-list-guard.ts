@@ -1,7 +1,7 @@
 import { useEffect } from 'react'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
-import { forgetUndoState } from '@/tools/undo-state'
+import { forgetUndoState } from '@/stores/undo-owner'
 
 // The point list that picks, marks and spike candidates index into: the selected track's. Within
 // one track, edits only take points out, and undo puts the same points back where they were; so

@@ -6,8 +6,8 @@ import type { SpikeCandidate, TrackSummary } from '@/commands/types'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { appError, broken, ok, type CommandHandler, type Reply } from '@/testing/fake-backend'
+import { editResult, recordActions, renderTools, toasts } from '@/testing/tool-test-kit'
 import { deferred, trackSummary } from '@/testing/track-fixtures'
-import { editResult, recordActions, renderTools, toasts } from '@/tools/tool-test-kit'
 
 const editor = () => useEditorStore.getState()
 const settle = () => act(async () => {})

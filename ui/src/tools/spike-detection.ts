@@ -3,10 +3,10 @@ import { commandClient } from '@/commands/command-client'
 import { runOperation } from '@/commands/run-operation'
 import type { SpikeCandidate } from '@/commands/types'
 import { i18n } from '@/i18n/i18n'
+import { storeSpikeRemovalAnswer } from '@/stores/command-answers'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { currentPointList, isCurrentPointList } from '@/tools/point-list-guard'
-import { storeUndoState } from '@/tools/undo-state'
 
 // A higher sensitivity gives a lower threshold and so more candidates: 83 m/s at 0, 14 m/s at 100.
 export const maxSpeedForSensitivity = (sensitivity: number) => 83 - (sensitivity / 100) * 69
@@ -76,14 +76,7 @@ export async function removeSpikes(): Promise<void> {
     toast.error(t('editing.toasts.spikes_remove_failed'))
     return
   }
-  useFileListStore.getState().updateFile(result.data.summary)
-  if (useFileListStore.getState().selectedFileId === trackId) {
-    storeUndoState(trackId, result.data.undo_redo)
-    const after = useEditorStore.getState()
-    after.incrementDataVersion()
-    after.clearSpikes()
-    after.setActiveTool(null)
-  }
+  storeSpikeRemovalAnswer(trackId, result.data)
   toast.success(t('editing.toasts.spikes_removed', { count: indices.length }))
 }
 

@@ -8,8 +8,8 @@ import { useFileListStore } from '@/stores/file-list-store'
 import { useOnboardingStore } from '@/stores/onboarding-store'
 import { pickPoint } from '@/stores/pick-point'
 import { appError, broken, ok, type Reply } from '@/testing/fake-backend'
+import { editResult, recordActions, renderTools, toasts } from '@/testing/tool-test-kit'
 import { deferred, trackSummary } from '@/testing/track-fixtures'
-import { editResult, recordActions, renderTools, toasts } from '@/tools/tool-test-kit'
 
 const editor = () => useEditorStore.getState()
 const files = () => useFileListStore.getState()

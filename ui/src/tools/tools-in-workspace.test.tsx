@@ -4,13 +4,13 @@ import { describe, expect, it, vi } from 'vitest'
 import { AppRoot } from '@/app/app-root'
 import { commandClient } from '@/commands/command-client'
 import type { SpikeCandidate, TrackSummary } from '@/commands/types'
-import { storeEditResult } from '@/metadata/metadata-popover'
+import { storeEditAnswer } from '@/stores/command-answers'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
 import { pickPoint } from '@/stores/pick-point'
 import { installFakeBackend, ok, type CommandHandler } from '@/testing/fake-backend'
+import { editResult, undoState } from '@/testing/tool-test-kit'
 import { trackPoints, trackSummary } from '@/testing/track-fixtures'
-import { editResult, undoState } from '@/tools/tool-test-kit'
 
 // The workspace around the map and charts, not what jsdom cannot draw in them.
 vi.mock('@/map/track-map', () => ({ default: () => null }))
@@ -157,14 +157,14 @@ describe('the tools in the workspace', () => {
       'a rename',
       { update_metadata: () => ok(editResult(renamed, { can_undo: true, undo_description: 'Edit name' })) },
       () => void commandClient.updateMetadata('a', 'name', 'Lake loop').then((result) => {
-        if (result.status === 'ok') storeEditResult(result.data)
+        if (result.status === 'ok') storeEditAnswer('a', result.data, 'details')
       }),
     ],
     [
       'a shift of the times',
       { shift_timestamps: () => ok(editResult(trackSummary({ id: 'a', start_time: '2024-05-01T06:00:00Z' }))) },
       () => void commandClient.shiftTimestamps('a', -1800).then((result) => {
-        if (result.status === 'ok') storeEditResult(result.data)
+        if (result.status === 'ok') storeEditAnswer('a', result.data, 'details')
       }),
     ],
     [

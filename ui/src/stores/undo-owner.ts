@@ -1,3 +1,5 @@
+// The owner of the undo state: which track the editor store's undo fields describe, how they are
+// stored and refreshed for it, and what Undo and Redo take back for the selected track.
 import { create } from 'zustand'
 import { commandClient } from '@/commands/command-client'
 import type { UndoRedoState } from '@/commands/types'

@@ -1,20 +1,20 @@
 // What the tests of the editing tools share: the tools as the workspace shows them over the fake
-// back end, the notifications and the order of the store actions.
-import { render } from '@testing-library/react'
+// back end, the notifications, the order of the store actions and the toolbar's tooltips.
+import { act, render, screen, waitFor } from '@testing-library/react'
 import { toast } from 'sonner'
-import { afterEach, beforeEach, vi } from 'vitest'
+import { afterEach, beforeEach, expect, vi } from 'vitest'
 import type { StoreApi } from 'zustand'
 import { analytics } from '@/analytics/analytics'
 import type { EditResult, TrackSummary, UndoRedoState } from '@/commands/types'
 import { useEditorStore } from '@/stores/editor-store'
 import { useFileListStore } from '@/stores/file-list-store'
+import { useUndoOwner } from '@/stores/undo-owner'
 import { installFakeBackend, ok, type CommandHandler } from '@/testing/fake-backend'
 import { shownTrackPoints, trackPoints, trackSummary } from '@/testing/track-fixtures'
 import { EditingToolbar } from '@/tools/editing-toolbar'
 import { usePointListGuard } from '@/tools/point-list-guard'
 import { SpikeDetectionPanel } from '@/tools/spike-detection-panel'
 import { ToolApplyPanel } from '@/tools/tool-apply-panel'
-import { useUndoOwner } from '@/tools/undo-state'
 import type { TrackPoints } from '@/track-data/track-points'
 
 export let toasts: Array<{ kind: 'success' | 'error' | 'info'; title: string }>
@@ -102,4 +102,16 @@ export function recordActions(): () => string[] {
       .flatMap(({ name, order }) => order().map((at) => ({ name, at })))
       .sort((a, b) => a.at - b.at)
       .map(({ name }) => name)
+}
+
+// Opened by the focus, as from the keyboard, so that where the pointer was last does not matter.
+export async function tooltipOf(button: HTMLElement): Promise<string> {
+  act(() => {
+    button.blur()
+    button.focus()
+  })
+  const text = (await screen.findByRole('tooltip')).textContent ?? ''
+  act(() => button.blur())
+  await waitFor(() => expect(screen.queryByRole('tooltip')).toBeNull())
+  return text
 }
