@@ -1,6 +1,7 @@
 # The web front end in ui/: built with npm into ui/dist on every build (the files that the native
-# program embeds), and tested by its unit tests (Vitest, ui.vitest) and its browser tests in
-# Chromium (ui.browser). scripts/setup installs Node.js, Chromium and the npm packages.
+# program embeds), checked by TypeScript (ui.typecheck) and ESLint (ui.lint), and tested by its unit
+# tests (Vitest, ui.vitest) and its browser tests in Chromium (ui.browser). scripts/setup installs
+# Node.js, Chromium and the npm packages.
 find_program(COBBLESTRAND_NPM npm REQUIRED)
 
 set(COBBLESTRAND_UI_DIR "${PROJECT_SOURCE_DIR}/ui")
@@ -43,12 +44,18 @@ add_custom_command(
     VERBATIM)
 add_custom_target(cobblestrand_frontend_e2e DEPENDS "${COBBLESTRAND_E2E_FRONTEND_DIST}/index.html")
 
+add_test(NAME ui.typecheck
+    COMMAND "${COBBLESTRAND_NPM}" run --silent typecheck
+    WORKING_DIRECTORY "${COBBLESTRAND_UI_DIR}")
+add_test(NAME ui.lint
+    COMMAND "${COBBLESTRAND_NPM}" run --silent lint
+    WORKING_DIRECTORY "${COBBLESTRAND_UI_DIR}")
 add_test(NAME ui.vitest
     COMMAND "${COBBLESTRAND_NPM}" run --silent test
     WORKING_DIRECTORY "${COBBLESTRAND_UI_DIR}")
 add_test(NAME ui.browser
     COMMAND "${COBBLESTRAND_NPM}" run --silent test:browser
     WORKING_DIRECTORY "${COBBLESTRAND_UI_DIR}")
-set_tests_properties(ui.vitest ui.browser PROPERTIES TIMEOUT 600 ENVIRONMENT "NO_COLOR=1")
+set_tests_properties(ui.typecheck ui.lint ui.vitest ui.browser PROPERTIES TIMEOUT 600 ENVIRONMENT "NO_COLOR=1")
 # The browser tests run three Chromiums at a time (ui/vitest.browser.config.ts).
 set_tests_properties(ui.browser PROPERTIES PROCESSORS 3)

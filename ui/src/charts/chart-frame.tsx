@@ -68,6 +68,11 @@ export function plotGeometry(
   return { ...box, xOrigin: box.left - xPerUnit * xDomain[0], xPerUnit, yOrigin, yPerUnit }
 }
 
+// The memory of a width outlives the elements that measure it.
+function rememberWidth(memory: { width: number }, width: number) {
+  memory.width = width
+}
+
 // The width of an element in whole pixels, measured before the first paint and again whenever it
 // changes. With a memory, an element made anew starts from the width that the last one measured,
 // so that its first drawing already has its size where that has not changed.
@@ -78,7 +83,7 @@ export function useElementWidth<E extends HTMLElement>(memory?: { width: number 
     const element = ref.current
     if (element === null) return
     const measured = (value: number) => {
-      if (memory) memory.width = value
+      if (memory) rememberWidth(memory, value)
       setWidth(value)
     }
     measured(Math.floor(element.getBoundingClientRect().width))

@@ -1,9 +1,10 @@
-import { useCallback, useEffect, useRef, useState } from 'react'
+import { useCallback, useEffect, useState } from 'react'
 import { toast } from 'sonner'
 import { analytics } from '@/analytics/analytics'
 import { listen, type Unlisten } from '@/bridge/events'
 import { batchFormatOf, isTrackFilePath } from '@/files/file-formats'
 import { batchOutcome, importTrackFile, type ImportOutcome } from '@/files/import-track-file'
+import { useLatest } from '@/hooks/use-latest'
 import { i18n } from '@/i18n/i18n'
 import { openFileDialog } from '@/os/dialog-plugin'
 
@@ -58,9 +59,8 @@ function dialogCancelled() {
 // Import of track files by the open dialog and by dropping them on the window.
 export function useFileImport(onImported: OnImported) {
   const [isDragging, setIsDragging] = useState(false)
-  const onImportedRef = useRef(onImported)
-  onImportedRef.current = onImported
-  const currentOnImported = useCallback(() => onImportedRef.current, [])
+  const onImportedRef = useLatest(onImported)
+  const currentOnImported = useCallback(() => onImportedRef.current, [onImportedRef])
 
   useEffect(() => {
     let mounted = true

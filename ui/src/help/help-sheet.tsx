@@ -47,6 +47,8 @@ export function HelpSheet() {
   const { t, i18n } = useTranslation()
   const isOpen = useOnboardingStore((state) => state.isHelpOpen)
   const scrollTarget = useOnboardingStore((state) => state.helpScrollTarget)
+  // The cards are made again when the language changes, whether or not `t` changes with it.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   const cards = useMemo(() => helpCards(t), [t, i18n.language])
 
   useEffect(() => {

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react'
 import { useMap } from 'react-leaflet'
+import { useLatest } from '@/hooks/use-latest'
 import { fitToTrack } from '@/map/map-view'
 import type { TrackGeometry } from '@/map/track-geometry'
 
@@ -7,8 +8,7 @@ import type { TrackGeometry } from '@/map/track-geometry'
 // change, not on other changes of the points (a metadata edit, another channel).
 export function MapAutoFit({ geometry }: { geometry: TrackGeometry }) {
   const map = useMap()
-  const latest = useRef(geometry)
-  latest.current = geometry
+  const latest = useLatest(geometry)
   // A map without a size yet cannot be fitted; the fit waits for the first size.
   const waiting = useRef(false)
 
@@ -23,7 +23,7 @@ export function MapAutoFit({ geometry }: { geometry: TrackGeometry }) {
     })
     observer.observe(map.getContainer())
     return () => observer.disconnect()
-  }, [map])
+  }, [map, latest])
 
   const { count, lat, lon } = geometry
   const ends = count > 0 ? [lat[0], lon[0], lat[count - 1], lon[count - 1]] : []
@@ -36,7 +36,7 @@ export function MapAutoFit({ geometry }: { geometry: TrackGeometry }) {
       return
     }
     fitToTrack(map, latest.current)
-  }, [map, count, firstLat, firstLon, lastLat, lastLon])
+  }, [map, latest, count, firstLat, firstLon, lastLat, lastLon])
 
   return null
 }

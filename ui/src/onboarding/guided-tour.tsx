@@ -1,9 +1,10 @@
 // The guided tour of the workspace on the demo track that ships with the program. Loaded on demand.
 import 'driver.js/dist/driver.css'
 import { driver, type Driver } from 'driver.js'
-import { useEffect, useRef } from 'react'
+import { useEffect } from 'react'
 import { useTranslation } from 'react-i18next'
 import { commandClient } from '@/commands/command-client'
+import { useLatest } from '@/hooks/use-latest'
 import { removeTourLeftovers, tourConfig } from '@/onboarding/tour-steps'
 import { RESOURCE_DIRECTORY, resolveDirectory } from '@/os/path-plugin'
 import { useEditorStore } from '@/stores/editor-store'
@@ -23,8 +24,7 @@ const ADVANCE_DELAY_MS = 400
 // that calls the tour off without a word.
 export default function GuidedTour({ onComplete }: { onComplete: (demoTrackId: string | null) => void }) {
   const { t } = useTranslation()
-  const latest = useRef({ t, onComplete })
-  latest.current = { t, onComplete }
+  const latest = useLatest({ t, onComplete })
 
   useEffect(() => {
     let demoTrackId: string | null = null
@@ -116,7 +116,7 @@ export default function GuidedTour({ onComplete }: { onComplete: (demoTrackId: s
       if (!completed) tour?.destroy()
       removeTourLeftovers()
     }
-  }, [])
+  }, [latest])
 
   return null
 }

@@ -6,14 +6,14 @@ import { commandClient } from '@/commands/command-client'
 import { Button } from '@/components/ui/button'
 import { Checkbox } from '@/components/ui/checkbox'
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/components/ui/select'
+import { useLatest } from '@/hooks/use-latest'
 import { changeInterfaceLanguage } from '@/i18n/language-choice'
 import { FALLBACK_LANGUAGE, isSupportedLanguage, LANGUAGE_NAMES } from '@/i18n/languages'
 import { useConsentSwitch } from '@/settings/consent-switch'
 
 // Escape anywhere closes the dialog, for as long as it is open.
 function useEscapeToClose(onClose: () => void) {
-  const latest = useRef(onClose)
-  latest.current = onClose
+  const latest = useLatest(onClose)
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== 'Escape') return
@@ -22,7 +22,7 @@ function useEscapeToClose(onClose: () => void) {
     }
     document.addEventListener('keydown', onKeyDown)
     return () => document.removeEventListener('keydown', onKeyDown)
-  }, [])
+  }, [latest])
 }
 
 // Language, analytics consent and the import of earlier settings. Closing it neither waits for

@@ -104,8 +104,8 @@ describe('UpdateNotifier', () => {
   })
 
   it('downloads, installs and restarts, telling only of downloading and installing', async () => {
-    let backend: FakeBackend
-    const download = heldDownload(() => backend)
+    let backend: FakeBackend | undefined = undefined
+    const download = heldDownload(() => backend!)
     const started = await startFrontEnd({
       'plugin:updater|check': () => ok(offer),
       'plugin:updater|download_and_install': download.handler,

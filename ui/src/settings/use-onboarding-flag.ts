@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef } from 'react'
+import { useLatest } from '@/hooks/use-latest'
 import { openStore as openSharedStore, type KeyValueStore, type OpenStore } from '@/settings/key-value-store'
 import {
   ONBOARDING_COMPLETED_KEY,
@@ -11,8 +12,7 @@ import {
 // so the welcome shows again at the next start.
 export function useOnboardingFlag(showWelcome: () => void, openStore: OpenStore = openSharedStore) {
   const storeRef = useRef<KeyValueStore | null>(null)
-  const showWelcomeRef = useRef(showWelcome)
-  showWelcomeRef.current = showWelcome
+  const showWelcomeRef = useLatest(showWelcome)
 
   useEffect(() => {
     let mounted = true
@@ -31,7 +31,7 @@ export function useOnboardingFlag(showWelcome: () => void, openStore: OpenStore 
     return () => {
       mounted = false
     }
-  }, [openStore])
+  }, [openStore, showWelcomeRef])
 
   const markComplete = useCallback(async () => {
     try {

@@ -135,7 +135,9 @@ function useRowsInView(list: RefObject<HTMLDivElement | null>, candidates: reado
     if (element.scrollTop + element.clientHeight + ROWS_AHEAD_PX < element.scrollHeight) return
     setBuilt({ of: candidates, count: count + ROWS_PER_BATCH })
   }
-  // Until the rows fill the list's height and the margin below it.
+  // Until the rows fill the list's height and the margin below it: each commit measures the list
+  // and asks for one more batch while it is short, before the frame is painted.
+  // eslint-disable-next-line react-hooks/set-state-in-effect
   useLayoutEffect(buildMore)
   return { count, buildMore }
 }

@@ -1,7 +1,7 @@
 // The charts area as the workspace lays it out, with the tests driving its stores and its track:
 // the track charts, or the merge comparison while the merge tool has a preview.
 import '@/styles/index.css'
-import { lazy, Suspense, useState } from 'react'
+import { lazy, Suspense, useLayoutEffect, useState } from 'react'
 import { createRoot } from 'react-dom/client'
 import { I18nextProvider } from 'react-i18next'
 import type { TrackPointData, TrackSummary } from '@/commands/types'
@@ -79,7 +79,9 @@ let current: Shown | null = null
 
 function ChartsArea() {
   const [shown, setShown] = useState<Shown | null>(null)
-  show = setShown
+  useLayoutEffect(() => {
+    show = setShown
+  }, [])
   const activeTool = useEditorStore((state) => state.activeTool)
   const hasMergePreview = useEditorStore((state) => state.mergePreview !== null)
   return (

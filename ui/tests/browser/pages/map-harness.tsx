@@ -2,7 +2,7 @@
 // reaching the map itself to turn track positions into places on the screen.
 import '@/styles/index.css'
 import L from 'leaflet'
-import { lazy, Suspense, useState } from 'react'
+import { lazy, Suspense, useLayoutEffect, useState } from 'react'
 import { createRoot } from 'react-dom/client'
 import { I18nextProvider } from 'react-i18next'
 import type { TrackPointData } from '@/commands/types'
@@ -38,7 +38,9 @@ let show: (points: TrackPoints) => void = () => undefined
 
 function Harness() {
   const [points, setPoints] = useState<TrackPoints | null>(null)
-  show = setPoints
+  useLayoutEffect(() => {
+    show = setPoints
+  }, [])
   return (
     <div className="flex h-svh flex-col">
       <div data-tour="map-area" className="relative isolate flex min-h-0 flex-[3]">
