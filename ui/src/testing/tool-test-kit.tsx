@@ -47,11 +47,16 @@ export const editResult = (summary: TrackSummary, undo: Partial<UndoRedoState> =
   undo_redo: undoState(undo),
 })
 
+function PointListGuard() {
+  usePointListGuard()
+  return null
+}
+
 function Tools({ points, guarded }: { points: TrackPoints; guarded: boolean }) {
-  if (guarded) usePointListGuard()
   const activeTool = useEditorStore((state) => state.activeTool)
   return (
     <>
+      {guarded && <PointListGuard />}
       <EditingToolbar />
       {activeTool !== null && <ToolApplyPanel tool={activeTool} points={points} />}
       {activeTool === 'spike-detection' && <SpikeDetectionPanel />}
