@@ -65,7 +65,8 @@ void time_track_data(benchmark::State& state, bool through_extension, bool as_co
     std::vector<double> parse_ms;
     double bytes = 0;
     for (auto _ : state) {
-        const Json timing = session->execute_async(kTimeOneCall, Json::array({track_id, as_columns}));
+        const Json timing =
+            session->execute_async(kTimeOneCall, Json::array({track_id, as_columns}));
         if (!timing.contains("invoke_ms") || timing["points"] != points) {
             state.SkipWithError(("get_track_data failed: " + timing.dump()).c_str());
             return;
@@ -81,21 +82,16 @@ void time_track_data(benchmark::State& state, bool through_extension, bool as_co
     state.counters["MB"] = bytes / 1e6;
 }
 
-void TrackDataThroughTheExtension(benchmark::State& state) {
-    time_track_data(state, true);
-}
+void TrackDataThroughTheExtension(benchmark::State& state) { time_track_data(state, true); }
 
-void TrackDataAsColumns(benchmark::State& state) {
-    time_track_data(state, true, true);
-}
+void TrackDataAsColumns(benchmark::State& state) { time_track_data(state, true, true); }
 
-void TrackDataInTheReply(benchmark::State& state) {
-    time_track_data(state, false);
-}
+void TrackDataInTheReply(benchmark::State& state) { time_track_data(state, false); }
 
 // Each variant at three sizes, seven calls each.
 void at_three_sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+    benchmark->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Iterations(7)->Unit(
+        benchmark::kMillisecond);
 }
 
 BENCHMARK(TrackDataThroughTheExtension)->Apply(at_three_sizes);

@@ -64,10 +64,14 @@ const std::string kWatchFrames = R"JS(
       const frames = window.benchFrames;
       if (frames.dropped !== null) frames.longest = Math.max(frames.longest, now - frames.last);
       frames.last = now;
-      if (frames.dropped !== null && frames.data === null && )JS" + page::query(page::workspace::kStatsBar) + R"JS( &&
-          !)JS" + page::query(page::workspace::kLoading) + R"JS() frames.data = now;
-      const cards = )JS" + page::query_all(page::charts::kChartCard) + R"JS(;
-      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) + R"JS(;
+      if (frames.dropped !== null && frames.data === null && )JS" +
+                                 page::query(page::workspace::kStatsBar) + R"JS( &&
+          !)JS" + page::query(page::workspace::kLoading) +
+                                 R"JS() frames.data = now;
+      const cards = )JS" + page::query_all(page::charts::kChartCard) +
+                                 R"JS(;
+      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) +
+                                 R"JS(;
       if (frames.data !== null && cards.length === 6 && curves.length === 6) {
         // The next frame starts once this one has been painted.
         requestAnimationFrame(() => { frames.charts = performance.now(); });
@@ -81,9 +85,12 @@ const std::string kWatchFrames = R"JS(
 // Pointer moves across the elevation chart, 50 ms apart (beyond the hover interval); each timed
 // to the end of the frame that shows its marks: a task posted from the frame's animation callback
 // runs after the frame's style, layout and paint.
-const std::string kTimeHover = R"JS(
+const std::string kTimeHover =
+    R"JS(
     const done = arguments[0];
-    const layer = )JS" + page::query(page::inside(page::charts::chart_card("elevation"), page::charts::kHoverLayer)) + R"JS(;
+    const layer = )JS" +
+    page::query(page::inside(page::charts::chart_card("elevation"), page::charts::kHoverLayer)) +
+    R"JS(;
     const box = layer.getBoundingClientRect();
     const times = [];
     let move = 0;
@@ -97,7 +104,8 @@ const std::string kTimeHover = R"JS(
       const started = performance.now();
       layer.dispatchEvent(new PointerEvent('pointermove', { clientX: x, clientY: box.top + box.height / 2, bubbles: true }));
       requestAnimationFrame(() => setTimeout(() => {
-        const marks = )JS" + page::query_all(page::charts::kHoverMark) + R"JS(.length;
+        const marks = )JS" +
+    page::query_all(page::charts::kHoverMark) + R"JS(.length;
         times.push(marks === 6 ? performance.now() - started : -1);
         move++;
         setTimeout(next, 50);
@@ -116,7 +124,8 @@ void ChartsOfADroppedTrack(benchmark::State& state) {
         auto session = cobblestrand::bench::start_for_drops(harness);
         session->execute(kWatchFrames);
         cobblestrand::bench::drop_files(*session, Json::array({track.string()}), true);
-        const Json frames = cobblestrand::bench::poll(*session, "window.benchFrames.charts !== null && window.benchFrames", 60);
+        const Json frames = cobblestrand::bench::poll(
+            *session, "window.benchFrames.charts !== null && window.benchFrames", 60);
         if (frames.is_null()) {
             state.SkipWithError("the charts never showed");
             return;

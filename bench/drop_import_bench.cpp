@@ -42,8 +42,10 @@ const std::string kWatchFrames = R"JS(
       const frames = window.benchFrames;
       if (frames.dropped !== null) frames.longest = Math.max(frames.longest, now - frames.last);
       frames.last = now;
-      const stats = )JS" + page::query(page::workspace::kStatsBar) + R"JS(;
-      if (frames.dropped !== null && stats && !)JS" + page::query(page::workspace::kLoading) + R"JS() {
+      const stats = )JS" + page::query(page::workspace::kStatsBar) +
+                                 R"JS(;
+      if (frames.dropped !== null && stats && !)JS" +
+                                 page::query(page::workspace::kLoading) + R"JS() {
         frames.shown = now;
         return;
       }
@@ -61,12 +63,14 @@ void DroppedTrackShowsItsStatistics(benchmark::State& state) {
         auto session = cobblestrand::bench::start_for_drops(harness);
         session->execute(kWatchFrames);
         cobblestrand::bench::drop_files(*session, Json::array({track.string()}), true);
-        const Json result = cobblestrand::bench::poll(*session, "window.benchFrames.shown !== null && window.benchFrames", 30);
+        const Json result = cobblestrand::bench::poll(
+            *session, "window.benchFrames.shown !== null && window.benchFrames", 30);
         if (result.is_null()) {
             state.SkipWithError("the statistics never showed");
             return;
         }
-        state.SetIterationTime((result["shown"].get<double>() - result["dropped"].get<double>()) / 1000.0);
+        state.SetIterationTime((result["shown"].get<double>() - result["dropped"].get<double>()) /
+                               1000.0);
         longest = std::max(longest, result["longest"].get<double>());
     }
     state.counters["longest_frame_ms"] = longest;

@@ -120,13 +120,15 @@ void register_benchmarks() {
         {"CropMiddleHalf",
          editing::Crop{.start_index = kPoints / 4, .end_index = kPoints * 3 / 4 - 1}},
         {"RemoveEveryOtherPoint", editing::RemovePoints{.indices = every_other_index()}},
-        {"RemoveThousandPoints", editing::RemovePoints{.indices = [] {
-             std::vector<std::uint64_t> indices;
-             for (std::uint64_t i = 0; i < 1000; ++i) {
-                 indices.push_back((i * 7919 * 131) % kPoints);
-             }
-             return indices;
-         }()}},
+        {"RemoveThousandPoints",
+         editing::RemovePoints{.indices =
+                                   [] {
+                                       std::vector<std::uint64_t> indices;
+                                       for (std::uint64_t i = 0; i < 1000; ++i) {
+                                           indices.push_back((i * 7919 * 131) % kPoints);
+                                       }
+                                       return indices;
+                                   }()}},
         {"EditStartTime", editing::UpdateMetadata{.field = editing::MetadataField::StartTime,
                                                   .new_value = "2024-05-02T10:00:00Z"}},
         {"ShiftOneHour", editing::ShiftTimestamps{.offset_seconds = 3600}},

@@ -66,14 +66,10 @@ void read_gpx(benchmark::State& state, const std::string& document) {
     state.counters["peak_per_file"] = peak / size;
 }
 
-void BM_ReadGpx(benchmark::State& state) {
-    read_gpx(state, sample());
-}
+void BM_ReadGpx(benchmark::State& state) { read_gpx(state, sample()); }
 BENCHMARK(BM_ReadGpx)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ReadGpxShortSegments(benchmark::State& state) {
-    read_gpx(state, short_segments_sample());
-}
+void BM_ReadGpxShortSegments(benchmark::State& state) { read_gpx(state, short_segments_sample()); }
 BENCHMARK(BM_ReadGpxShortSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteGpx(benchmark::State& state) {

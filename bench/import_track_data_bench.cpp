@@ -14,10 +14,12 @@ namespace {
 
 using namespace cobblestrand;
 
-commands::Reply call(commands::Dispatcher& dispatcher, std::string_view command, std::string arguments) {
+commands::Reply call(commands::Dispatcher& dispatcher, std::string_view command,
+                     std::string arguments) {
     std::promise<commands::Reply> answer;
     auto future = answer.get_future();
-    dispatcher.dispatch(command, std::move(arguments), [&answer](commands::Reply reply) { answer.set_value(std::move(reply)); });
+    dispatcher.dispatch(command, std::move(arguments),
+                        [&answer](commands::Reply reply) { answer.set_value(std::move(reply)); });
     return future.get();
 }
 
@@ -39,9 +41,11 @@ void BM_ImportThenTrackData(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         const commands::Reply imported = call(*dispatcher, "import_file", arguments);
         const auto middle = std::chrono::steady_clock::now();
-        const commands::Reply data = call(*dispatcher, "get_track_data", R"({"trackId":"track_1"})");
+        const commands::Reply data =
+            call(*dispatcher, "get_track_data", R"({"trackId":"track_1"})");
         const auto end = std::chrono::steady_clock::now();
-        if (imported.kind != commands::ReplyKind::Value || data.kind != commands::ReplyKind::Value) {
+        if (imported.kind != commands::ReplyKind::Value ||
+            data.kind != commands::ReplyKind::Value) {
             state.SkipWithError("a command failed");
             return;
         }
@@ -49,8 +53,10 @@ void BM_ImportThenTrackData(benchmark::State& state) {
         data_seconds += std::chrono::duration<double>(end - middle).count();
         data_bytes += static_cast<double>(data.body.size());
     }
-    state.counters["import_s"] = benchmark::Counter(import_seconds, benchmark::Counter::kAvgIterations);
-    state.counters["track_data_s"] = benchmark::Counter(data_seconds, benchmark::Counter::kAvgIterations);
+    state.counters["import_s"] =
+        benchmark::Counter(import_seconds, benchmark::Counter::kAvgIterations);
+    state.counters["track_data_s"] =
+        benchmark::Counter(data_seconds, benchmark::Counter::kAvgIterations);
     state.counters["track_data_MB_per_s"] = data_bytes / data_seconds / 1e6;
 }
 BENCHMARK(BM_ImportThenTrackData)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -54,7 +54,8 @@ std::filesystem::path write_track(const std::filesystem::path& folder, int point
         cobblestrand::e2e::MadePoint point;
         point.lat = std::round(lat * 1e7) / 1e7;
         point.lon = std::round(lon * 1e7) / 1e7;
-        point.elevation = std::round((500.0 + 300.0 * std::sin(n / 5000.0) + 5.0 * std::sin(n / 13.0)) * 10) / 10;
+        point.elevation =
+            std::round((500.0 + 300.0 * std::sin(n / 5000.0) + 5.0 * std::sin(n / 13.0)) * 10) / 10;
         point.heart_rate = 130 + static_cast<int>(25 * std::sin(n / 700.0));
         return point;
     };
@@ -67,7 +68,8 @@ std::filesystem::path write_track(const std::filesystem::path& folder, int point
 const std::string kWatchFrames = R"JS(
     window.benchFrames = { last: performance.now(), longest: 0, dropped: null, data: null, line: null, all: null };
     const drawn = () => {
-      const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) + R"JS(;
+      const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) +
+                                 R"JS(;
       if (!canvas || canvas.width === 0) return false;
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       for (let i = 3; i < data.length; i += 4 * 7) if (data[i] !== 0) return true;
@@ -80,15 +82,20 @@ const std::string kWatchFrames = R"JS(
       frames.last = now;
       // A drop over a shown track: its points count only once the new ones are being fetched.
       if (window.benchAgain && !frames.fetching) {
-        frames.fetching = frames.dropped !== null && )JS" + page::query(page::workspace::kLoading) + R"JS( !== null;
+        frames.fetching = frames.dropped !== null && )JS" +
+                                 page::query(page::workspace::kLoading) + R"JS( !== null;
         requestAnimationFrame(frame);
         return;
       }
-      if (frames.dropped !== null && frames.data === null && )JS" + page::query(page::workspace::kStatsBar) + R"JS( &&
-          !)JS" + page::query(page::workspace::kLoading) + R"JS() frames.data = now;
+      if (frames.dropped !== null && frames.data === null && )JS" +
+                                 page::query(page::workspace::kStatsBar) + R"JS( &&
+          !)JS" + page::query(page::workspace::kLoading) +
+                                 R"JS() frames.data = now;
       if (frames.data !== null && frames.line === null && drawn()) frames.line = now;
-      const cards = )JS" + page::query_all(page::charts::kChartCard) + R"JS(.length;
-      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) + R"JS(.length;
+      const cards = )JS" + page::query_all(page::charts::kChartCard) +
+                                 R"JS(.length;
+      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) +
+                                 R"JS(.length;
       if (frames.line !== null && cards > 0 && curves === cards) {
         frames.all = now;
         return;
@@ -100,8 +107,10 @@ const std::string kWatchFrames = R"JS(
 
 // Places on the line spread along it, from its canvas.
 const std::string kLinePlaces = R"JS(
-    const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) + R"JS(;
-    const map = )JS" + page::query(page::track_map::kMap) + R"JS(.getBoundingClientRect();
+    const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) +
+                                R"JS(;
+    const map = )JS" + page::query(page::track_map::kMap) +
+                                R"JS(.getBoundingClientRect();
     const box = canvas.getBoundingClientRect();
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const places = [];
@@ -120,7 +129,8 @@ const std::string kLinePlaces = R"JS(
 // callback runs after the frame's style, layout and paint.
 const std::string kTimeHovers = R"JS(
     const [places, done] = arguments;
-    const map = )JS" + page::query(page::track_map::kMap) + R"JS(;
+    const map = )JS" + page::query(page::track_map::kMap) +
+                                R"JS(;
     const results = [];
     let move = 0;
     const next = () => {
@@ -130,7 +140,8 @@ const std::string kTimeHovers = R"JS(
       map.dispatchEvent(new MouseEvent('mousemove', { clientX: x, clientY: y, bubbles: true }));
       const handler = performance.now() - started;
       requestAnimationFrame(() => setTimeout(() => {
-        const shown = )JS" + page::query(page::track_map::kHoverTooltip) + R"JS( !== null;
+        const shown = )JS" + page::query(page::track_map::kHoverTooltip) +
+                                R"JS( !== null;
         results.push({ handler, total: performance.now() - started, shown });
         move++;
         setTimeout(next, 50);
@@ -144,7 +155,8 @@ const std::string kTimeHovers = R"JS(
 // change, and the longest frame gap meanwhile.
 const std::string kAfterRedraw = R"JS(
     window.benchRedraw = (started, done) => {
-      const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) + R"JS(;
+      const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) +
+                                 R"JS(;
       let changed = null, last = performance.now(), longest = 0;
       const observer = new MutationObserver(() => { changed = performance.now(); });
       observer.observe(canvas, { attributes: true });
@@ -170,7 +182,8 @@ const std::string kZoom = R"JS(
     const done = arguments[0];
     const started = performance.now();
     window.benchRedraw(started, done);
-    )JS" + page::query(page::track_map::kZoomInButton) + R"JS(.click();
+    )JS" + page::query(page::track_map::kZoomInButton) +
+                          R"JS(.click();
 )JS";
 
 // Readies the timing of a drag that the driver makes: frames are watched from now on, and the
@@ -195,7 +208,8 @@ constexpr std::string_view kWatchPan = R"JS(
 
 const std::string kRecolour = R"JS(
     const done = arguments[0];
-    const chip = [...)JS" + page::query_all(page::track_map::kChannelPickerButton) + R"JS(]
+    const chip = [...)JS" + page::query_all(page::track_map::kChannelPickerButton) +
+                              R"JS(]
       .find((button) => button.innerText === 'HR');
     const started = performance.now();
     chip.click();
@@ -207,14 +221,16 @@ void MapOfADroppedTrack(benchmark::State& state) {
     harness.seed_setting("onboarding.json", R"({"completed": true})");
     const auto track = write_track(harness.scratch(), static_cast<int>(state.range(0)));
     double to_data = 0, to_line = 0, to_all = 0, longest = 0, first_hover = 0, handler = 0;
-    double zoom = 0, zoom_frame = 0, pan = 0, pan_frame = 0, recolour = 0, warm_line = 0, warm_all = 0;
+    double zoom = 0, zoom_frame = 0, pan = 0, pan_frame = 0, recolour = 0, warm_line = 0,
+           warm_all = 0;
     double rss = 0, peak = 0;
     std::vector<double> hovers;
     for (auto _ : state) {
         auto session = cobblestrand::bench::start_for_drops(harness);
         session->execute(kWatchFrames);
         cobblestrand::bench::drop_files(*session, Json::array({track.string()}), true);
-        const Json frames = cobblestrand::bench::poll(*session, "window.benchFrames.all !== null && window.benchFrames", 120);
+        const Json frames = cobblestrand::bench::poll(
+            *session, "window.benchFrames.all !== null && window.benchFrames", 120);
         if (frames.is_null()) {
             state.SkipWithError("the map and the charts never showed");
             return;
@@ -246,15 +262,18 @@ void MapOfADroppedTrack(benchmark::State& state) {
         session->execute(kWatchPan);
         // A drag of 300 px to the left and 120 px up over 300 ms, as a hand makes it.
         const Json middle = session->execute(
-            "const r = " + page::query(page::track_map::kMap) + ".getBoundingClientRect();"
+            "const r = " + page::query(page::track_map::kMap) +
+            ".getBoundingClientRect();"
             "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
         const int x = middle[0], y = middle[1];
-        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}},
-                                              {{"type", "pointerDown"}, {"button", 0}},
-                                              {{"type", "pointerMove"}, {"x", x - 300}, {"y", y - 120}, {"duration", 300}},
-                                              {{"type", "pointerUp"}, {"button", 0}}}));
+        session->pointer_actions(Json::array(
+            {{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}},
+             {{"type", "pointerDown"}, {"button", 0}},
+             {{"type", "pointerMove"}, {"x", x - 300}, {"y", y - 120}, {"duration", 300}},
+             {{"type", "pointerUp"}, {"button", 0}}}));
         Json panned;
-        for (int i = 0; i < 200 && (panned = session->execute("return window.benchPan;")).is_null(); ++i)
+        for (int i = 0; i < 200 && (panned = session->execute("return window.benchPan;")).is_null();
+             ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         if (panned.is_null()) {
             state.SkipWithError("the pan never ended");
@@ -271,7 +290,8 @@ void MapOfADroppedTrack(benchmark::State& state) {
         session->execute("window.benchAgain = true;");
         session->execute(kWatchFrames);
         cobblestrand::bench::drop_files(*session, Json::array({track.string()}), true);
-        const Json again = cobblestrand::bench::poll(*session, "window.benchFrames.all !== null && window.benchFrames", 120);
+        const Json again = cobblestrand::bench::poll(
+            *session, "window.benchFrames.all !== null && window.benchFrames", 120);
         if (again.is_null()) {
             state.SkipWithError("the second copy never showed");
             return;

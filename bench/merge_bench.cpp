@@ -38,8 +38,8 @@ namespace page = cobblestrand::e2e::page;
 // A ride of one point a second, about 5 m apart, from `first_second` after 2024-05-01T00:00:00Z
 // and from the `first_second`th place of one long winding way, with elevation, cadence and, when
 // asked, heart rate.
-std::filesystem::path write_ride(const std::filesystem::path& path, const std::string& name, int points,
-                                 int first_second, bool heart_rate) {
+std::filesystem::path write_ride(const std::filesystem::path& path, const std::string& name,
+                                 int points, int first_second, bool heart_rate) {
     double lat = 46.0, lon = 7.0;
     int walked = 0;
     cobblestrand::e2e::TrackShape shape;
@@ -87,43 +87,57 @@ constexpr std::string_view kTimeStep = R"JS(
 )JS";
 
 const std::string kClickPartner = R"JS(
-    [...)JS" + page::query_all(page::file_list::kRowButton) + R"JS(].find((b) => b.innerText.startsWith('Partner')).click();
+    [...)JS" + page::query_all(page::file_list::kRowButton) +
+                                  R"JS(].find((b) => b.innerText.startsWith('Partner')).click();
 )JS";
 
 const std::string kPreviewAnswered = "return !!" + page::query(page::merge::kSummary) + ";";
 
 const std::string kPreviewShown = R"JS(
-    if (!)JS" + page::query(page::merge::kSummary) + R"JS( || !)JS" + page::query(page::merge::kLayerToggles) + R"JS()
+    if (!)JS" + page::query(page::merge::kSummary) +
+                                  R"JS( || !)JS" + page::query(page::merge::kLayerToggles) + R"JS()
       return false;
-    const cards = )JS" + page::query_all(page::merge::kComparisonCard) + R"JS(;
-    return cards.length > 0 && [...cards].every((card) => card.querySelector()JS" + page::script_text(page::merge::kDrawnLineCurve) + R"JS());
+    const cards = )JS" + page::query_all(page::merge::kComparisonCard) +
+                                  R"JS(;
+    return cards.length > 0 && [...cards].every((card) => card.querySelector()JS" +
+                                  page::script_text(page::merge::kDrawnLineCurve) + R"JS());
 )JS";
 
 const std::string kClickMerge = R"JS(
-    [...)JS" + page::query_all(page::merge::kPanelButton) + R"JS(].find((b) => b.innerText.trim() === 'Merge').click();
+    [...)JS" + page::query_all(page::merge::kPanelButton) +
+                                R"JS(].find((b) => b.innerText.trim() === 'Merge').click();
 )JS";
 
 // The merged track's points have arrived.
 const std::string kMergedAnswered = R"JS(
-    return )JS" + page::query_all(page::file_list::kRowButton) + R"JS(.length === 1 &&
-      !)JS" + page::query(page::workspace::kLoading) + R"JS( && !!)JS" + page::query(page::workspace::kStatsBar) + R"JS(;
+    return )JS" + page::query_all(page::file_list::kRowButton) +
+                                    R"JS(.length === 1 &&
+      !)JS" + page::query(page::workspace::kLoading) +
+                                    R"JS( && !!)JS" + page::query(page::workspace::kStatsBar) +
+                                    R"JS(;
 )JS";
 
 const std::string kMergedShown = R"JS(
-    if ()JS" + page::query_all(page::file_list::kRowButton) + R"JS(.length !== 1) return false;
-    if ()JS" + page::query(page::workspace::kLoading) + R"JS( || !)JS" + page::query(page::workspace::kStatsBar) + R"JS() return false;
-    const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) + R"JS(;
+    if ()JS" + page::query_all(page::file_list::kRowButton) +
+                                 R"JS(.length !== 1) return false;
+    if ()JS" + page::query(page::workspace::kLoading) +
+                                 R"JS( || !)JS" + page::query(page::workspace::kStatsBar) +
+                                 R"JS() return false;
+    const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) +
+                                 R"JS(;
     if (!canvas || canvas.width === 0) return false;
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let painted = false;
     for (let i = 3; i < data.length && !painted; i += 4 * 7) painted = data[i] !== 0;
-    const cards = )JS" + page::query_all(page::charts::kChartCard) + R"JS(.length;
-    const curves = )JS" + page::query_all(page::charts::kDrawnCurve) + R"JS(.length;
+    const cards = )JS" + page::query_all(page::charts::kChartCard) +
+                                 R"JS(.length;
+    const curves = )JS" + page::query_all(page::charts::kDrawnCurve) +
+                                 R"JS(.length;
     return painted && cards > 0 && curves === cards;
 )JS";
 
-Json time_step(const cobblestrand::e2e::Session& session, std::string_view start, std::string_view reached,
-               std::string_view shown) {
+Json time_step(const cobblestrand::e2e::Session& session, std::string_view start,
+               std::string_view reached, std::string_view shown) {
     return session.execute_async(kTimeStep, Json::array({start, reached, shown}));
 }
 
@@ -138,13 +152,16 @@ void MergeTwoRides(benchmark::State& state, bool overlay) {
     double preview_command = 0, merge_command = 0, points_command = 0;
     for (auto _ : state) {
         auto session = cobblestrand::bench::start_for_drops(harness);
-        cobblestrand::bench::drop_files(*session, Json::array({partner.string(), primary.string()}), false);
+        cobblestrand::bench::drop_files(*session, Json::array({partner.string(), primary.string()}),
+                                        false);
         const Json ready = cobblestrand::bench::poll(
             *session,
             page::query_all(page::file_list::kRowButton) + ".length === 2 && " +
-            page::query(page::workspace::kTrackTitle) + "?.innerText === 'Primary ride' && "
-            "!" + page::query(page::workspace::kLoading) + " && " +
-            page::query(page::toolbar::kMergeToolButton),
+                page::query(page::workspace::kTrackTitle) +
+                "?.innerText === 'Primary ride' && "
+                "!" +
+                page::query(page::workspace::kLoading) + " && " +
+                page::query(page::toolbar::kMergeToolButton),
             60);
         if (ready.is_null()) {
             state.SkipWithError("the two rides never showed");
@@ -153,9 +170,11 @@ void MergeTwoRides(benchmark::State& state, bool overlay) {
         session->execute(page::query(page::toolbar::kMergeToolButton) + ".click();");
         const Json shown = time_step(*session, kClickPartner, kPreviewAnswered, kPreviewShown);
         const std::string expected = overlay ? "Overlay" : "Sequential";
-        const Json type = session->execute("return " + page::query(page::merge::kTypeToggle) + "?.innerText.trim() ?? null;");
+        const Json type = session->execute("return " + page::query(page::merge::kTypeToggle) +
+                                           "?.innerText.trim() ?? null;");
         if (shown["time"].get<double>() < 0 || type != expected) {
-            state.SkipWithError(("the preview never showed, or proposed another type: " + type.dump()).c_str());
+            state.SkipWithError(
+                ("the preview never showed, or proposed another type: " + type.dump()).c_str());
             return;
         }
         const Json merged = time_step(*session, kClickMerge, kMergedAnswered, kMergedShown);
@@ -164,7 +183,8 @@ void MergeTwoRides(benchmark::State& state, bool overlay) {
             return;
         }
         // The two commands alone, through the bridge, for two more copies of the same rides.
-        const Json command = session->execute_async(R"JS(
+        const Json command = session->execute_async(
+            R"JS(
             const [paths, done] = arguments;
             const invoke = window.__COBBLESTRAND_BRIDGE__.invoke;
             (async () => {
@@ -174,14 +194,14 @@ void MergeTwoRides(benchmark::State& state, bool overlay) {
               const preview = performance.now() - began;
               began = performance.now();
               const merged = await invoke('merge_tracks', { primaryId: b.id, secondaryId: a.id, mergeType: ')JS" +
-                                                        expected + R"JS(' });
+                expected + R"JS(' });
               const mergeCommand = performance.now() - began;
               began = performance.now();
               await invoke('get_track_data', { trackId: merged.merged.id });
               done({ preview, merge: mergeCommand, points: performance.now() - began });
             })();
         )JS",
-                                                    Json::array({Json::array({partner.string(), primary.string()})}));
+            Json::array({Json::array({partner.string(), primary.string()})}));
         preview_command += command["preview"].get<double>();
         merge_command += command["merge"].get<double>();
         points_command += command["points"].get<double>();
@@ -189,8 +209,10 @@ void MergeTwoRides(benchmark::State& state, bool overlay) {
         preview_answer += shown["answer"].get<double>();
         merge += merged["time"].get<double>();
         merged_points += merged["answer"].get<double>();
-        longest = std::max({longest, shown["longest"].get<double>(), merged["longest"].get<double>()});
-        state.SetIterationTime((shown["time"].get<double>() + merged["time"].get<double>()) / 1000.0);
+        longest =
+            std::max({longest, shown["longest"].get<double>(), merged["longest"].get<double>()});
+        state.SetIterationTime((shown["time"].get<double>() + merged["time"].get<double>()) /
+                               1000.0);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["preview_ms"] = preview / runs;
@@ -206,7 +228,17 @@ void MergeTwoRides(benchmark::State& state, bool overlay) {
 void SequentialRides(benchmark::State& state) { MergeTwoRides(state, false); }
 void OverlayRecordings(benchmark::State& state) { MergeTwoRides(state, true); }
 
-BENCHMARK(SequentialRides)->Arg(10'000)->Arg(100'000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(OverlayRecordings)->Arg(10'000)->Arg(100'000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SequentialRides)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OverlayRecordings)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

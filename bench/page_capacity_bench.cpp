@@ -22,7 +22,8 @@ namespace page = cobblestrand::e2e::page;
 // The peak resident size of the page's web processes together, in MiB.
 double page_peak_mib(const Harness& harness) {
     std::uint64_t kib = 0;
-    for (const pid_t pid : harness.web_process_pids()) kib += cobblestrand::bench::resident_memory(pid).peak_kib;
+    for (const pid_t pid : harness.web_process_pids())
+        kib += cobblestrand::bench::resident_memory(pid).peak_kib;
     return static_cast<double>(kib) / 1024.0;
 }
 
@@ -38,7 +39,7 @@ void DroppedRideOfEveryChannel(benchmark::State& state) {
         const Json shown = cobblestrand::bench::poll(
             *session,
             "!" + page::query(page::workspace::kLoading) + " && " +
-            page::query(page::workspace::kStatsBar) + " && performance.now()",
+                page::query(page::workspace::kStatsBar) + " && performance.now()",
             600);
         if (shown.is_null()) {
             state.SkipWithError("the statistics never showed");

@@ -27,7 +27,8 @@ inline ResidentMemory resident_memory(std::string_view process = "self") {
         if (!now && !line.starts_with("VmHWM:")) continue;
         const std::size_t digits = line.find_first_of("0123456789");
         std::uint64_t kib = 0;
-        if (digits != std::string::npos) std::from_chars(line.data() + digits, line.data() + line.size(), kib);
+        if (digits != std::string::npos)
+            std::from_chars(line.data() + digits, line.data() + line.size(), kib);
         (now ? memory.now_kib : memory.peak_kib) = kib;
     }
     return memory;
@@ -35,13 +36,12 @@ inline ResidentMemory resident_memory(std::string_view process = "self") {
 
 inline ResidentMemory resident_memory(pid_t pid) {
     char number[16];
-    return resident_memory(std::string_view(number, std::to_chars(number, number + sizeof number, pid).ptr));
+    return resident_memory(
+        std::string_view(number, std::to_chars(number, number + sizeof number, pid).ptr));
 }
 
 // Starts this process's peak anew from what it holds now.
-inline void reset_peak_memory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+inline void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // This process's peak since it started or since the last reset, in bytes.
 inline double peak_memory_bytes() {

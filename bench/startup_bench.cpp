@@ -90,7 +90,8 @@ void WindowShowsThePage(benchmark::State& state) {
             bare_shown = time_until_shown(bare, "#heading");
         }
         // React mounts the workspace into #root.
-        const Shown ours_shown = time_until_shown(ours, std::string(cobblestrand::e2e::page::document::kRootContent));
+        const Shown ours_shown =
+            time_until_shown(ours, std::string(cobblestrand::e2e::page::document::kRootContent));
         if (!bare_first) {
             bare_shown = time_until_shown(bare, "#heading");
         }

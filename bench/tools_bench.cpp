@@ -54,7 +54,8 @@ std::filesystem::path write_track(const std::filesystem::path& folder, int point
         cobblestrand::e2e::MadePoint point;
         point.lat = std::round((lat + off) * 1e7) / 1e7;
         point.lon = std::round(lon * 1e7) / 1e7;
-        point.elevation = std::round((500.0 + 300.0 * std::sin(n / 5000.0) + 5.0 * std::sin(n / 13.0)) * 10) / 10;
+        point.elevation =
+            std::round((500.0 + 300.0 * std::sin(n / 5000.0) + 5.0 * std::sin(n / 13.0)) * 10) / 10;
         point.heart_rate = 130 + static_cast<int>(25 * std::sin(n / 700.0));
         return point;
     };
@@ -71,13 +72,15 @@ const std::string kWatchRefresh = R"JS(
     const started = performance.now();
     let reloading = false, shown = null, last = started, longest = 0;
     const observer = new MutationObserver(() => {
-      const loading = )JS" + page::query(page::workspace::kLoading) + R"JS(;
+      const loading = )JS" + page::query(page::workspace::kLoading) +
+                                  R"JS(;
       if (loading) reloading = true;
       else if (reloading && shown === null) shown = performance.now() - started;
     });
     observer.observe(document.body, { childList: true, subtree: true });
     const painted = () => {
-      const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) + R"JS(;
+      const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) +
+                                  R"JS(;
       if (!canvas || canvas.width === 0) return false;
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       for (let i = 3; i < data.length; i += 4 * 7) if (data[i] !== 0) return true;
@@ -87,10 +90,14 @@ const std::string kWatchRefresh = R"JS(
       const now = performance.now();
       longest = Math.max(longest, now - last);
       last = now;
-      const cards = )JS" + page::query_all(page::charts::kChartCard) + R"JS(.length;
-      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) + R"JS(.length;
-      if (reloading && !)JS" + page::query(page::workspace::kLoading) + R"JS( &&
-          )JS" + page::query(page::workspace::kStatsBar) + R"JS( && )JS" + page::query(page::toolbar::kToolbar) + R"JS( &&
+      const cards = )JS" + page::query_all(page::charts::kChartCard) +
+                                  R"JS(.length;
+      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) +
+                                  R"JS(.length;
+      if (reloading && !)JS" + page::query(page::workspace::kLoading) +
+                                  R"JS( &&
+          )JS" + page::query(page::workspace::kStatsBar) +
+                                  R"JS( && )JS" + page::query(page::toolbar::kToolbar) + R"JS( &&
           cards > 0 && curves === cards && painted()) {
         observer.disconnect();
         setTimeout(() => { window.benchResult = { time: performance.now() - started, longest, shown }; }, 0);
@@ -105,7 +112,8 @@ const std::string kWatchRefresh = R"JS(
 // The same for a detection: the list with its first rows and the count of all candidates (the
 // list builds further rows as it is scrolled), a red marker for each on the map and a dot for each
 // on the elevation chart.
-const std::string kWatchDetection = R"JS(
+const std::string kWatchDetection =
+    R"JS(
     window.benchResult = null;
     const started = performance.now();
     let last = started, longest = 0;
@@ -114,11 +122,16 @@ const std::string kWatchDetection = R"JS(
       longest = Math.max(longest, now - last);
       last = now;
       const count = /(\d+) spikes? selected/.exec(
-        )JS" + page::query(page::tools::kSpikePanel) + R"JS(?.innerText ?? '');
+        )JS" +
+    page::query(page::tools::kSpikePanel) + R"JS(?.innerText ?? '');
       const found = count === null ? 0 : Number(count[1]);
-      const rows = )JS" + page::query_all(page::tools::kSpikeCandidate) + R"JS(.length;
-      const markers = )JS" + page::query_all(page::track_map::kTickedPointMark) + R"JS(.length;
-      const dots = )JS" + page::query_all(page::inside(page::charts::chart_card("elevation"), page::charts::kSpikeDot)) + R"JS(.length;
+      const rows = )JS" +
+    page::query_all(page::tools::kSpikeCandidate) + R"JS(.length;
+      const markers = )JS" +
+    page::query_all(page::track_map::kTickedPointMark) + R"JS(.length;
+      const dots = )JS" +
+    page::query_all(page::inside(page::charts::chart_card("elevation"), page::charts::kSpikeDot)) +
+    R"JS(.length;
       if (found > 0 && rows > 0 && markers === found && dots === found) {
         setTimeout(() => { window.benchResult = { time: performance.now() - started, longest, found }; }, 0);
         return;
@@ -136,7 +149,8 @@ Json wait_for(const Session& session, std::string_view expression) {
 
 // Starts watching, then presses the button that the selector names, in the same task.
 Json timed_press(const Session& session, std::string_view watch, std::string_view button) {
-    session.execute(std::string(watch) + "\ndocument.querySelector(" + Json(button).dump() + ").click();");
+    session.execute(std::string(watch) + "\ndocument.querySelector(" + Json(button).dump() +
+                    ").click();");
     return wait_for(session, "window.benchResult");
 }
 
@@ -144,20 +158,24 @@ Json timed_press(const Session& session, std::string_view watch, std::string_vie
 // height inside its plot.
 Json chart_place(const Session& session, double index, int count) {
     return session.execute(
-        "const card = " + page::query(page::charts::chart_card("elevation")) + ";"
-        "const axis = card.querySelector(" + page::script_text(page::charts::kXAxisLineElement) + ").getBoundingClientRect();"
-        "return [axis.left + axis.width * arguments[0] / arguments[1], axis.top - 30];",
+        "const card = " + page::query(page::charts::chart_card("elevation")) +
+            ";"
+            "const axis = card.querySelector(" +
+            page::script_text(page::charts::kXAxisLineElement) +
+            ").getBoundingClientRect();"
+            "return [axis.left + axis.width * arguments[0] / arguments[1], axis.top - 30];",
         Json::array({index, count - 1}));
 }
 
 void pick(const Session& session, int index, int count) {
     const Json place = chart_place(session, index, count);
-    session.pointer_actions(Json::array({{{"type", "pointerMove"},
-                                          {"x", static_cast<int>(std::lround(place[0].get<double>()))},
-                                          {"y", static_cast<int>(std::lround(place[1].get<double>()))},
-                                          {"duration", 0}},
-                                         {{"type", "pointerDown"}, {"button", 0}},
-                                         {{"type", "pointerUp"}, {"button", 0}}}));
+    session.pointer_actions(
+        Json::array({{{"type", "pointerMove"},
+                      {"x", static_cast<int>(std::lround(place[0].get<double>()))},
+                      {"y", static_cast<int>(std::lround(place[1].get<double>()))},
+                      {"duration", 0}},
+                     {{"type", "pointerDown"}, {"button", 0}},
+                     {{"type", "pointerUp"}, {"button", 0}}}));
 }
 
 void choose(const Session& session, std::string_view tool) {
@@ -172,18 +190,21 @@ void EditingALongTrack(benchmark::State& state) {
     harness.seed_setting("onboarding.json", R"({"completed": true})");
     const int count = static_cast<int>(state.range(0));
     const auto track = write_track(harness.scratch(), count);
-    double trim = 0, crop = 0, removal = 0, undo_total = 0, undo_max = 0, detect = 0, remove_spikes = 0;
+    double trim = 0, crop = 0, removal = 0, undo_total = 0, undo_max = 0, detect = 0,
+           remove_spikes = 0;
     double longest = 0, spikes = 0;
     // Where the time goes.
     double trim_shown = 0, undo_shown = 0, fetch = 0, detect_command = 0;
-    const auto shown = [](const Json& result) { return result["shown"].is_number() ? result["shown"].get<double>() : 0.0; };
+    const auto shown = [](const Json& result) {
+        return result["shown"].is_number() ? result["shown"].get<double>() : 0.0;
+    };
     for (auto _ : state) {
         auto session = cobblestrand::bench::start_for_drops(harness);
         session->set_window_size(1600, 1000);
         cobblestrand::bench::drop_files(*session, Json::array({track.string()}), false);
-        if (wait_for(*session,
-                     page::query(page::inside(page::charts::chart_card("elevation"), page::charts::kXAxisLineElement)) +
-                         " && " + page::query(page::toolbar::kToolbar))
+        if (wait_for(*session, page::query(page::inside(page::charts::chart_card("elevation"),
+                                                        page::charts::kXAxisLineElement)) +
+                                   " && " + page::query(page::toolbar::kToolbar))
                 .is_null()) {
             state.SkipWithError("the track never showed");
             return;
@@ -208,12 +229,14 @@ void EditingALongTrack(benchmark::State& state) {
             return result;
         };
 
-        fetch += session->execute_async(R"JS(
+        fetch += session
+                     ->execute_async(R"JS(
             const done = arguments[0];
             const started = performance.now();
             window.__COBBLESTRAND_BRIDGE__.invoke('get_track_data', { trackId: 'track_1' })
               .then((points) => done(points.length > 0 ? performance.now() - started : -1), () => done(-1));
-        )JS").get<double>();
+        )JS")
+                     .get<double>();
 
         choose(*session, "Trim from start");
         pick(*session, count / 10, count);
@@ -231,41 +254,49 @@ void EditingALongTrack(benchmark::State& state) {
         pick(*session, count * 4 / 10, count);
         pick(*session, count * 5 / 10, count);
         wait_for(*session, page::query(page::tools::kApplyPanel));
-        if (!measure(timed_press(*session, kWatchRefresh, kApply), crop) || undo().is_null()) return;
+        if (!measure(timed_press(*session, kWatchRefresh, kApply), crop) || undo().is_null())
+            return;
 
         // A thousand clicks on the chart, one a pixel along its plot, each on a point of its own
         // (the window is wide enough for that); dispatched, as the driver's pointer would take
         // minutes for them.
         choose(*session, "Remove points");
         session->execute(R"JS(
-            const card = )JS" + page::query(page::charts::chart_card("elevation")) + R"JS(;
-            const layer = card.querySelector()JS" + page::script_text(page::charts::kHoverLayer) + R"JS();
-            const axis = card.querySelector()JS" + page::script_text(page::charts::kXAxisLineElement) + R"JS().getBoundingClientRect();
+            const card = )JS" +
+                         page::query(page::charts::chart_card("elevation")) + R"JS(;
+            const layer = card.querySelector()JS" +
+                         page::script_text(page::charts::kHoverLayer) + R"JS();
+            const axis = card.querySelector()JS" +
+                         page::script_text(page::charts::kXAxisLineElement) +
+                         R"JS().getBoundingClientRect();
             for (let n = 0; n < 1000; n++) {
               const x = Math.ceil(axis.left) + 2 + n;
               layer.dispatchEvent(new MouseEvent('click', { clientX: x, clientY: axis.top - 30, bubbles: true }));
             }
         )JS");
-        if (wait_for(*session, page::query(page::tools::kApplyPanel) + "?.innerText.includes('1000 pts')")
+        if (wait_for(*session,
+                     page::query(page::tools::kApplyPanel) + "?.innerText.includes('1000 pts')")
                 .is_null()) {
             state.SkipWithError("the thousand marks never showed");
             return;
         }
-        if (!measure(timed_press(*session, kWatchRefresh, kApply), removal) || undo().is_null()) return;
+        if (!measure(timed_press(*session, kWatchRefresh, kApply), removal) || undo().is_null())
+            return;
 
-        detect_command += session->execute_async(R"JS(
+        detect_command += session
+                              ->execute_async(R"JS(
             const done = arguments[0];
             const started = performance.now();
             window.__COBBLESTRAND_BRIDGE__.invoke('detect_spikes', { trackId: 'track_1', maxSpeedMs: 48.5 })
               .then((found) => done(found.length > 0 ? performance.now() - started : -1), () => done(-1));
-        )JS").get<double>();
+        )JS")
+                              .get<double>();
         choose(*session, "Detect GPS spikes");
         wait_for(*session, page::query(page::tools::kSpikePanel));
         const Json found = timed_press(*session, kWatchDetection, page::tools::kDetectSpikesButton);
         if (!measure(found, detect)) return;
         spikes = found["found"].get<double>();
-        if (!measure(timed_press(*session, kWatchRefresh,
-                                 page::tools::kRemoveSpikesButton),
+        if (!measure(timed_press(*session, kWatchRefresh, page::tools::kRemoveSpikesButton),
                      remove_spikes))
             return;
         state.SetIterationTime(this_trim / 1000.0);

@@ -29,7 +29,8 @@ model::UnifiedTrack full_track(std::size_t points) {
 }
 
 void BM_TrackDataJson(benchmark::State& state) {
-    const auto answer = commands::PointAnswer::of_list(commands::track_to_point_data(full_track(1'000'000)));
+    const auto answer =
+        commands::PointAnswer::of_list(commands::track_to_point_data(full_track(1'000'000)));
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string body = answer.json();
@@ -42,7 +43,8 @@ BENCHMARK(BM_TrackDataJson)->Unit(benchmark::kMillisecond);
 
 // The same points as the columns that the page's bridge builds its records from.
 void BM_TrackDataColumns(benchmark::State& state) {
-    const auto answer = commands::PointAnswer::of_list(commands::track_to_point_data(full_track(1'000'000)));
+    const auto answer =
+        commands::PointAnswer::of_list(commands::track_to_point_data(full_track(1'000'000)));
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string body = answer.columns();

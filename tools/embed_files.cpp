@@ -56,8 +56,7 @@ std::string fingerprint(const std::vector<InputFile>& files) {
 
 bool is_text(const std::string& path) {
     for (const char* extension : {".html", ".js", ".mjs", ".css", ".svg", ".json", ".txt"}) {
-        if (path.ends_with(extension))
-            return true;
+        if (path.ends_with(extension)) return true;
     }
     return false;
 }
@@ -102,8 +101,7 @@ std::string literal(const std::string& text) {
 }
 
 void write_if_changed(const fs::path& path, const std::string& content) {
-    if (fs::exists(path) && read_file(path) == content)
-        return;
+    if (fs::exists(path) && read_file(path) == content) return;
     const fs::path temporary = path.string() + ".tmp";
     std::ofstream(temporary, std::ios::binary) << content;
     fs::rename(temporary, path);

@@ -34,8 +34,9 @@ using namespace cobblestrand;
 constexpr int kMaxRequestNesting = 65;
 
 class ReplyWriter {
-public:
-    void write(const std::string& id_json, bool ok, std::string_view key, std::string_view json_value) {
+  public:
+    void write(const std::string& id_json, bool ok, std::string_view key,
+               std::string_view json_value) {
         std::string head = "{\"id\":";
         head += id_json;
         head += ok ? ",\"ok\":true,\"" : ",\"ok\":false,\"";
@@ -81,13 +82,13 @@ public:
         write(id_json, false, "error", quoted);
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::atomic<int> failure_{0};
 };
 
 class Outstanding {
-public:
+  public:
     void add() {
         std::lock_guard lock(mutex_);
         ++count_;
@@ -103,7 +104,7 @@ public:
         all_done_.wait(lock, [this] { return count_ == 0; });
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable all_done_;
     long count_ = 0;
@@ -130,21 +131,24 @@ int main() {
                 writer.write_refusal("null", "Request is nested too deeply");
                 continue;
             }
-            const nlohmann::json request = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+            const nlohmann::json request =
+                nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
             if (request.is_discarded() || !request.is_object() || !request.contains("cmd") ||
                 !request["cmd"].is_string()) {
-                writer.write_refusal(request.is_object() && request.contains("id") ? request["id"].dump() : "null",
-                                     "Request must be a JSON object with a string \"cmd\"");
+                writer.write_refusal(
+                    request.is_object() && request.contains("id") ? request["id"].dump() : "null",
+                    "Request must be a JSON object with a string \"cmd\"");
                 continue;
             }
             const std::string id = request.contains("id") ? request["id"].dump() : "null";
             const std::string command = request["cmd"].get<std::string>();
             const std::string arguments = request.contains("args") ? request["args"].dump() : "{}";
             outstanding.add();
-            const bool taken = dispatcher->dispatch(command, arguments, [&writer, &outstanding, id](commands::Reply reply) {
-                writer.write_reply(id, reply);
-                outstanding.done();
-            });
+            const bool taken = dispatcher->dispatch(
+                command, arguments, [&writer, &outstanding, id](commands::Reply reply) {
+                    writer.write_reply(id, reply);
+                    outstanding.done();
+                });
             if (!taken) {
                 writer.write_refusal(id, "Command " + command + " not found");
                 outstanding.done();

@@ -1,6 +1,4 @@
 // The program's entry point.
 #include "app/run.h"
 
-int main(int argc, char** argv) {
-    return cobblestrand::app::run(argc, argv);
-}
+int main(int argc, char** argv) { return cobblestrand::app::run(argc, argv); }

@@ -8,11 +8,11 @@
 namespace cobblestrand::commands {
 
 class AnalyticsLaunchClaim {
-public:
+  public:
     // True for the first call only, whichever thread makes it.
     bool claim() { return !claimed_.exchange(true); }
 
-private:
+  private:
     std::atomic<bool> claimed_{false};
 };
 

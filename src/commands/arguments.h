@@ -18,8 +18,9 @@ template <typename T>
 using Decoded = Result<T, std::string>;
 
 class Arguments {
-public:
-    Arguments(std::string_view command, const nlohmann::json& object) : command_(command), object_(object) {}
+  public:
+    Arguments(std::string_view command, const nlohmann::json& object)
+        : command_(command), object_(object) {}
 
     Decoded<std::string> text(std::string_view key) const;
     Decoded<std::uint64_t> unsigned_integer(std::string_view key) const;
@@ -37,7 +38,7 @@ public:
     std::string refusal(std::string_view key, std::string_view problem) const;
     std::string_view command() const { return command_; }
 
-private:
+  private:
     std::string_view command_;
     const nlohmann::json& object_;
 };

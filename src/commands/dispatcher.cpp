@@ -60,8 +60,9 @@ constexpr TaskCommand kTaskCommands[] = {
 };
 
 const TaskCommand* find_task_command(std::string_view name) {
-    const auto found = std::find_if(std::begin(kTaskCommands), std::end(kTaskCommands),
-                                    [name](const TaskCommand& command) { return command.name == name; });
+    const auto found =
+        std::find_if(std::begin(kTaskCommands), std::end(kTaskCommands),
+                     [name](const TaskCommand& command) { return command.name == name; });
     return found == std::end(kTaskCommands) ? nullptr : found;
 }
 
@@ -80,14 +81,16 @@ void write_points(Reply& answer, std::size_t columns_from_points) {
     }
 }
 
-Reply run_task(const TaskCommand& command, CommandContext& context, const std::string& arguments_json) {
+Reply run_task(const TaskCommand& command, CommandContext& context,
+               const std::string& arguments_json) {
     const std::string command_name(command.name);
     if (support::json_nests_deeper_than(arguments_json, kMaxArgumentNesting)) {
         return Reply::refusal("Command " + command_name + ": the arguments are nested too deeply");
     }
-    nlohmann::json object = arguments_json.empty()
-                                ? nlohmann::json::object()
-                                : nlohmann::json::parse(arguments_json, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json object =
+        arguments_json.empty()
+            ? nlohmann::json::object()
+            : nlohmann::json::parse(arguments_json, nullptr, /*allow_exceptions=*/false);
     if (object.is_discarded()) {
         return Reply::refusal("Command " + command_name + ": the arguments are not valid JSON");
     }
@@ -96,8 +99,8 @@ Reply run_task(const TaskCommand& command, CommandContext& context, const std::s
 
 }  // namespace
 
-Dispatcher::Dispatcher(AnalyticsLaunchClaim& analytics_launch, std::function<Reply()> migrate_direct_data,
-                       std::size_t workers)
+Dispatcher::Dispatcher(AnalyticsLaunchClaim& analytics_launch,
+                       std::function<Reply()> migrate_direct_data, std::size_t workers)
     : analytics_launch_(analytics_launch),
       migrate_direct_data_(std::move(migrate_direct_data)),
       columns_from_points_(std::numeric_limits<std::size_t>::max()),
@@ -127,7 +130,8 @@ bool Dispatcher::dispatch(std::string_view command, std::string arguments_json, 
     if (task == nullptr) {
         return false;
     }
-    workers_.submit([this, task, arguments = std::move(arguments_json), reply = std::move(reply)]() mutable {
+    workers_.submit([this, task, arguments = std::move(arguments_json),
+                     reply = std::move(reply)]() mutable {
         Reply answer;
         try {
             CommandContext context{state_, migrate_direct_data_};
@@ -136,7 +140,8 @@ bool Dispatcher::dispatch(std::string_view command, std::string arguments_json, 
         } catch (...) {
             // Nothing under the lock fails this way; should it happen, the call still gets its
             // one answer and the lock (released on unwinding) stays usable.
-            answer = Reply::refusal("Command " + std::string(task->name) + " failed: internal error");
+            answer =
+                Reply::refusal("Command " + std::string(task->name) + " failed: internal error");
         }
         try {
             reply(std::move(answer));

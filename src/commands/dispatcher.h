@@ -21,7 +21,7 @@ namespace cobblestrand::commands {
 inline constexpr std::size_t kCommandWorkers = 4;
 
 class Dispatcher final : public CommandHandler {
-public:
+  public:
     // `analytics_launch` answers claim_analytics_launch; it belongs to the program's run and outlives
     // the dispatcher. `migrate_direct_data` runs the settings import on a worker thread; without
     // one the command is refused.
@@ -35,7 +35,7 @@ public:
     // Whether `command` is one of the 22 names (matched byte for byte).
     static bool is_command(std::string_view command);
 
-private:
+  private:
     state::GuardedAppState state_;
     AnalyticsLaunchClaim& analytics_launch_;
     std::function<Reply()> migrate_direct_data_;

@@ -33,7 +33,8 @@ Reply change_document(CommandContext& context, const std::string& track_id, Step
     return Reply::value(result.value().to_reply_body());
 }
 
-Reply apply_edit(CommandContext& context, const std::string& track_id, cobblestrand::editing::TrackEdit edit) {
+Reply apply_edit(CommandContext& context, const std::string& track_id,
+                 cobblestrand::editing::TrackEdit edit) {
     return change_document(context, track_id, [&edit](TrackDocument& document) {
         return document.history.apply(document.track, std::move(edit));
     });
@@ -176,8 +177,9 @@ Reply undo_edit(CommandContext& context, const Arguments& arguments) {
     if (!track_id.ok()) {
         return Reply::refusal(track_id.error());
     }
-    return change_document(context, track_id.value(),
-                           [](TrackDocument& document) { return document.history.undo(document.track); });
+    return change_document(context, track_id.value(), [](TrackDocument& document) {
+        return document.history.undo(document.track);
+    });
 }
 
 Reply redo_edit(CommandContext& context, const Arguments& arguments) {
@@ -185,8 +187,9 @@ Reply redo_edit(CommandContext& context, const Arguments& arguments) {
     if (!track_id.ok()) {
         return Reply::refusal(track_id.error());
     }
-    return change_document(context, track_id.value(),
-                           [](TrackDocument& document) { return document.history.redo(document.track); });
+    return change_document(context, track_id.value(), [](TrackDocument& document) {
+        return document.history.redo(document.track);
+    });
 }
 
 Reply get_undo_redo_state(CommandContext& context, const Arguments& arguments) {
@@ -217,7 +220,8 @@ Reply detect_spikes(CommandContext& context, const Arguments& arguments) {
         return Reply::refusal(max_speed.error());
     }
     const auto spikes = context.state.with_lock(
-        [&](state::AppState& state) -> Result<std::vector<cobblestrand::editing::spike::SpikeCandidate>> {
+        [&](state::AppState& state)
+            -> Result<std::vector<cobblestrand::editing::spike::SpikeCandidate>> {
             const auto track = state.get_track(track_id.value());
             if (!track.ok()) {
                 return fail(track.error());
@@ -227,7 +231,8 @@ Reply detect_spikes(CommandContext& context, const Arguments& arguments) {
     if (!spikes.ok()) {
         return Reply::error(spikes.error());
     }
-    return Reply::value(cobblestrand::editing::spike::SpikeCandidate::list_to_reply_body(spikes.value()));
+    return Reply::value(
+        cobblestrand::editing::spike::SpikeCandidate::list_to_reply_body(spikes.value()));
 }
 
 Reply split_track(CommandContext& context, const Arguments& arguments) {
@@ -249,11 +254,15 @@ Reply split_track(CommandContext& context, const Arguments& arguments) {
             return fail(AppError::edit(std::move(parts).error()));
         }
         TrackDocument original = std::move(*state.take_document(track_id.value()));
-        const std::string part1_id = state.add_document(TrackDocument{std::move(parts.value().part1), {}});
-        const std::string part2_id = state.add_document(TrackDocument{std::move(parts.value().part2), {}});
+        const std::string part1_id =
+            state.add_document(TrackDocument{std::move(parts.value().part1), {}});
+        const std::string part2_id =
+            state.add_document(TrackDocument{std::move(parts.value().part2), {}});
         SplitResult split{state.get_track(part1_id).value()->to_summary(part1_id),
-                          state.get_track(part2_id).value()->to_summary(part2_id), track_id.value()};
-        state.pending_split = state::PendingSplitUndo{track_id.value(), std::move(original), part1_id, part2_id};
+                          state.get_track(part2_id).value()->to_summary(part2_id),
+                          track_id.value()};
+        state.pending_split =
+            state::PendingSplitUndo{track_id.value(), std::move(original), part1_id, part2_id};
         return split;
     });
     if (!result.ok()) {
@@ -276,8 +285,10 @@ Reply undo_split(CommandContext& context, const Arguments& arguments) {
             return fail(AppError::edit(std::string(kNoPendingSplitText)));
         }
         const state::PendingSplitUndo& pending = *state.pending_split;
-        const bool same_order = part1_id.value() == pending.part1_id && part2_id.value() == pending.part2_id;
-        const bool swapped = part1_id.value() == pending.part2_id && part2_id.value() == pending.part1_id;
+        const bool same_order =
+            part1_id.value() == pending.part1_id && part2_id.value() == pending.part2_id;
+        const bool swapped =
+            part1_id.value() == pending.part2_id && part2_id.value() == pending.part1_id;
         if (!same_order && !swapped) {
             return fail(AppError::edit(std::string(kSplitIdsMismatchText)));
         }
@@ -286,7 +297,8 @@ Reply undo_split(CommandContext& context, const Arguments& arguments) {
         state.take_document(record.part1_id);
         state.take_document(record.part2_id);
         state.add_document_with_id(record.original_id, std::move(record.original_document));
-        return build_edit_result(*state.get_document(record.original_id).value(), record.original_id);
+        return build_edit_result(*state.get_document(record.original_id).value(),
+                                 record.original_id);
     });
     if (!result.ok()) {
         return Reply::error(result.error());

@@ -8,7 +8,8 @@ namespace cobblestrand::commands::editing {
 
 inline constexpr std::string_view kCropOrderText = "start_index must be <= end_index";
 inline constexpr std::string_view kNoPendingSplitText = "No pending split operation to undo";
-inline constexpr std::string_view kSplitIdsMismatchText = "Split undo IDs do not match pending split";
+inline constexpr std::string_view kSplitIdsMismatchText =
+    "Split undo IDs do not match pending split";
 
 Reply trim_track(CommandContext& context, const Arguments& arguments);
 Reply crop_track(CommandContext& context, const Arguments& arguments);

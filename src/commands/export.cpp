@@ -24,7 +24,8 @@ bool has_custom_extensions(const model::UnifiedTrack& track) {
     return false;
 }
 
-Result<ExportResult> export_track(const model::UnifiedTrack& track, const std::string& output_path) {
+Result<ExportResult> export_track(const model::UnifiedTrack& track,
+                                  const std::string& output_path) {
     ExportResult result{output_path, parser::validation::validate_strava_compatibility(track)};
     if (parser::extension_matches(output_path, "fit")) {
         if (track.metadata.description.has_value() && !track.metadata.description->empty()) {
@@ -71,13 +72,14 @@ Reply export_file(CommandContext& context, const Arguments& arguments) {
         return Reply::refusal(output_path.error());
     }
     // The file is written under the lock, so the track cannot change while it is encoded.
-    const auto result = context.state.with_lock([&](state::AppState& state) -> Result<ExportResult> {
-        const auto track = state.get_track(track_id.value());
-        if (!track.ok()) {
-            return fail(track.error());
-        }
-        return export_track(*track.value(), output_path.value());
-    });
+    const auto result =
+        context.state.with_lock([&](state::AppState& state) -> Result<ExportResult> {
+            const auto track = state.get_track(track_id.value());
+            if (!track.ok()) {
+                return fail(track.error());
+            }
+            return export_track(*track.value(), output_path.value());
+        });
     if (!result.ok()) {
         return Reply::error(result.error());
     }

@@ -3,7 +3,8 @@
 namespace cobblestrand::commands::files {
 
 Reply list_files(CommandContext& context, const Arguments&) {
-    const auto summaries = context.state.with_lock([](state::AppState& state) { return state.list_summaries(); });
+    const auto summaries =
+        context.state.with_lock([](state::AppState& state) { return state.list_summaries(); });
     return Reply::value(model::TrackSummary::list_to_reply_body(summaries));
 }
 

@@ -75,8 +75,9 @@ struct MergePreviewResult {
 
 Result<model::UnifiedTrack> merge_by(MergeType type, const model::UnifiedTrack& primary,
                                      const model::UnifiedTrack& secondary) {
-    auto merged = type == MergeType::Overlay ? cobblestrand::merging::overlay::merge_overlay(primary, secondary)
-                                             : cobblestrand::merging::sequential::merge_sequential(primary, secondary);
+    auto merged = type == MergeType::Overlay
+                      ? cobblestrand::merging::overlay::merge_overlay(primary, secondary)
+                      : cobblestrand::merging::sequential::merge_sequential(primary, secondary);
     if (!merged.ok()) {
         return fail(AppError::edit(std::move(merged).error()));
     }
@@ -108,29 +109,31 @@ Reply preview_merge(CommandContext& context, const Arguments& arguments) {
     if (!secondary_id.ok()) {
         return Reply::refusal(secondary_id.error());
     }
-    auto result = context.state.with_lock([&](state::AppState& state) -> Result<MergePreviewResult> {
-        const auto tracks = look_up_pair(state, primary_id.value(), secondary_id.value());
-        if (!tracks.ok()) {
-            return fail(tracks.error());
-        }
-        const auto& [primary, secondary] = tracks.value();
-        const auto analysis = cobblestrand::merging::detection::analyze_time_overlap(*primary, *secondary);
-        if (!analysis.ok()) {
-            return fail(AppError::edit(analysis.error()));
-        }
-        const auto merged = merge_by(analysis.value().proposed, *primary, *secondary);
-        if (!merged.ok()) {
-            return fail(merged.error());
-        }
-        return MergePreviewResult{track_to_point_data(*primary),
-                                  track_to_point_data(*secondary),
-                                  track_to_point_data(merged.value()),
-                                  analysis.value().proposed,
-                                  analysis.value().overlap_ratio,
-                                  cobblestrand::merging::detect_channels(*primary),
-                                  cobblestrand::merging::detect_channels(*secondary),
-                                  cobblestrand::merging::detect_channels(merged.value())};
-    });
+    auto result =
+        context.state.with_lock([&](state::AppState& state) -> Result<MergePreviewResult> {
+            const auto tracks = look_up_pair(state, primary_id.value(), secondary_id.value());
+            if (!tracks.ok()) {
+                return fail(tracks.error());
+            }
+            const auto& [primary, secondary] = tracks.value();
+            const auto analysis =
+                cobblestrand::merging::detection::analyze_time_overlap(*primary, *secondary);
+            if (!analysis.ok()) {
+                return fail(AppError::edit(analysis.error()));
+            }
+            const auto merged = merge_by(analysis.value().proposed, *primary, *secondary);
+            if (!merged.ok()) {
+                return fail(merged.error());
+            }
+            return MergePreviewResult{track_to_point_data(*primary),
+                                      track_to_point_data(*secondary),
+                                      track_to_point_data(merged.value()),
+                                      analysis.value().proposed,
+                                      analysis.value().overlap_ratio,
+                                      cobblestrand::merging::detect_channels(*primary),
+                                      cobblestrand::merging::detect_channels(*secondary),
+                                      cobblestrand::merging::detect_channels(merged.value())};
+        });
     if (!result.ok()) {
         return Reply::error(result.error());
     }
@@ -152,7 +155,8 @@ Reply merge_tracks(CommandContext& context, const Arguments& arguments) {
     }
     const auto merge_type = cobblestrand::merging::merge_type_from_argument(*merge_type_argument);
     if (!merge_type.has_value()) {
-        return Reply::refusal(arguments.refusal("mergeType", "must be \"Sequential\" or \"Overlay\""));
+        return Reply::refusal(
+            arguments.refusal("mergeType", "must be \"Sequential\" or \"Overlay\""));
     }
     const auto result = context.state.with_lock([&](state::AppState& state) -> Result<MergeResult> {
         const auto tracks = look_up_pair(state, primary_id.value(), secondary_id.value());
@@ -169,11 +173,13 @@ Reply merge_tracks(CommandContext& context, const Arguments& arguments) {
         }
         TrackDocument primary = std::move(*state.take_document(primary_id.value()));
         TrackDocument secondary = std::move(*state.take_document(secondary_id.value()));
-        const std::string merged_id = state.add_document(TrackDocument{std::move(merged).value(), {}});
-        MergeResult answer{state.get_track(merged_id).value()->to_summary(merged_id), primary_id.value(),
-                           secondary_id.value()};
-        state.pending_merge = state::PendingMergeUndo{primary_id.value(), std::move(primary), secondary_id.value(),
-                                                      std::move(secondary), merged_id};
+        const std::string merged_id =
+            state.add_document(TrackDocument{std::move(merged).value(), {}});
+        MergeResult answer{state.get_track(merged_id).value()->to_summary(merged_id),
+                           primary_id.value(), secondary_id.value()};
+        state.pending_merge =
+            state::PendingMergeUndo{primary_id.value(), std::move(primary), secondary_id.value(),
+                                    std::move(secondary), merged_id};
         return answer;
     });
     if (!result.ok()) {
@@ -183,19 +189,20 @@ Reply merge_tracks(CommandContext& context, const Arguments& arguments) {
 }
 
 Reply undo_merge(CommandContext& context, const Arguments&) {
-    const auto result = context.state.with_lock([&](state::AppState& state) -> Result<std::vector<model::TrackSummary>> {
-        if (!state.pending_merge.has_value()) {
-            return fail(AppError::edit(std::string(kNoPendingMergeText)));
-        }
-        state::PendingMergeUndo record = std::move(*state.pending_merge);
-        state.pending_merge.reset();
-        state.take_document(record.merged_id);
-        state.add_document_with_id(record.primary_id, std::move(record.primary_document));
-        state.add_document_with_id(record.secondary_id, std::move(record.secondary_document));
-        return std::vector<model::TrackSummary>{
-            state.get_track(record.primary_id).value()->to_summary(record.primary_id),
-            state.get_track(record.secondary_id).value()->to_summary(record.secondary_id)};
-    });
+    const auto result = context.state.with_lock(
+        [&](state::AppState& state) -> Result<std::vector<model::TrackSummary>> {
+            if (!state.pending_merge.has_value()) {
+                return fail(AppError::edit(std::string(kNoPendingMergeText)));
+            }
+            state::PendingMergeUndo record = std::move(*state.pending_merge);
+            state.pending_merge.reset();
+            state.take_document(record.merged_id);
+            state.add_document_with_id(record.primary_id, std::move(record.primary_document));
+            state.add_document_with_id(record.secondary_id, std::move(record.secondary_document));
+            return std::vector<model::TrackSummary>{
+                state.get_track(record.primary_id).value()->to_summary(record.primary_id),
+                state.get_track(record.secondary_id).value()->to_summary(record.secondary_id)};
+        });
     if (!result.ok()) {
         return Reply::error(result.error());
     }

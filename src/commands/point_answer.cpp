@@ -48,7 +48,9 @@ void pad(std::string& out) { out.append((8 - out.size() % 8) % 8, '\0'); }
 constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
 
 double finite_or_null(double value) { return std::isfinite(value) ? value : kNull; }
-double finite_or_null(const std::optional<double>& value) { return value ? finite_or_null(*value) : kNull; }
+double finite_or_null(const std::optional<double>& value) {
+    return value ? finite_or_null(*value) : kNull;
+}
 
 // Where each column of a list starts in the output, or nothing for a channel left out.
 struct ListLayout {
@@ -97,10 +99,12 @@ constexpr std::size_t kTimeTextRoom = 36;
 // the columns: the points of a long track are tens of megabytes, read once and written once.
 // The bytes a list takes at most, its columns starting at a multiple of 8.
 std::size_t list_room(std::size_t n, std::uint32_t channels) {
-    return 8 + ListLayout(0, n, channels).end + ((channels & kTimestamp) ? n * kTimeTextRoom + 8 : 0);
+    return 8 + ListLayout(0, n, channels).end +
+           ((channels & kTimestamp) ? n * kTimeTextRoom + 8 : 0);
 }
 
-void write_list(std::string& out, const std::vector<TrackPointData>& points, std::uint32_t channels) {
+void write_list(std::string& out, const std::vector<TrackPointData>& points,
+                std::uint32_t channels) {
     const std::size_t n = points.size();
     append_u32(out, static_cast<std::uint32_t>(n));
     append_u32(out, channels);
@@ -121,8 +125,10 @@ void write_list(std::string& out, const std::vector<TrackPointData>& points, std
         char* base = out.data();
         put(base, layout.lat, i, finite_or_null(point.lat));
         put(base, layout.lon, i, finite_or_null(point.lon));
-        if (layout.elevation != ListLayout::kAbsent) put(base, layout.elevation, i, finite_or_null(point.elevation));
-        if (layout.speed != ListLayout::kAbsent) put(base, layout.speed, i, finite_or_null(point.speed));
+        if (layout.elevation != ListLayout::kAbsent)
+            put(base, layout.elevation, i, finite_or_null(point.elevation));
+        if (layout.speed != ListLayout::kAbsent)
+            put(base, layout.speed, i, finite_or_null(point.speed));
         if (layout.temperature != ListLayout::kAbsent) {
             put(base, layout.temperature, i, finite_or_null(point.temperature));
         }

@@ -31,7 +31,9 @@ struct Reply {
     static Reply error(const error::AppError& error) {
         return {ReplyKind::CommandError, error.to_error_reply(), nullptr};
     }
-    static Reply refusal(std::string text) { return {ReplyKind::Refusal, std::move(text), nullptr}; }
+    static Reply refusal(std::string text) {
+        return {ReplyKind::Refusal, std::move(text), nullptr};
+    }
     static Reply of_points(std::shared_ptr<const PointAnswer> answer) {
         return {ReplyKind::Value, {}, std::move(answer)};
     }

@@ -10,17 +10,19 @@ Reply get_track_data(CommandContext& context, const Arguments& arguments) {
     if (!track_id.ok()) {
         return Reply::refusal(track_id.error());
     }
-    auto points = context.state.with_lock([&](state::AppState& state) -> Result<std::vector<TrackPointData>> {
-        const auto track = state.get_track(track_id.value());
-        if (!track.ok()) {
-            return fail(track.error());
-        }
-        return track_to_point_data(*track.value());
-    });
+    auto points =
+        context.state.with_lock([&](state::AppState& state) -> Result<std::vector<TrackPointData>> {
+            const auto track = state.get_track(track_id.value());
+            if (!track.ok()) {
+                return fail(track.error());
+            }
+            return track_to_point_data(*track.value());
+        });
     if (!points.ok()) {
         return Reply::error(points.error());
     }
-    return Reply::of_points(std::make_shared<PointAnswer>(PointAnswer::of_list(std::move(points).value())));
+    return Reply::of_points(
+        std::make_shared<PointAnswer>(PointAnswer::of_list(std::move(points).value())));
 }
 
 }  // namespace cobblestrand::commands::track_data

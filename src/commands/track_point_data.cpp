@@ -7,8 +7,9 @@
 namespace cobblestrand::commands {
 
 TrackPointData TrackPointData::from_point(const model::TrackPoint& point) {
-    return TrackPointData{point.lat,   point.lon,   point.elevation,   point.heart_rate, point.cadence,
-                          point.power, point.speed, point.temperature, point.timestamp};
+    return TrackPointData{point.lat,        point.lon,         point.elevation,
+                          point.heart_rate, point.cadence,     point.power,
+                          point.speed,      point.temperature, point.timestamp};
 }
 
 void TrackPointData::write_json(support::JsonWriter& json) const {

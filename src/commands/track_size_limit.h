@@ -12,6 +12,7 @@ namespace cobblestrand::commands {
 inline constexpr std::size_t kMostTrackPoints = 8'000'000;
 
 // The ParseError for a track of `points` points when that is more than `most`, naming both.
-std::optional<error::AppError> too_many_points(std::size_t points, std::size_t most = kMostTrackPoints);
+std::optional<error::AppError> too_many_points(std::size_t points,
+                                               std::size_t most = kMostTrackPoints);
 
 }  // namespace cobblestrand::commands

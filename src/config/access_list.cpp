@@ -127,9 +127,7 @@ bool any_grant_matches(const std::map<std::string, std::vector<Grant>, std::less
 
 }  // namespace
 
-bool is_plugin_command(std::string_view command_key) {
-    return command_key.starts_with("plugin:");
-}
+bool is_plugin_command(std::string_view command_key) { return command_key.starts_with("plugin:"); }
 
 const AccessList& built_in_access_list() {
     static const AccessList list = make_built_in_list();

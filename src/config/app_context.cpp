@@ -45,10 +45,11 @@ AppContext build_app_context(EmbeddedFiles embedded_files) {
     context.package = PackageInfo{
         std::string(build_settings::kProductName), parse_version(build_settings::kVersion), "you",
         "A desktop app for merging and managing GPX and FIT track data", "cobblestrand-desktop"};
-    context.window = WindowConfig{
-        "main", "index.html", std::string(build_settings::kProductName), 1200, 800, 800, 600, true,
-        true,   user_agent(),
-        "#0c191d"};
+    context.window =
+        WindowConfig{"main",       "index.html", std::string(build_settings::kProductName),
+                     1200,         800,          800,
+                     600,          true,         true,
+                     user_agent(), "#0c191d"};
     context.updater.endpoints.push_back(std::string(build_settings::kReleaseServer) +
                                         "/latest-windows-linux.json");
     context.updater.pubkey = build_settings::kUpdaterPublicKey;

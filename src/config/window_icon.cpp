@@ -54,9 +54,7 @@ double rounded_square_distance(Point p) {
 }
 
 // Coverage of a shape whose edge lies `distance` away (negative inside), smoothed over one pixel.
-double coverage(double distance) {
-    return std::clamp(0.5 - distance, 0.0, 1.0);
-}
+double coverage(double distance) { return std::clamp(0.5 - distance, 0.0, 1.0); }
 
 Colour mix(Colour under, Colour over, double amount) {
     return {under.r + (over.r - under.r) * amount, under.g + (over.g - under.g) * amount,

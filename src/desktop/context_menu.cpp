@@ -1,6 +1,5 @@
 #include "desktop/context_menu.h"
 
-
 namespace cobblestrand::desktop {
 namespace {
 
@@ -34,7 +33,8 @@ void drop_stray_separators(WebKitContextMenu* menu) {
 std::vector<std::string> names_of(WebKitContextMenu* menu) {
     GEnumClass* actions = G_ENUM_CLASS(g_type_class_ref(WEBKIT_TYPE_CONTEXT_MENU_ACTION));
     std::vector<std::string> names;
-    for (GList* entry = webkit_context_menu_get_items(menu); entry != nullptr; entry = entry->next) {
+    for (GList* entry = webkit_context_menu_get_items(menu); entry != nullptr;
+         entry = entry->next) {
         auto* item = static_cast<WebKitContextMenuItem*>(entry->data);
         if (is_separator(item)) {
             names.emplace_back("-");

@@ -3,9 +3,7 @@
 namespace cobblestrand::desktop {
 namespace {
 
-shell::Json position(double x, double y) {
-    return {{"x", x}, {"y", y}};
-}
+shell::Json position(double x, double y) { return {{"x", x}, {"y", y}}; }
 
 std::vector<std::string> paths_of(GtkSelectionData* data) {
     std::vector<std::string> paths;
@@ -21,9 +19,7 @@ std::vector<std::string> paths_of(GtkSelectionData* data) {
     return paths;
 }
 
-GdkAtom uri_list() {
-    return gdk_atom_intern_static_string("text/uri-list");
-}
+GdkAtom uri_list() { return gdk_atom_intern_static_string("text/uri-list"); }
 
 }  // namespace
 
@@ -50,9 +46,7 @@ void FileDrop::drop(const std::vector<std::string>& paths, double x, double y) {
     events_.emit(shell::kDragDropEvent, {{"paths", paths}, {"position", position(x, y)}});
 }
 
-void FileDrop::leave() {
-    events_.emit(shell::kDragLeaveEvent, nullptr);
-}
+void FileDrop::leave() { events_.emit(shell::kDragLeaveEvent, nullptr); }
 
 void FileDrop::pointer_at(gint x, gint y) {
     if (pending_leave_ != 0) {

@@ -17,9 +17,9 @@ GtkWidget* create_main_window(const config::AppContext& context, WebKitWebView* 
     geometry.min_height = context.window.min_height;
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     gtk_window_set_resizable(window, context.window.resizable);
-    GdkPixbuf* icon = gdk_pixbuf_new_from_data(
-        context.window_icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, config::kWindowIconSize,
-        config::kWindowIconSize, config::kWindowIconSize * 4, nullptr, nullptr);
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(context.window_icon.data(), GDK_COLORSPACE_RGB, TRUE,
+                                               8, config::kWindowIconSize, config::kWindowIconSize,
+                                               config::kWindowIconSize * 4, nullptr, nullptr);
     gtk_window_set_icon(window, icon);
     g_object_unref(icon);
     gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));

@@ -37,9 +37,8 @@ struct PendingReply {
 }  // namespace
 
 PageMessages::PageMessages(WebKitWebView* view, const config::AppContext& context,
-                           std::string token, shell::PageSession& session,
-                           BigAnswers& big_answers, shell::Bridge& bridge,
-                           OwnCommands own_commands)
+                           std::string token, shell::PageSession& session, BigAnswers& big_answers,
+                           shell::Bridge& bridge, OwnCommands own_commands)
     : view_(view),
       context_(context),
       token_(std::move(token)),

@@ -21,8 +21,8 @@ class PageMessages {
   public:
     // Answers a command of the shell's own, before the bridge, and says whether it did; nothing
     // answers any in the shipped program.
-    using OwnCommands = std::function<bool(std::string_view command, std::string_view arguments_json,
-                                           commands::ReplyHandle& answer)>;
+    using OwnCommands = std::function<bool(
+        std::string_view command, std::string_view arguments_json, commands::ReplyHandle& answer)>;
 
     // Listens on the script message handler of `view`'s content manager (registered with the
     // view, see web_view.h) for as long as it lives.

@@ -28,9 +28,9 @@ Shell::Shell(ShellBuilder& builder, const config::AppContext& context, bool auto
     extension_hand_over_.set_view(view_);
     navigation_ = std::make_unique<PageNavigation>(view_, context_, session_, backends_.opener);
     const auto restart = [this] { return restart_program(program_, arguments_); };
-    plugins_ = install_plugins(view_, {context_, session_, resources_, builder_.stores_,
-                                       backends_.dialogs, backends_.opener, restart, program_,
-                                       *builder_.commands_, builder_.plugins_});
+    plugins_ = install_plugins(
+        view_, {context_, session_, resources_, builder_.stores_, backends_.dialogs,
+                backends_.opener, restart, program_, *builder_.commands_, builder_.plugins_});
     messages_ = std::make_unique<PageMessages>(view_, context_, token_, session_, big_answers_,
                                                *plugins_.bridge, backends_.own_commands);
     // The page starts loading before the window is built: the web view's processes start meanwhile.

@@ -67,21 +67,20 @@ class Shell {
     EmbeddedPageFiles embedded_files_;
 #if COBBLESTRAND_TEST_SEAMS
     TestSeam seam_{gtk_dialogs_, extension_hand_over_, embedded_files_};
-    Backends backends_{seam_,
-                       seam_,
-                       seam_,
-                       seam_,
-                       [this](const std::vector<std::string>& items) {
-                           seam_.record_context_menu(items);
-                       },
-                       [this](std::string_view command, std::string_view arguments_json,
-                              commands::ReplyHandle& answer) {
-                           return seam_.answer_command(command, arguments_json,
-                                                       *plugins_.file_drop, big_answers_, answer);
-                       }};
+    Backends backends_{
+        seam_,
+        seam_,
+        seam_,
+        seam_,
+        [this](const std::vector<std::string>& items) { seam_.record_context_menu(items); },
+        [this](std::string_view command, std::string_view arguments_json,
+               commands::ReplyHandle& answer) {
+            return seam_.answer_command(command, arguments_json, *plugins_.file_drop, big_answers_,
+                                        answer);
+        }};
 #else
-    Backends backends_{gtk_dialogs_, desktop_opener_, extension_hand_over_, embedded_files_, {},
-                       {}};
+    Backends backends_{
+        gtk_dialogs_, desktop_opener_, extension_hand_over_, embedded_files_, {}, {}};
 #endif
     SchemeServer scheme_server_{backends_.page_files};
     BigAnswers big_answers_;

@@ -23,9 +23,9 @@ ShellPlugins install_plugins(WebKitWebView* view, const PluginInputs& inputs) {
     plugins.bridge->add_plugin(std::make_shared<shell::PathPlugin>(
         shell::BaseDirectories{&documents_directory, &resource_directory}));
     plugins.bridge->add_plugin(std::make_shared<shell::ResourcesPlugin>(inputs.resources));
-    ShellParts parts{inputs.context, inputs.session, *plugins.channels, inputs.resources,
-                     inputs.stores,  inputs.dialogs, inputs.opener,     inputs.restart,
-                     inputs.program};
+    ShellParts parts{inputs.context,   inputs.session, *plugins.channels,
+                     inputs.resources, inputs.stores,  inputs.dialogs,
+                     inputs.opener,    inputs.restart, inputs.program};
     for (const PluginFactory& factory : inputs.registered) {
         plugins.bridge->add_plugin(factory(parts));
     }

@@ -226,8 +226,7 @@ bool TestSeam::handle(std::string_view command, const shell::Json& arguments, Fi
     } else if (command == "test_seam:drop_files") {
         std::vector<std::string> paths;
         for (const shell::Json& path : arguments.value("paths", shell::Json::array())) {
-            if (path.is_string())
-                paths.push_back(path.get<std::string>());
+            if (path.is_string()) paths.push_back(path.get<std::string>());
         }
         drop.enter(paths, 10, 20);
         drop.over(11, 21);

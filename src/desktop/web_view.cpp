@@ -32,19 +32,20 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
     webkit_application_info_set_name(info, "Cobblestrand");
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view",
-                     G_CALLBACK(+[](WebKitAutomationSession* session, gpointer data) -> WebKitWebView* {
-                         // Each driver session is given the one window's view; it gets no second
-                         // window. A later session (the driver drops its session when the page's
-                         // process ends) gets the view again.
-                         constexpr const char* kGiven = "cobblestrand-view-given";
-                         if (g_object_get_data(G_OBJECT(session), kGiven) != nullptr) {
-                             return nullptr;
-                         }
-                         g_object_set_data(G_OBJECT(session), kGiven, GINT_TO_POINTER(1));
-                         return static_cast<WebKitWebView*>(data);
-                     }),
-                     view);
+    g_signal_connect(
+        session, "create-web-view",
+        G_CALLBACK(+[](WebKitAutomationSession* session, gpointer data) -> WebKitWebView* {
+            // Each driver session is given the one window's view; it gets no second
+            // window. A later session (the driver drops its session when the page's
+            // process ends) gets the view again.
+            constexpr const char* kGiven = "cobblestrand-view-given";
+            if (g_object_get_data(G_OBJECT(session), kGiven) != nullptr) {
+                return nullptr;
+            }
+            g_object_set_data(G_OBJECT(session), kGiven, GINT_TO_POINTER(1));
+            return static_cast<WebKitWebView*>(data);
+        }),
+        view);
 }
 
 }  // namespace
@@ -99,10 +100,10 @@ WebKitWebView* create_web_view(const WebViewSetup& setup) {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content,
-        "settings", settings, "is-controlled-by-automation", setup.automation ? TRUE : FALSE,
-        nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                              "user-content-manager", content, "settings", settings,
+                                              "is-controlled-by-automation",
+                                              setup.automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     g_object_unref(settings);
     if (setup.automation) {

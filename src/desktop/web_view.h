@@ -23,8 +23,8 @@ std::optional<std::filesystem::path> web_extension_folder();
 
 struct WebViewSetup {
     const config::AppContext& context;
-    bool automation;                     // a web driver started the program
-    const std::string& bridge_token;     // the one the bridge script posts its calls with
+    bool automation;                  // a web driver started the program
+    const std::string& bridge_token;  // the one the bridge script posts its calls with
     const std::optional<std::filesystem::path>& extensions;  // the web process extensions to load
     SchemeServer& scheme;
     ContextMenuObserver context_menus;  // see filter_context_menus

@@ -73,35 +73,34 @@ Result<void, std::string> TrackEdit::edit(model::UnifiedTrack& track) {
 }
 
 void TrackEdit::undo(model::UnifiedTrack& track) {
-    std::visit(Overloaded{
-                   [&track](TrimStart& e) {
-                       trim::undo_trim_start(track, e.removed_points, e.original_segment_sizes);
-                   },
-                   [&track](TrimEnd& e) {
-                       trim::undo_trim_end(track, e.removed_points, e.original_segment_sizes);
-                   },
-                   [&track](Crop& e) {
-                       crop::undo_crop(track, e.start_index, e.removed_points,
-                                       e.original_segment_sizes);
-                   },
-                   [&track](RemovePoints& e) {
-                       remove::undo_remove(track, e.removed, e.original_segment_sizes);
-                   },
-                   [&track](UpdateMetadata& e) {
-                       // The value it puts back was read from the track: a start time as its
-                       // time text, which lies within the range.
-                       (void)metadata::apply_metadata_update(track, e.field, e.new_value,
-                                                             e.old_value);
-                   },
-                   [&track](ShiftTimestamps& e) {
-                       // A shift that was applied lies within the bound, so its negation exists
-                       // and the times it produced can always be moved back.
-                       if (e.offset_seconds != std::numeric_limits<std::int64_t>::min()) {
-                           (void)metadata::apply_shift_timestamps(track, -e.offset_seconds);
-                       }
-                   },
-               },
-               kind_);
+    std::visit(
+        Overloaded{
+            [&track](TrimStart& e) {
+                trim::undo_trim_start(track, e.removed_points, e.original_segment_sizes);
+            },
+            [&track](TrimEnd& e) {
+                trim::undo_trim_end(track, e.removed_points, e.original_segment_sizes);
+            },
+            [&track](Crop& e) {
+                crop::undo_crop(track, e.start_index, e.removed_points, e.original_segment_sizes);
+            },
+            [&track](RemovePoints& e) {
+                remove::undo_remove(track, e.removed, e.original_segment_sizes);
+            },
+            [&track](UpdateMetadata& e) {
+                // The value it puts back was read from the track: a start time as its
+                // time text, which lies within the range.
+                (void)metadata::apply_metadata_update(track, e.field, e.new_value, e.old_value);
+            },
+            [&track](ShiftTimestamps& e) {
+                // A shift that was applied lies within the bound, so its negation exists
+                // and the times it produced can always be moved back.
+                if (e.offset_seconds != std::numeric_limits<std::int64_t>::min()) {
+                    (void)metadata::apply_shift_timestamps(track, -e.offset_seconds);
+                }
+            },
+        },
+        kind_);
 }
 
 std::string TrackEdit::label() const {

@@ -61,13 +61,13 @@ struct ShiftTimestamps {
 };
 
 class TrackEdit {
-public:
+  public:
     using Kind =
         std::variant<TrimStart, TrimEnd, Crop, RemovePoints, UpdateMetadata, ShiftTimestamps>;
 
     template <typename Edit>
-        requires std::is_constructible_v<Kind, Edit&&>
-    TrackEdit(Edit&& edit) : kind_(std::forward<Edit>(edit)) {}
+    requires std::is_constructible_v<Kind, Edit&&> TrackEdit(Edit&& edit)
+        : kind_(std::forward<Edit>(edit)) {}
 
     // Applies the edit, the first time and again on redo, recording afresh what it removes or
     // replaces. Fails only for a refused timestamp shift or start time, and then changes nothing.
@@ -81,7 +81,7 @@ public:
 
     const Kind& kind() const { return kind_; }
 
-private:
+  private:
     Kind kind_;
 };
 

@@ -40,7 +40,8 @@ void apply_trim_start(model::UnifiedTrack& track, std::uint64_t cut_index,
     }
     if (cut_index > 0) {
         original_segment_sizes = segment_sizes(track);
-        reserve_removed(removed_points, static_cast<std::size_t>(std::min<std::uint64_t>(cut_index, track.point_count())));
+        reserve_removed(removed_points, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                            cut_index, track.point_count())));
         std::uint64_t still_to_remove = cut_index;
         for (std::size_t i = 0; i < track.segments.size() && still_to_remove > 0; ++i) {
             model::TrackSegment& segment = track.segments[i];

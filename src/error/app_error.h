@@ -20,7 +20,9 @@ struct AppError {
     AppErrorKind kind;
     std::string message;
 
-    static AppError parse(std::string message) { return {AppErrorKind::ParseError, std::move(message)}; }
+    static AppError parse(std::string message) {
+        return {AppErrorKind::ParseError, std::move(message)};
+    }
     static AppError io(std::string message) { return {AppErrorKind::IoError, std::move(message)}; }
     static AppError track_not_found(std::string id) {
         return {AppErrorKind::TrackNotFound, std::move(id)};
@@ -28,7 +30,9 @@ struct AppError {
     static AppError export_failure(std::string message) {
         return {AppErrorKind::ExportError, std::move(message)};
     }
-    static AppError edit(std::string message) { return {AppErrorKind::EditError, std::move(message)}; }
+    static AppError edit(std::string message) {
+        return {AppErrorKind::EditError, std::move(message)};
+    }
 
     // {"Kind":"message"}: the value with which the bridge rejects the call.
     std::string to_error_reply() const;

@@ -24,7 +24,7 @@ Failure<std::decay_t<E>> fail(E&& error) {
 
 template <typename T, typename E = error::AppError>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(const T& value) : state_(std::in_place_index<0>, value) {}
     Result(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
     template <typename F, typename = std::enable_if_t<std::is_constructible_v<E, F&&>>>
@@ -42,13 +42,13 @@ public:
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-private:
+  private:
     std::variant<T, E> state_;
 };
 
 template <typename E>
 class [[nodiscard]] Result<void, E> {
-public:
+  public:
     Result() = default;
     template <typename F, typename = std::enable_if_t<std::is_constructible_v<E, F&&>>>
     Result(Failure<F>&& failure) : error_(std::move(failure.error)) {}
@@ -59,7 +59,7 @@ public:
     const E& error() const& { return *error_; }
     E&& error() && { return std::move(*error_); }
 
-private:
+  private:
     std::optional<E> error_;
 };
 

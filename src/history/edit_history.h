@@ -12,7 +12,7 @@
 namespace cobblestrand::history {
 
 class EditHistory {
-public:
+  public:
     // Applies a new edit to the track and records it. Only when it succeeds is the redo tail
     // dropped; a refused edit leaves the track and the history as they were.
     Result<void, std::string> apply(model::UnifiedTrack& track, editing::TrackEdit edit);
@@ -30,7 +30,7 @@ public:
     const std::vector<editing::TrackEdit>& entries() const { return entries_; }
     std::size_t index() const { return index_; }
 
-private:
+  private:
     std::vector<editing::TrackEdit> entries_;
     std::size_t index_ = 0;
 };

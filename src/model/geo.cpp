@@ -11,7 +11,8 @@ double haversine_distance(double lat1, double lon1, double lat2, double lon2) {
     const double sin_dlat = std::sin(half_dlat);
     const double sin_dlon = std::sin(half_dlon);
     const double a = sin_dlat * sin_dlat + std::cos(lat1 * kRadiansPerDegree) *
-                                               std::cos(lat2 * kRadiansPerDegree) * sin_dlon * sin_dlon;
+                                               std::cos(lat2 * kRadiansPerDegree) * sin_dlon *
+                                               sin_dlon;
     return 2.0 * std::asin(std::sqrt(a)) * kEarthRadiusMeters;
 }
 

@@ -260,14 +260,14 @@ std::vector<std::size_t> segment_sizes(const fit::MessageList& messages) {
 // What the interpretation of the decoded messages has gathered so far. It carries on across
 // chained files.
 class TrackAssembly {
-public:
+  public:
     explicit TrackAssembly(std::vector<std::size_t> segment_sizes)
         : segment_sizes_(std::move(segment_sizes)) {}
 
     Result<void> take(const DecodedMessage& message);
     Result<model::UnifiedTrack> finish() &&;
 
-private:
+  private:
     void take_record(const DecodedMessage& record);
     void add_label(const DecodedMessage& message);
     void close_segment();
@@ -344,7 +344,8 @@ void TrackAssembly::take_record(const DecodedMessage& record) {
     }
     if (open_segment_.empty() && segments_.size() < segment_sizes_.size()) {
         open_segment_.reserve(segment_sizes_[segments_.size()]);
-        support::prefer_huge_pages(open_segment_.data(), open_segment_.capacity() * sizeof(model::TrackPoint));
+        support::prefer_huge_pages(open_segment_.data(),
+                                   open_segment_.capacity() * sizeof(model::TrackPoint));
     }
     model::TrackPoint& point = open_segment_.emplace_back();
     point.lat = position->lat;

@@ -199,7 +199,7 @@ const WrittenFields& written_fields() {
 // writing a record allocates nothing. The first field that fails its range check is kept as the message's error; the
 // fields after it are checked no further.
 class Fields {
-public:
+  public:
     void add(fit::Field field) {
         if (!error_.has_value()) {
             fields_[count_++] = std::move(field);
@@ -221,7 +221,7 @@ public:
     const std::optional<error::AppError>& error() const { return error_; }
     std::span<const fit::Field> view() const { return {fields_.data(), count_}; }
 
-private:
+  private:
     std::array<fit::Field, 10> fields_;
     std::size_t count_ = 0;
     std::optional<error::AppError> error_;
@@ -353,9 +353,9 @@ Result<std::string> write_fit(const model::UnifiedTrack& track) {
     const WrittenFields& profile = written_fields();
     {
         const FileIdFields& id = profile.file_id;
-        const fit::Field file_id[] = {
-            integer(id.type, kFileTypeActivity), integer(id.manufacturer, kManufacturerDevelopment),
-            integer(id.product, 0), integer(id.time_created, first_time)};
+        const fit::Field file_id[] = {integer(id.type, kFileTypeActivity),
+                                      integer(id.manufacturer, kManufacturerDevelopment),
+                                      integer(id.product, 0), integer(id.time_created, first_time)};
         encoder.message(messages::kFileId, file_id);
         const DeviceInfoFields& device = profile.device_info;
         const fit::Field device_info[] = {

@@ -9,10 +9,11 @@
 namespace cobblestrand::parser {
 
 Result<model::UnifiedTrack> parse_file(std::string_view bytes, std::string_view path) {
-    auto parsed = extension_matches(path, "gpx")   ? gpx_reader::parse_gpx(bytes)
-                  : extension_matches(path, "fit") ? fit_reader::parse_fit(bytes)
-                                                   : Result<model::UnifiedTrack>(fail(
-                                                         error::AppError::parse(std::string(kUnsupportedImportText))));
+    auto parsed = extension_matches(path, "gpx") ? gpx_reader::parse_gpx(bytes)
+                  : extension_matches(path, "fit")
+                      ? fit_reader::parse_fit(bytes)
+                      : Result<model::UnifiedTrack>(
+                            fail(error::AppError::parse(std::string(kUnsupportedImportText))));
     if (!parsed.ok()) {
         return parsed;
     }

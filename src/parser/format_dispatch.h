@@ -9,7 +9,8 @@
 
 namespace cobblestrand::parser {
 
-inline constexpr std::string_view kUnsupportedImportText = "Unsupported file format. Choose a GPX or FIT file.";
+inline constexpr std::string_view kUnsupportedImportText =
+    "Unsupported file format. Choose a GPX or FIT file.";
 inline constexpr std::string_view kUnsupportedExportText = "Choose a .gpx or .fit filename";
 
 // Reads the bytes of the file at `path` with the reader its extension names. A track without a

@@ -47,7 +47,8 @@ std::string encode_reply(const commands::Reply& reply) {
     switch (reply.kind) {
         case commands::ReplyKind::Value:
             return "v" + reply.body;
-        case commands::ReplyKind::PointColumns:  // columns go to the page through the extension only
+        case commands::ReplyKind::
+            PointColumns:  // columns go to the page through the extension only
             return "v" + reply.points->json();
         case commands::ReplyKind::CommandError:
             return "e" + reply.body;
@@ -63,8 +64,7 @@ std::string new_bridge_token() {
     while (filled < bytes.size()) {
         const ssize_t count = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
         if (count < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             // Without the kernel's random source nothing here can be kept secret.
             std::abort();
         }

@@ -96,9 +96,7 @@ CurlDownloader::CurlDownloader(PlainHttp plain_http) : plain_http_(plain_http) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
 }
 
-CurlDownloader::~CurlDownloader() {
-    curl_global_cleanup();
-}
+CurlDownloader::~CurlDownloader() { curl_global_cleanup(); }
 
 Result<std::string, std::string> CurlDownloader::get(const std::string& url,
                                                      const DownloadLimits& limits,

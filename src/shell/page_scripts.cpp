@@ -295,8 +295,6 @@ std::string bridge_script(std::string_view token) {
     return script;
 }
 
-std::string_view link_click_script() {
-    return kLinkClickScript;
-}
+std::string_view link_click_script() { return kLinkClickScript; }
 
 }  // namespace cobblestrand::shell

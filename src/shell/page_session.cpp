@@ -4,9 +4,7 @@ namespace cobblestrand::shell {
 
 PageSession::PageSession(MainThread& main_thread) : main_thread_(main_thread) {}
 
-PageSession::~PageSession() {
-    pending_calls_->clear();
-}
+PageSession::~PageSession() { pending_calls_->clear(); }
 
 void PageSession::begin_new_page() {
     page_->fetch_add(1);
@@ -17,9 +15,7 @@ void PageSession::begin_new_page() {
     }
 }
 
-PageNumber PageSession::current_page() const {
-    return page_->load();
-}
+PageNumber PageSession::current_page() const { return page_->load(); }
 
 void PageSession::on_new_page(std::function<void()> listener) {
     listeners_.push_back(std::move(listener));

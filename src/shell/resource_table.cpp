@@ -11,9 +11,7 @@ ResourceId ResourceTable::add(std::shared_ptr<Resource> resource) {
     return id;
 }
 
-bool ResourceTable::close(ResourceId id) {
-    return resources_.erase(id) > 0;
-}
+bool ResourceTable::close(ResourceId id) { return resources_.erase(id) > 0; }
 
 std::string ResourceTable::unknown_text(std::uint64_t id) {
     std::string text = "The handle ";

@@ -14,9 +14,7 @@ struct StoreResource final : Resource {
     std::shared_ptr<storage::Store> store;
 };
 
-std::string command_key(std::string_view command) {
-    return "plugin:store|" + std::string(command);
-}
+std::string command_key(std::string_view command) { return "plugin:store|" + std::string(command); }
 
 std::string too_deep_text(std::string_view key) {
     std::string text = "The value of ";

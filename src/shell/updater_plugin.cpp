@@ -111,9 +111,7 @@ UpdaterPlugin::UpdaterPlugin(UpdaterSettings settings, PageSession& session, Cha
     shared_->downloader = std::move(downloader);
 }
 
-UpdaterPlugin::~UpdaterPlugin() {
-    shared_->cancelled = true;
-}
+UpdaterPlugin::~UpdaterPlugin() { shared_->cancelled = true; }
 
 bool UpdaterPlugin::handle(std::string_view command, const Json& arguments,
                            commands::ReplyHandle& reply) {

@@ -36,7 +36,7 @@ struct PendingMergeUndo {
 };
 
 class AppState {
-public:
+  public:
     // Stores a freshly read track as a new document with an empty history; returns its new id.
     std::string add_track(model::UnifiedTrack track);
     // Stores a document, history included, under a new id.
@@ -63,7 +63,7 @@ public:
     std::uint64_t next_id() const { return next_id_; }
     std::size_t document_count() const { return documents_.size(); }
 
-private:
+  private:
     std::string hand_out_id();
 
     std::unordered_map<std::string, TrackDocument> documents_;

@@ -10,14 +10,14 @@
 namespace cobblestrand::state {
 
 class GuardedAppState {
-public:
+  public:
     template <typename Work>
     auto with_lock(Work&& work) {
         std::lock_guard lock(mutex_);
         return std::forward<Work>(work)(state_);
     }
 
-private:
+  private:
     std::mutex mutex_;
     AppState state_;
 };

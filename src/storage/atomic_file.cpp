@@ -17,8 +17,7 @@ Result<void, std::string> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return fail(support::system_error_text(errno));
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));

@@ -104,11 +104,9 @@ Result<std::string, std::string> read_source(const std::filesystem::path& path,
     std::size_t filled = 0;
     while (filled < content.size()) {
         const ssize_t count = ::read(fd, content.data() + filled, content.size() - filled);
-        if (count == 0)
-            break;
+        if (count == 0) break;
         if (count < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             const int error = errno;
             ::close(fd);
             return fail(support::system_error_text(error));

@@ -23,7 +23,7 @@ namespace {
 constexpr int kTemporaryNameAttempts = 8;
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd = -1) : fd_(fd) {}
     ~FileDescriptor() { reset(); }
     FileDescriptor(const FileDescriptor&) = delete;
@@ -44,7 +44,7 @@ public:
         return result;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -95,7 +95,8 @@ std::string resolve_links(const std::string& path) {
         }
         if (next.front() != '/') {
             const auto slash = current.rfind('/');
-            next = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + next;
+            next =
+                (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + next;
         }
         current = std::move(next);
     }
@@ -112,7 +113,8 @@ std::string temporary_path_beside(const std::string& target) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937_64 random{std::random_device{}()};
     const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string unique;
     append_integer(unique, static_cast<std::uint64_t>(random() ^ counter.fetch_add(1)));
@@ -122,7 +124,8 @@ std::string temporary_path_beside(const std::string& target) {
 
 void sync_folder_of(const std::string& target) {
     const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid()) {
         ::fsync(fd.get());
@@ -133,8 +136,8 @@ void sync_folder_of(const std::string& target) {
 
 std::string system_error_text(int error_number) {
     static const locale_t english = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    std::string text = english != static_cast<locale_t>(0) ? ::strerror_l(error_number, english)
-                                                           : "Unknown error";
+    std::string text =
+        english != static_cast<locale_t>(0) ? ::strerror_l(error_number, english) : "Unknown error";
     text += " (os error ";
     append_integer(text, static_cast<std::int64_t>(error_number));
     text += ")";
@@ -162,7 +165,8 @@ Result<std::string, std::string> read_whole_file(std::string_view path_text) {
     return std::move(*content.value());
 }
 
-Result<std::optional<std::string>, std::string> read_whole_file_if_present(std::string_view path_text) {
+Result<std::optional<std::string>, std::string> read_whole_file_if_present(
+    std::string_view path_text) {
     if (has_nul(path_text)) {
         return fail(std::string(kNulInPathText));
     }

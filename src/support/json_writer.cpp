@@ -11,7 +11,9 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool needs_attention(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80; }
+bool needs_attention(unsigned char byte) {
+    return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80;
+}
 
 }  // namespace
 
@@ -63,7 +65,8 @@ void append_json_string(std::string& out, std::string_view text) {
                 out.append("\\f");
                 break;
             default: {
-                const char escape[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+                const char escape[] = {
+                    '\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
                 out.append(escape, sizeof escape);
             }
         }

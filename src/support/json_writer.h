@@ -21,7 +21,7 @@ void append_json_string(std::string& out, std::string_view text);
 void append_json_float(std::string& out, double value);
 
 class JsonWriter {
-public:
+  public:
     explicit JsonWriter(std::string& out) : out_(out) {}
 
     void begin_object() { open('{'); }
@@ -104,7 +104,7 @@ public:
     // value is separated from whatever they appended.
     std::string& raw_output() { return out_; }
 
-private:
+  private:
     void separate() {
         if (need_comma_) {
             out_.push_back(',');

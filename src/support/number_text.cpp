@@ -28,7 +28,8 @@ bool append_short_decimal(std::string& out, double value, double magnitude) {
             continue;
         }
         char digits[24];
-        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(rounded));
+        const auto [end, ec] =
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(rounded));
         const auto length = static_cast<std::size_t>(end - digits);
         const auto fraction = static_cast<std::size_t>(k);
         if (std::signbit(value)) {
@@ -107,9 +108,7 @@ std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text, bool 
 
 namespace {
 
-bool is_decimal_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
     if (text.size() != lower_word.size()) {

@@ -12,7 +12,7 @@
 namespace cobblestrand::support {
 
 class ThreadPool {
-public:
+  public:
     explicit ThreadPool(std::size_t worker_count);
     ~ThreadPool();  // finishes the queued tasks, then joins the workers
 
@@ -25,7 +25,7 @@ public:
 
     std::size_t worker_count() const { return workers_.size(); }
 
-private:
+  private:
     void work();
 
     std::mutex mutex_;

@@ -144,7 +144,8 @@ static std::optional<WideNanoseconds> wide_from_civil(const CivilDateTime& civil
     }
     const WideNanoseconds days = date::sys_days(ymd).time_since_epoch().count();
     return days * kNanosecondsPerDay +
-           (WideNanoseconds(civil.hour) * 3600 + civil.minute * 60 + second) * kNanosecondsPerSecond +
+           (WideNanoseconds(civil.hour) * 3600 + civil.minute * 60 + second) *
+               kNanosecondsPerSecond +
            nanosecond;
 }
 
@@ -156,19 +157,23 @@ std::optional<UtcTime> utc_time_from_civil(const CivilDateTime& civil) {
     return utc_time_from_wide(*wide);
 }
 
-WideNanoseconds wide_nanoseconds_since_epoch(UtcTime time) { return time.time_since_epoch().count(); }
+WideNanoseconds wide_nanoseconds_since_epoch(UtcTime time) {
+    return time.time_since_epoch().count();
+}
 
 std::optional<UtcTime> add_checked(UtcTime time, WideNanoseconds offset) {
     return utc_time_from_wide(wide_nanoseconds_since_epoch(time) + offset);
 }
 
 std::int64_t whole_milliseconds_between(UtcTime from, UtcTime to) {
-    const WideNanoseconds difference = wide_nanoseconds_since_epoch(to) - wide_nanoseconds_since_epoch(from);
+    const WideNanoseconds difference =
+        wide_nanoseconds_since_epoch(to) - wide_nanoseconds_since_epoch(from);
     return static_cast<std::int64_t>(difference / 1'000'000);
 }
 
 std::int64_t whole_seconds_between(UtcTime from, UtcTime to) {
-    const WideNanoseconds difference = wide_nanoseconds_since_epoch(to) - wide_nanoseconds_since_epoch(from);
+    const WideNanoseconds difference =
+        wide_nanoseconds_since_epoch(to) - wide_nanoseconds_since_epoch(from);
     return static_cast<std::int64_t>(difference / kNanosecondsPerSecond);
 }
 
@@ -244,8 +249,7 @@ TimeText read_rfc3339(std::string_view text) {
     if (expanded_year) {
         unsigned digits = 0;
         pos = 1;
-        if (!read_digits(text, pos, 6, digits) ||
-            !read_after_year(text, pos, true, true, civil)) {
+        if (!read_digits(text, pos, 6, digits) || !read_after_year(text, pos, true, true, civil)) {
             return {};
         }
         civil.year = text[0] == '-' ? -std::int64_t{digits} : std::int64_t{digits};

@@ -45,8 +45,8 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t pos,
             break;
         }
         const auto byte = static_cast<unsigned char>(text[pos + taken]);
-        const bool fits = taken == 1 ? (byte >= second_low && byte <= second_high)
-                                     : is_continuation(byte);
+        const bool fits =
+            taken == 1 ? (byte >= second_low && byte <= second_high) : is_continuation(byte);
         if (!fits) {
             break;
         }

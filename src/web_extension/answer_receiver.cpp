@@ -94,7 +94,8 @@ bool hand_to_bridge(WebKitWebPage* page, const char* id, int fd, bool columns) {
     if (jsc_value_is_object(bridge) && jsc_value_object_has_property(bridge, "receive")) {
         if (JSCValue* buffer = read_into_page(context, fd)) {
             gsize size = 0;
-            const auto* data = static_cast<const char*>(jsc_value_array_buffer_get_data(buffer, &size));
+            const auto* data =
+                static_cast<const char*>(jsc_value_array_buffer_get_data(buffer, &size));
             const char* kind = columns ? "columns" : (only_ascii(data, size) ? "ascii" : "utf-8");
             JSCValue* result =
                 jsc_value_object_invoke_method(bridge, "receive", G_TYPE_STRING, id, JSC_TYPE_VALUE,

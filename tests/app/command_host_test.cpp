@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 
 // This process ignores SIGPIPE meanwhile, so that writing to a host that has gone fails instead.
 class IgnoredBrokenPipe {
-public:
+  public:
     IgnoredBrokenPipe() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -40,12 +40,12 @@ public:
     IgnoredBrokenPipe(const IgnoredBrokenPipe&) = delete;
     IgnoredBrokenPipe& operator=(const IgnoredBrokenPipe&) = delete;
 
-private:
+  private:
     struct sigaction previous_ {};
 };
 
 class HostProcess {
-public:
+  public:
     HostProcess() {
         int input[2];
         int output[2];
@@ -163,7 +163,7 @@ public:
         return text;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;
@@ -209,7 +209,7 @@ std::string long_track_gpx() {
 // The reader end of a named pipe, held by this process: either open and never read, or a thread
 // that waits for a writer to open the pipe and then closes its end at once.
 class PipeReader {
-public:
+  public:
     enum class Kind { NeverReads, ClosesAtOnce };
 
     PipeReader(std::string path, Kind kind) : path_(std::move(path)) {
@@ -251,7 +251,7 @@ public:
         return fd_ >= 0 && ::read(fd_, &byte, 1) > 0;
     }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
     std::atomic<bool> done_{false};

@@ -81,9 +81,11 @@ TEST(Arguments, DecodeEveryWireTypeStrictly) {
     for (const Row& row : rows) {
         const auto decoded = decode(row);
         if (row.expected == nullptr) {
-            EXPECT_FALSE(decoded.has_value()) << row.type << " " << row.args << " gave " << decoded.value_or("");
+            EXPECT_FALSE(decoded.has_value())
+                << row.type << " " << row.args << " gave " << decoded.value_or("");
         } else {
-            EXPECT_EQ(decoded, std::optional<std::string>(row.expected)) << row.type << " " << row.args;
+            EXPECT_EQ(decoded, std::optional<std::string>(row.expected))
+                << row.type << " " << row.args;
         }
     }
 }

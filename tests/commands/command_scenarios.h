@@ -38,8 +38,8 @@ inline std::string json_text(std::string_view text) {
 inline nlohmann::json parsed(std::string_view json) { return nlohmann::json::parse(json); }
 
 // Imports `content` saved under `name` and answers the new track's id.
-inline std::string import_text(CommandCaller& caller, const TempFolder& folder, std::string_view name,
-                               std::string_view content) {
+inline std::string import_text(CommandCaller& caller, const TempFolder& folder,
+                               std::string_view name, std::string_view content) {
     const std::string path = folder.write(name, content);
     const std::string summary = caller.value("import_file", R"({"path":)" + json_text(path) + "}");
     return summary.empty() ? std::string() : parsed(summary)["id"].get<std::string>();

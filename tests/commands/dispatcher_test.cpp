@@ -23,17 +23,35 @@ constexpr std::string_view kGpx =
     R"(</trkseg></trk></gpx>)";
 
 TEST(Dispatcher, MatchesTheTwentyTwoNamesExactly) {
-    const char* names[] = {"claim_analytics_launch", "self_updates_enabled", "migrate_direct_data", "import_file",
-                           "export_file", "list_files", "close_file", "get_track_data", "trim_track", "crop_track",
-                           "split_track", "detect_spikes", "remove_points", "update_metadata", "shift_timestamps",
-                           "undo_edit", "redo_edit", "get_undo_redo_state", "undo_split", "preview_merge",
-                           "merge_tracks", "undo_merge"};
+    const char* names[] = {"claim_analytics_launch",
+                           "self_updates_enabled",
+                           "migrate_direct_data",
+                           "import_file",
+                           "export_file",
+                           "list_files",
+                           "close_file",
+                           "get_track_data",
+                           "trim_track",
+                           "crop_track",
+                           "split_track",
+                           "detect_spikes",
+                           "remove_points",
+                           "update_metadata",
+                           "shift_timestamps",
+                           "undo_edit",
+                           "redo_edit",
+                           "get_undo_redo_state",
+                           "undo_split",
+                           "preview_merge",
+                           "merge_tracks",
+                           "undo_merge"};
     for (const char* name : names) {
         EXPECT_TRUE(Dispatcher::is_command(name)) << name;
     }
     CommandCaller caller;
     using namespace std::string_view_literals;
-    for (const std::string_view name : {"List_files"sv, "list_files "sv, "listFiles"sv, ""sv, "list"sv, "list_files\0"sv}) {
+    for (const std::string_view name :
+         {"List_files"sv, "list_files "sv, "listFiles"sv, ""sv, "list"sv, "list_files\0"sv}) {
         EXPECT_EQ(caller.call(name), Reply::refusal("not taken")) << name;
     }
     EXPECT_EQ(caller.value("list_files"), "[]");
@@ -79,12 +97,15 @@ TEST(Dispatcher, RefusesBadArgumentsAsPlainTextNamingCommandAndKey) {
         {"trim_track", R"({"trackId":"track_1","cutIndex":-1,"fromStart":true})", "cutIndex"},
         {"trim_track", R"({"trackId":"track_1","cutIndex":2.5,"fromStart":true})", "cutIndex"},
         {"trim_track", R"({"trackId":"track_1","cutIndex":2})", "fromStart"},
-        {"shift_timestamps", R"({"trackId":"track_1","offsetSeconds":9223372036854775808})", "offsetSeconds"},
+        {"shift_timestamps", R"({"trackId":"track_1","offsetSeconds":9223372036854775808})",
+         "offsetSeconds"},
         {"remove_points", R"({"trackId":"track_1","indices":[1,"2"]})", "indices"},
         {"update_metadata", R"({"trackId":"track_1","field":"name","value":3})", "value"},
         {"merge_tracks", R"({"primaryId":"a","secondaryId":"b"})", "mergeType"},
-        {"merge_tracks", R"({"primaryId":"a","secondaryId":"b","mergeType":"overlay"})", "mergeType"},
-        {"merge_tracks", R"({"primaryId":"a","secondaryId":"b","mergeType":{"Overlay":1}})", "mergeType"},
+        {"merge_tracks", R"({"primaryId":"a","secondaryId":"b","mergeType":"overlay"})",
+         "mergeType"},
+        {"merge_tracks", R"({"primaryId":"a","secondaryId":"b","mergeType":{"Overlay":1}})",
+         "mergeType"},
         {"import_file", R"({"path":null})", "path"},
     };
     for (const auto& c : cases) {
@@ -99,9 +120,11 @@ TEST(Dispatcher, RefusesBadArgumentsAsPlainTextNamingCommandAndKey) {
 
 TEST(Dispatcher, AcceptsEveryFormOfTheMergeTypeAndIntegersAsNumbers) {
     CommandCaller caller;
-    for (const char* merge_type : {R"("Sequential")", R"("Overlay")", R"({"Sequential":null})", R"({"Overlay":null})"}) {
+    for (const char* merge_type :
+         {R"("Sequential")", R"("Overlay")", R"({"Sequential":null})", R"({"Overlay":null})"}) {
         const Reply reply = caller.call(
-            "merge_tracks", std::string(R"({"primaryId":"a","secondaryId":"b","mergeType":)") + merge_type + "}");
+            "merge_tracks",
+            std::string(R"({"primaryId":"a","secondaryId":"b","mergeType":)") + merge_type + "}");
         EXPECT_EQ(reply, Reply::error(error::AppError::track_not_found("a"))) << merge_type;
     }
     EXPECT_EQ(caller.call("detect_spikes", R"({"trackId":"nope","maxSpeedMs":20})"),

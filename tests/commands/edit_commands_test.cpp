@@ -8,13 +8,15 @@ namespace {
 using namespace cobblestrand::testing;
 
 class EditCommands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { id_ = import_text(caller_, folder_, "loop.gpx", kLakeLoopGpx); }
 
     std::string args(std::string_view rest = "") const {
         return R"({"trackId":")" + id_ + "\"" + (rest.empty() ? "" : ",") + std::string(rest) + "}";
     }
-    Reply call(std::string_view command, std::string_view rest = "") { return caller_.call(command, args(rest)); }
+    Reply call(std::string_view command, std::string_view rest = "") {
+        return caller_.call(command, args(rest));
+    }
     std::string undo_redo() { return caller_.value("get_undo_redo_state", args()); }
     std::string points() { return caller_.value("get_track_data", args()); }
     std::size_t point_count() { return parsed(points()).size(); }
@@ -28,7 +30,9 @@ protected:
 std::string undo_redo_text(const std::string& edit_result) {
     const std::string key = "\"undo_redo\":";
     const std::size_t at = edit_result.find(key);
-    return at == std::string::npos ? std::string() : edit_result.substr(at + key.size(), edit_result.size() - at - key.size() - 1);
+    return at == std::string::npos
+               ? std::string()
+               : edit_result.substr(at + key.size(), edit_result.size() - at - key.size() - 1);
 }
 
 constexpr std::string_view kFresh =
@@ -50,7 +54,8 @@ TEST_F(EditCommands, EachEditUndoesAndRedoesWithItsLabel) {
         {"remove_points", R"("indices":[])", "Remove 0 points", 5},
         {"update_metadata", R"("field":"name","value":"Evening")", "Edit name", 5},
         {"update_metadata", R"("field":"activity_type")", "Edit activity type", 5},
-        {"update_metadata", R"("field":"start_time","value":"2024-05-01T12:00:00+02:00")", "Edit start time", 5},
+        {"update_metadata", R"("field":"start_time","value":"2024-05-01T12:00:00+02:00")",
+         "Edit start time", 5},
         {"shift_timestamps", R"("offsetSeconds":-90)", "Shift timestamps (-90s)", 5},
     };
     const std::string original = points();
@@ -60,19 +65,22 @@ TEST_F(EditCommands, EachEditUndoesAndRedoesWithItsLabel) {
         const auto result = parsed(edited.body);
         EXPECT_EQ(result["summary"]["id"], id_);
         EXPECT_EQ(result["summary"]["point_count"], c.points_after) << c.command;
-        EXPECT_EQ(undo_redo_text(edited.body), std::string(R"({"can_undo":true,"can_redo":false,"undo_description":")") +
-                                                  c.label + R"(","redo_description":null})");
+        EXPECT_EQ(undo_redo_text(edited.body),
+                  std::string(R"({"can_undo":true,"can_redo":false,"undo_description":")") +
+                      c.label + R"(","redo_description":null})");
         EXPECT_EQ(point_count(), c.points_after);
 
-        EXPECT_EQ(undo_redo_text(call("undo_edit").body), std::string(R"({"can_undo":false,"can_redo":true,)") +
-                                                  R"("undo_description":null,"redo_description":")" + c.label + "\"}");
+        EXPECT_EQ(undo_redo_text(call("undo_edit").body),
+                  std::string(R"({"can_undo":false,"can_redo":true,)") +
+                      R"("undo_description":null,"redo_description":")" + c.label + "\"}");
         EXPECT_EQ(points(), original) << c.command;
 
         const auto redone = parsed(call("redo_edit").body);
         EXPECT_EQ(redone, result) << c.command;
         call("undo_edit");
         // A new edit drops the redo tail; undo it again so every row starts from the original.
-        ASSERT_EQ(call("update_metadata", R"("field":"description","value":"x")").kind, ReplyKind::Value);
+        ASSERT_EQ(call("update_metadata", R"("field":"description","value":"x")").kind,
+                  ReplyKind::Value);
         EXPECT_EQ(parsed(undo_redo())["can_redo"], false);
         call("undo_edit");
     }
@@ -146,7 +154,8 @@ TEST_F(EditCommands, MetadataValueLeftOutIsNull) {
     call("update_metadata", R"("field":"name","value":null)");
     const auto left_out = parsed(call("update_metadata", R"("field":"name")").body);
     EXPECT_TRUE(left_out["summary"]["name"].is_null());
-    const auto start = parsed(call("update_metadata", R"("field":"start_time","value":"not a time")").body);
+    const auto start =
+        parsed(call("update_metadata", R"("field":"start_time","value":"not a time")").body);
     EXPECT_EQ(start["undo_redo"]["undo_description"], "Edit start time");
 }
 

@@ -52,7 +52,8 @@ TEST(FileCommands, ListsTracksInTheOrderTheyWereStored) {
     };
     EXPECT_EQ(listed(), expected);
 
-    const auto split = parsed(caller.value("split_track", R"({"trackId":"track_2","splitIndex":2})"));
+    const auto split =
+        parsed(caller.value("split_track", R"({"trackId":"track_2","splitIndex":2})"));
     expected.erase(expected.begin() + 1);
     expected.push_back(split["part1"]["id"].get<std::string>());
     expected.push_back(split["part2"]["id"].get<std::string>());
@@ -70,11 +71,12 @@ TEST(FileCommands, ImportAnswersTheSummaryWithTheStemAsNameAndThePathAsGiven) {
     CommandCaller caller;
     const std::string path = folder.write("morning.gpx", kUntimedGpx);
     const std::string summary = caller.value("import_file", R"({"path":)" + json_text(path) + "}");
-    EXPECT_EQ(summary, R"({"id":"track_1","name":"morning","activity_type":null,"start_time":null,)"
-                       R"("duration_seconds":null,"distance_meters":22239.016046706896,"point_count":3,)"
-                       R"("segment_count":1,"has_heart_rate":false,"has_power":false,"has_cadence":false,)"
-                       R"("has_elevation":false,"has_temperature":false,"has_speed":false,"source_path":)" +
-                           json_text(path) + R"(,"skipped_fit_records":0})");
+    EXPECT_EQ(summary,
+              R"({"id":"track_1","name":"morning","activity_type":null,"start_time":null,)"
+              R"("duration_seconds":null,"distance_meters":22239.016046706896,"point_count":3,)"
+              R"("segment_count":1,"has_heart_rate":false,"has_power":false,"has_cadence":false,)"
+              R"("has_elevation":false,"has_temperature":false,"has_speed":false,"source_path":)" +
+                  json_text(path) + R"(,"skipped_fit_records":0})");
 
     // The same file twice: two tracks, identical but for the id.
     auto second = parsed(caller.value("import_file", R"({"path":)" + json_text(path) + "}"));
@@ -91,9 +93,11 @@ TEST(FileCommands, ImportReadsFirstThenChoosesTheReader) {
     };
     EXPECT_EQ(import(folder.file("missing.txt")),
               Reply::error(error::AppError::io("No such file or directory (os error 2)")));
-    EXPECT_EQ(import(folder.write("notes.txt", "hello")),
-              Reply::error(error::AppError::parse("Unsupported file format. Choose a GPX or FIT file.")));
-    EXPECT_EQ(import(folder.path().string()), Reply::error(error::AppError::io("Is a directory (os error 21)")));
+    EXPECT_EQ(
+        import(folder.write("notes.txt", "hello")),
+        Reply::error(error::AppError::parse("Unsupported file format. Choose a GPX or FIT file.")));
+    EXPECT_EQ(import(folder.path().string()),
+              Reply::error(error::AppError::io("Is a directory (os error 21)")));
     EXPECT_EQ(import(folder.write("broken.gpx", "<gpx><trk>")).kind, ReplyKind::CommandError);
     EXPECT_EQ(caller.value("list_files"), "[]");
     // No id was used up by the failures.
@@ -105,13 +109,15 @@ TEST(FileCommands, TrackDataListsEveryPointWithSpeedBeforeTemperature) {
     CommandCaller caller;
     const std::string id = import_text(caller, folder, "loop.gpx", kLakeLoopGpx);
     const std::string data = caller.value("get_track_data", track_args(id));
-    EXPECT_EQ(data.substr(0, data.find('}') + 1),
-              R"([{"lat":46.0,"lon":14.0,"elevation":300.0,"heart_rate":120,"cadence":null,"power":null,)"
-              R"("speed":null,"temperature":null,"timestamp":"2024-05-01T10:00:00+00:00"})");
+    EXPECT_EQ(
+        data.substr(0, data.find('}') + 1),
+        R"([{"lat":46.0,"lon":14.0,"elevation":300.0,"heart_rate":120,"cadence":null,"power":null,)"
+        R"("speed":null,"temperature":null,"timestamp":"2024-05-01T10:00:00+00:00"})");
     EXPECT_EQ(parsed(data).size(), 5u);
 
-    const std::string empty = import_text(caller, folder, "empty.gpx",
-                                          R"(<gpx xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg/><trkseg/></trk></gpx>)");
+    const std::string empty = import_text(
+        caller, folder, "empty.gpx",
+        R"(<gpx xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg/><trkseg/></trk></gpx>)");
     EXPECT_EQ(caller.value("get_track_data", track_args(empty)), "[]");
 }
 
@@ -122,9 +128,12 @@ TEST(FileCommands, ExportWritesBothFormatsThatReadBack) {
     const std::string original = caller.value("get_track_data", track_args(id));
     auto export_and_read_back = [&](const char* name) {
         const std::string path = folder.file(name);
-        const std::string args = R"({"trackId":")" + id + R"(","outputPath":)" + json_text(path) + "}";
-        EXPECT_EQ(caller.value("export_file", args), R"({"path":)" + json_text(path) + R"(,"strava_warnings":[]})");
-        return caller.value("get_track_data", track_args(import_text(caller, folder, name, folder.read(name))));
+        const std::string args =
+            R"({"trackId":")" + id + R"(","outputPath":)" + json_text(path) + "}";
+        EXPECT_EQ(caller.value("export_file", args),
+                  R"({"path":)" + json_text(path) + R"(,"strava_warnings":[]})");
+        return caller.value("get_track_data",
+                            track_args(import_text(caller, folder, name, folder.read(name))));
     };
     EXPECT_EQ(export_and_read_back("out.gpx"), original);
 
@@ -135,7 +144,8 @@ TEST(FileCommands, ExportWritesBothFormatsThatReadBack) {
     for (std::size_t i = 0; i < fit.size(); ++i) {
         EXPECT_NEAR(fit[i]["lat"].get<double>(), expected[i]["lat"].get<double>(), 1e-7);
         EXPECT_NEAR(fit[i]["lon"].get<double>(), expected[i]["lon"].get<double>(), 1e-7);
-        for (const char* key : {"elevation", "heart_rate", "cadence", "power", "speed", "temperature", "timestamp"}) {
+        for (const char* key :
+             {"elevation", "heart_rate", "cadence", "power", "speed", "temperature", "timestamp"}) {
             EXPECT_EQ(fit[i][key], expected[i][key]) << key;
         }
     }
@@ -147,7 +157,8 @@ TEST(FileCommands, ExportWarnsRefusesAndNeverTouchesTheFileOnFailure) {
     const std::string untimed = import_text(caller, folder, "untimed.gpx", kUntimedGpx);
     const std::string timed = import_text(caller, folder, "timed.gpx", kLakeLoopGpx);
     auto export_to = [&](const std::string& id, const std::string& path) {
-        return caller.call("export_file", R"({"trackId":")" + id + R"(","outputPath":)" + json_text(path) + "}");
+        return caller.call("export_file",
+                           R"({"trackId":")" + id + R"(","outputPath":)" + json_text(path) + "}");
     };
 
     // Untimed GPX: written, one warning per point.
@@ -164,16 +175,20 @@ TEST(FileCommands, ExportWarnsRefusesAndNeverTouchesTheFileOnFailure) {
     EXPECT_EQ(folder.read("u.fit"), "precious");
 
     // A description only matters for FIT.
-    caller.value("update_metadata", R"({"trackId":")" + timed + R"(","field":"description","value":"by the lake"})");
+    caller.value("update_metadata",
+                 R"({"trackId":")" + timed + R"(","field":"description","value":"by the lake"})");
     EXPECT_EQ(parsed(export_to(timed, folder.file("d.GPX")).body)["strava_warnings"], parsed("[]"));
-    EXPECT_EQ(parsed(export_to(timed, folder.file("d.fit")).body)["strava_warnings"],
-              parsed(R"(["FIT export does not preserve the track description. Use GPX to keep it."])"));
-    caller.value("update_metadata", R"({"trackId":")" + timed + R"(","field":"description","value":""})");
+    EXPECT_EQ(
+        parsed(export_to(timed, folder.file("d.fit")).body)["strava_warnings"],
+        parsed(R"(["FIT export does not preserve the track description. Use GPX to keep it."])"));
+    caller.value("update_metadata",
+                 R"({"trackId":")" + timed + R"(","field":"description","value":""})");
     EXPECT_EQ(parsed(export_to(timed, folder.file("d.fit")).body)["strava_warnings"], parsed("[]"));
 
     EXPECT_EQ(export_to(timed, folder.file("d.kml")),
               Reply::error(error::AppError::export_failure("Choose a .gpx or .fit filename")));
-    EXPECT_EQ(export_to("track_99", folder.file("d.kml")), Reply::error(error::AppError::track_not_found("track_99")));
+    EXPECT_EQ(export_to("track_99", folder.file("d.kml")),
+              Reply::error(error::AppError::track_not_found("track_99")));
     EXPECT_EQ(export_to(timed, folder.file("no/such/d.gpx")),
               Reply::error(error::AppError::io("No such file or directory (os error 2)")));
     EXPECT_EQ(export_to(timed, folder.file("timed.gpx") + "/x.gpx"),

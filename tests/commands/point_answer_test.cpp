@@ -155,18 +155,21 @@ TrackPointData full_point(int i) {
     point.power = static_cast<std::uint16_t>(200 + i);
     point.speed = 4.25 * i;
     point.temperature = -3.5 + i;
-    point.timestamp = *support::parse_rfc3339(i % 3 == 0 ? "2024-05-01T10:00:00Z" : "2024-05-01T10:00:00.123456789Z");
+    point.timestamp = *support::parse_rfc3339(i % 3 == 0 ? "2024-05-01T10:00:00Z"
+                                                         : "2024-05-01T10:00:00.123456789Z");
     return point;
 }
 
 TEST(PointAnswer, ColumnsReadBackAsTheJsonTextOfTheAnswer) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    std::vector<TrackPointData> mixed{full_point(0), point_at(-0.0, kNaN), full_point(2), point_at(kInfinity, 1)};
+    std::vector<TrackPointData> mixed{full_point(0), point_at(-0.0, kNaN), full_point(2),
+                                      point_at(kInfinity, 1)};
     mixed[1].elevation = -kInfinity;
     mixed[1].heart_rate = 0;
     std::vector<TrackPointData> every_channel;
-    for (int i = 0; i < 7; ++i) every_channel.push_back(full_point(i));
+    for (int i = 0; i < 7; ++i)
+        every_channel.push_back(full_point(i));
     const struct {
         const char* name;
         std::vector<std::vector<TrackPointData>> lists;
@@ -193,8 +196,9 @@ TEST(PointAnswer, ColumnsReadBackAsTheJsonTextOfTheAnswer) {
 
 TEST(PointAnswer, TheJsonTextIsThatOfTheListOrOfThePiecesAroundIt) {
     auto single = PointAnswer::of_list({point_at(1, 2)});
-    EXPECT_EQ(single.json(), R"([{"lat":1.0,"lon":2.0,"elevation":null,"heart_rate":null,"cadence":null,)"
-                             R"("power":null,"speed":null,"temperature":null,"timestamp":null}])");
+    EXPECT_EQ(single.json(),
+              R"([{"lat":1.0,"lon":2.0,"elevation":null,"heart_rate":null,"cadence":null,)"
+              R"("power":null,"speed":null,"temperature":null,"timestamp":null}])");
     PointAnswer empty;
     empty.pieces = {"{\"a\":", ",\"b\":", "}"};
     empty.lists = {{}, {}};

@@ -19,12 +19,13 @@ std::string later_loop() {
 }
 
 class SplitMergeCommands : public ::testing::Test {
-protected:
+  protected:
     std::string import(std::string_view name, std::string_view content) {
         return import_text(caller_, folder_, name, content);
     }
     Reply split(const std::string& id, int index) {
-        return caller_.call("split_track", R"({"trackId":")" + id + R"(","splitIndex":)" + std::to_string(index) + "}");
+        return caller_.call("split_track", R"({"trackId":")" + id + R"(","splitIndex":)" +
+                                               std::to_string(index) + "}");
     }
     Reply undo_split(const std::string& a, const std::string& b) {
         return caller_.call("undo_split", R"({"part1Id":")" + a + R"(","part2Id":")" + b + "\"}");
@@ -68,7 +69,8 @@ TEST_F(SplitMergeCommands, SplitHandsOutTwoIdsAndUndoBringsBackTheOriginalWithIt
     EXPECT_EQ(restored["summary"]["point_count"], 5);
     EXPECT_EQ(restored["undo_redo"]["undo_description"], "Trim start (0 points)");
     EXPECT_EQ(open_ids(), (std::set<std::string>{"track_1"}));
-    EXPECT_EQ(undo_split("track_3", "track_2"), Reply::error(error::AppError::edit("No pending split operation to undo")));
+    EXPECT_EQ(undo_split("track_3", "track_2"),
+              Reply::error(error::AppError::edit("No pending split operation to undo")));
     EXPECT_EQ(import("again.gpx", kLakeLoopGpx), "track_4");
 }
 
@@ -99,7 +101,8 @@ TEST_F(SplitMergeCommands, MergeReplacesBothTracksAndUndoBringsThemBack) {
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0]["id"], "track_1");
     EXPECT_EQ(back[1]["id"], "track_2");
-    EXPECT_EQ(caller_.call("undo_merge"), Reply::error(error::AppError::edit("No pending merge operation to undo")));
+    EXPECT_EQ(caller_.call("undo_merge"),
+              Reply::error(error::AppError::edit("No pending merge operation to undo")));
 }
 
 TEST_F(SplitMergeCommands, MergeOfOneTrackWithItselfIsRefusedAfterTheMergeRuns) {
@@ -107,10 +110,12 @@ TEST_F(SplitMergeCommands, MergeOfOneTrackWithItselfIsRefusedAfterTheMergeRuns) 
     caller_.value("trim_track", R"({"trackId":"track_1","cutIndex":0,"fromStart":true})");
     EXPECT_EQ(merge(id, id, "Overlay"), Reply::error(error::AppError::track_not_found(id)));
     EXPECT_EQ(open_ids(), (std::set<std::string>{id}));
-    EXPECT_EQ(parsed(caller_.value("get_undo_redo_state", R"({"trackId":"track_1"})"))["can_undo"], true);
+    EXPECT_EQ(parsed(caller_.value("get_undo_redo_state", R"({"trackId":"track_1"})"))["can_undo"],
+              true);
 
     // The preview takes the same id twice.
-    const Reply preview = caller_.call("preview_merge", R"({"primaryId":"track_1","secondaryId":"track_1"})");
+    const Reply preview =
+        caller_.call("preview_merge", R"({"primaryId":"track_1","secondaryId":"track_1"})");
     ASSERT_EQ(preview.kind, ReplyKind::Value) << preview.body;
     const auto body = parsed(preview.body);
     EXPECT_EQ(body["merge_type"], "Overlay");
@@ -123,7 +128,8 @@ TEST_F(SplitMergeCommands, MergeOfOneTrackWithItselfIsRefusedAfterTheMergeRuns) 
 TEST_F(SplitMergeCommands, PreviewProposesAndChangesNothing) {
     const std::string first = import("first.gpx", kLakeLoopGpx);
     const std::string second = import("second.gpx", later_loop());
-    const Reply preview = caller_.call("preview_merge", R"({"primaryId":")" + first + R"(","secondaryId":")" + second + "\"}");
+    const Reply preview = caller_.call(
+        "preview_merge", R"({"primaryId":")" + first + R"(","secondaryId":")" + second + "\"}");
     ASSERT_EQ(preview.kind, ReplyKind::Value) << preview.body;
     const std::string& text = preview.body;
     EXPECT_EQ(text.rfind(R"({"primary_points":[)", 0), 0u);
@@ -132,8 +138,9 @@ TEST_F(SplitMergeCommands, PreviewProposesAndChangesNothing) {
     EXPECT_EQ(body["overlap_ratio"], 0.0);
     EXPECT_EQ(body["primary_channels"], parsed(R"(["heart_rate","elevation"])"));
     std::size_t previous = 0;
-    for (const char* key : {"\"secondary_points\":", "\"merged_points\":", "\"merge_type\":", "\"overlap_ratio\":",
-                            "\"primary_channels\":", "\"secondary_channels\":", "\"merged_channels\":"}) {
+    for (const char* key :
+         {"\"secondary_points\":", "\"merged_points\":", "\"merge_type\":", "\"overlap_ratio\":",
+          "\"primary_channels\":", "\"secondary_channels\":", "\"merged_channels\":"}) {
         const std::size_t at = text.find(key);
         ASSERT_NE(at, std::string::npos) << key;
         EXPECT_GT(at, previous) << key;
@@ -149,7 +156,7 @@ TEST_F(SplitMergeCommands, MergeOfUntimedTracksFailsAndKeepsTheEarlierRecord) {
     const std::string a = import("a.gpx", kLakeLoopGpx);
     const std::string b = import("b.gpx", later_loop());
     ASSERT_EQ(merge(a, b, "Overlay").kind, ReplyKind::Value);  // track_3
-    const std::string untimed = import("u.gpx", kUntimedGpx);   // track_4
+    const std::string untimed = import("u.gpx", kUntimedGpx);  // track_4
     const Reply refused = merge("track_3", untimed, "Sequential");
     EXPECT_EQ(refused.kind, ReplyKind::CommandError);
     EXPECT_EQ(parsed(caller_.value("undo_merge")).size(), 2u);
@@ -157,7 +164,7 @@ TEST_F(SplitMergeCommands, MergeOfUntimedTracksFailsAndKeepsTheEarlierRecord) {
 
 TEST_F(SplitMergeCommands, SplitThenMergeOfThePartsLeavesBothRecordsWorking) {
     const std::string id = import("loop.gpx", kLakeLoopGpx);  // track_1
-    ASSERT_EQ(split(id, 1).kind, ReplyKind::Value);          // track_2, track_3
+    ASSERT_EQ(split(id, 1).kind, ReplyKind::Value);           // track_2, track_3
     ASSERT_EQ(merge("track_2", "track_3", "Sequential").kind, ReplyKind::Value);  // track_4
     ASSERT_EQ(undo_split("track_2", "track_3").kind, ReplyKind::Value);
     EXPECT_EQ(open_ids(), (std::set<std::string>{"track_1", "track_4"}));

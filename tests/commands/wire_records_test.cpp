@@ -25,24 +25,27 @@ constexpr std::string_view kFolderPlaceholder = "<folder>";
 // Six points half a minute apart with every channel; the fourth lies 5 km off the line, a spike.
 std::string ridge_gpx() {
     auto point = [](std::string_view lat, std::string_view time, std::string_view hr) {
-        return std::string(R"(<trkpt lat=")") + std::string(lat) + R"(" lon="14.5"><ele>512.5</ele><time>)" +
-               std::string(time) + "</time><extensions><tpx2:TrackPointExtension><tpx2:hr>" + std::string(hr) +
+        return std::string(R"(<trkpt lat=")") + std::string(lat) +
+               R"(" lon="14.5"><ele>512.5</ele><time>)" + std::string(time) +
+               "</time><extensions><tpx2:TrackPointExtension><tpx2:hr>" + std::string(hr) +
                "</tpx2:hr><tpx2:cad>88</tpx2:cad><tpx2:atemp>17.5</tpx2:atemp><tpx2:speed>4.25</tpx2:speed>"
                "</tpx2:TrackPointExtension><pwr:PowerInWatts>240</pwr:PowerInWatts></extensions></trkpt>";
     };
-    return gpx_document("<trk><name>Ridge ride</name><desc>Over the ridge</desc><type>cycling</type><trkseg>" +
-                        point("46.0", "2024-06-02T08:00:00Z", "131") +
-                        point("46.001", "2024-06-02T08:00:30Z", "133") +
-                        point("46.002", "2024-06-02T08:01:00Z", "135") +
-                        point("46.05", "2024-06-02T08:01:30Z", "137") +
-                        point("46.003", "2024-06-02T08:02:00Z", "139") +
-                        point("46.004", "2024-06-02T08:02:30Z", "141") + "</trkseg></trk>");
+    return gpx_document(
+        "<trk><name>Ridge ride</name><desc>Over the ridge</desc><type>cycling</type><trkseg>" +
+        point("46.0", "2024-06-02T08:00:00Z", "131") +
+        point("46.001", "2024-06-02T08:00:30Z", "133") +
+        point("46.002", "2024-06-02T08:01:00Z", "135") +
+        point("46.05", "2024-06-02T08:01:30Z", "137") +
+        point("46.003", "2024-06-02T08:02:00Z", "139") +
+        point("46.004", "2024-06-02T08:02:30Z", "141") + "</trkseg></trk>");
 }
 
 // Three points with heart rate only, an hour after the ridge ride; the last is a segment of its own.
 std::string valley_gpx() {
     auto point = [](std::string_view lat, std::string_view time) {
-        return std::string(R"(<trkpt lat=")") + std::string(lat) + R"(" lon="14.51"><time>)" + std::string(time) +
+        return std::string(R"(<trkpt lat=")") + std::string(lat) + R"(" lon="14.51"><time>)" +
+               std::string(time) +
                "</time><extensions><tpx1:TrackPointExtension><tpx1:hr>118</tpx1:hr>"
                "</tpx1:TrackPointExtension></extensions></trkpt>";
     };
@@ -55,13 +58,15 @@ std::string track_argument(std::string_view id) { return R"({"trackId":)" + json
 
 // The calls whose answers make one record's file, kept in the order they were made.
 class WireCalls {
-public:
-    WireCalls(CommandCaller& caller, const TempFolder& folder) : caller_(caller), folder_(folder.path().string()) {}
+  public:
+    WireCalls(CommandCaller& caller, const TempFolder& folder)
+        : caller_(caller), folder_(folder.path().string()) {}
 
     // Calls `command`, which must answer a value, keeps the answer and gives it back.
     std::string answer(std::string_view command, std::string_view arguments = "{}") {
         const Reply reply = caller_.call(command, arguments);
-        EXPECT_EQ(reply.kind, ReplyKind::Value) << command << " " << arguments << ": " << reply.body;
+        EXPECT_EQ(reply.kind, ReplyKind::Value)
+            << command << " " << arguments << ": " << reply.body;
         keep(command, "answer", reply.body);
         return reply.body;
     }
@@ -69,15 +74,17 @@ public:
     // Calls `command`, which must answer an error record, and keeps the error.
     void error(std::string_view command, std::string_view arguments) {
         const Reply reply = caller_.call(command, arguments);
-        EXPECT_EQ(reply.kind, ReplyKind::CommandError) << command << " " << arguments << ": " << reply.body;
+        EXPECT_EQ(reply.kind, ReplyKind::CommandError)
+            << command << " " << arguments << ": " << reply.body;
         keep(command, "error", reply.body);
     }
 
     std::string json() const { return entries_ + "]"; }
 
-private:
+  private:
     void keep(std::string_view command, std::string_view member, std::string body) {
-        for (std::size_t at = body.find(folder_); at != std::string::npos; at = body.find(folder_, at)) {
+        for (std::size_t at = body.find(folder_); at != std::string::npos;
+             at = body.find(folder_, at)) {
             body.replace(at, folder_.size(), kFolderPlaceholder);
         }
         entries_.append(entries_ == "[" ? "" : ",");
@@ -95,7 +102,7 @@ private:
 };
 
 class WireRecords : public ::testing::Test {
-protected:
+  protected:
     std::string path_argument(std::string_view name, std::string_view content) {
         return R"({"path":)" + json_text(folder_.write(name, content).string()) + "}";
     }
@@ -114,7 +121,8 @@ TEST_F(WireRecords, TrackSummary) {
     calls_.answer("import_file", path_argument("ridge.gpx", ridge_gpx()));
     calls_.answer("import_file", path_argument("valley.gpx", valley_gpx()));
     calls_.answer("list_files");
-    caller_.value("merge_tracks", R"({"primaryId":"track_1","secondaryId":"track_2","mergeType":"Sequential"})");
+    caller_.value("merge_tracks",
+                  R"({"primaryId":"track_1","secondaryId":"track_2","mergeType":"Sequential"})");
     calls_.answer("undo_merge");
     expect_wire_fixture("track_summary", calls_.json());
 }
@@ -128,7 +136,8 @@ TEST_F(WireRecords, TrackPointData) {
 
 TEST_F(WireRecords, SpikeCandidate) {
     open_both();
-    const auto spikes = parsed(calls_.answer("detect_spikes", R"({"trackId":"track_1","maxSpeedMs":50})"));
+    const auto spikes =
+        parsed(calls_.answer("detect_spikes", R"({"trackId":"track_1","maxSpeedMs":50})"));
     EXPECT_EQ(spikes.size(), 1u);
     expect_wire_fixture("spike_candidate", calls_.json());
 }
@@ -146,7 +155,8 @@ TEST_F(WireRecords, UndoRedoState) {
 
 TEST_F(WireRecords, EditResult) {
     open_both();
-    calls_.answer("update_metadata", R"({"trackId":"track_1","field":"name","value":"Over the ridge"})");
+    calls_.answer("update_metadata",
+                  R"({"trackId":"track_1","field":"name","value":"Over the ridge"})");
     calls_.answer("shift_timestamps", R"({"trackId":"track_1","offsetSeconds":3600})");
     calls_.answer("remove_points", R"({"trackId":"track_1","indices":[3]})");
     calls_.answer("trim_track", R"({"trackId":"track_1","cutIndex":1,"fromStart":true})");
@@ -172,14 +182,17 @@ TEST_F(WireRecords, MergePreviewResult) {
 
 TEST_F(WireRecords, MergeResult) {
     open_both();
-    calls_.answer("merge_tracks", R"({"primaryId":"track_1","secondaryId":"track_2","mergeType":"Sequential"})");
+    calls_.answer("merge_tracks",
+                  R"({"primaryId":"track_1","secondaryId":"track_2","mergeType":"Sequential"})");
     expect_wire_fixture("merge_result", calls_.json());
 }
 
 TEST_F(WireRecords, ExportResult) {
     open_both();
-    calls_.answer("export_file", R"({"trackId":"track_1","outputPath":)" + json_text(folder_.file("ridge.fit")) + "}");
-    calls_.answer("export_file", R"({"trackId":"track_2","outputPath":)" + json_text(folder_.file("valley.gpx")) + "}");
+    calls_.answer("export_file", R"({"trackId":"track_1","outputPath":)" +
+                                     json_text(folder_.file("ridge.fit")) + "}");
+    calls_.answer("export_file", R"({"trackId":"track_2","outputPath":)" +
+                                     json_text(folder_.file("valley.gpx")) + "}");
     expect_wire_fixture("export_result", calls_.json());
 }
 
@@ -189,7 +202,8 @@ TEST_F(WireRecords, AppError) {
     calls_.error("import_file", path_argument("notes.txt", "hello"));
     calls_.error("import_file", R"({"path":)" + json_text(folder_.file("missing.gpx")) + "}");
     calls_.error("get_track_data", track_argument("track_9"));
-    calls_.error("export_file", R"({"trackId":"track_1","outputPath":)" + json_text(folder_.file("ridge.kml")) + "}");
+    calls_.error("export_file", R"({"trackId":"track_1","outputPath":)" +
+                                    json_text(folder_.file("ridge.kml")) + "}");
     calls_.error("undo_edit", track_argument("track_1"));
     expect_wire_fixture("app_error", calls_.json());
 }

@@ -21,8 +21,7 @@ std::string base64_decode(std::string_view text) {
     unsigned buffer = 0;
     int bits = 0;
     for (char c : text) {
-        if (c == '=')
-            break;
+        if (c == '=') break;
         const auto value = kAlphabet.find(c);
         EXPECT_NE(value, std::string_view::npos) << "not base64: " << c;
         buffer = (buffer << 6) | static_cast<unsigned>(value);
@@ -38,15 +37,19 @@ std::string base64_decode(std::string_view text) {
 // The window shows the page's background until the page paints: the colour is the theme's, as
 // the stylesheet and the entry page's own style give it.
 TEST(AppContext, TheWindowBackgroundIsThePagesThemeBackground) {
-    const std::filesystem::path ui = std::filesystem::path(COBBLESTRAND_FIXTURES_DIR) / ".." / ".." / "ui";
+    const std::filesystem::path ui =
+        std::filesystem::path(COBBLESTRAND_FIXTURES_DIR) / ".." / ".." / "ui";
     const auto text_of = [](const std::filesystem::path& file) {
         std::ifstream in(file);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     const std::string colour = build_app_context({}).window.background_colour;
-    EXPECT_NE(text_of(ui / "src" / "styles" / "index.css").find("--background: " + colour + ";"), std::string::npos)
+    EXPECT_NE(text_of(ui / "src" / "styles" / "index.css").find("--background: " + colour + ";"),
+              std::string::npos)
         << colour;
-    EXPECT_NE(text_of(ui / "index.html").find("background-color: " + colour + ";"), std::string::npos) << colour;
+    EXPECT_NE(text_of(ui / "index.html").find("background-color: " + colour + ";"),
+              std::string::npos)
+        << colour;
 }
 
 TEST(AppContext, CarriesTheIdentityTheWindowAndTheUpdaterSettings) {

@@ -162,46 +162,57 @@ constexpr std::string_view kColumnsAndText = R"JS(
 TEST_F(BigAnswers, PointListsFromColumnsAreTheValueOfTheirJsonText) {
     std::vector<std::pair<std::string, Json>> tracks;
     for (const char* folder : {"gpx", "fit"}) {
-        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(COBBLESTRAND_REAL_FIXTURES) / folder)) {
+        for (const auto& file : std::filesystem::directory_iterator(
+                 std::filesystem::path(COBBLESTRAND_REAL_FIXTURES) / folder)) {
             const Json summary = invoke("import_file", {{"path", file.path().string()}});
-            if (summary.contains("value")) tracks.emplace_back(file.path().filename().string(), summary["value"]["id"]);
+            if (summary.contains("value"))
+                tracks.emplace_back(file.path().filename().string(), summary["value"]["id"]);
         }
     }
     ASSERT_GE(tracks.size(), 25u);
     tracks.emplace_back("a ride with every channel", import_ride(3'000));
     const auto write = [this](const std::string& name, const std::string& points) {
         const auto path = harness.scratch() / name;
-        std::ofstream(path) << "<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
-                               "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\"><trk><trkseg>"
-                            << points << "</trkseg></trk></gpx>";
+        std::ofstream(path)
+            << "<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
+               "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\"><trk><trkseg>"
+            << points << "</trkseg></trk></gpx>";
         const Json summary = invoke("import_file", {{"path", path.string()}});
         EXPECT_TRUE(summary.contains("value")) << summary;
         return summary["value"]["id"];
     };
     std::string bare, some;
     for (int i = 0; i < 1'500; ++i) {
-        const std::string at = "lat=\"46." + std::to_string(100'000 + i) + "\" lon=\"-14." + std::to_string(i) + "\"";
+        const std::string at =
+            "lat=\"46." + std::to_string(100'000 + i) + "\" lon=\"-14." + std::to_string(i) + "\"";
         bare += "<trkpt " + at + "/>";
-        some += "<trkpt " + at + ">" + (i % 3 == 0 ? "<ele>-0.0</ele>" : "") +
-                (i % 4 == 0 ? "<time>2024-05-01T10:00:0" + std::to_string(i % 10) + ".25Z</time>" : "") +
-                (i % 5 == 0 ? "<extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>0</gpxtpx:hr><gpxtpx:speed>1e308</gpxtpx:speed>"
-                              "</gpxtpx:TrackPointExtension><power>65535</power></extensions>"
-                            : "") +
-                "</trkpt>";
+        some +=
+            "<trkpt " + at + ">" + (i % 3 == 0 ? "<ele>-0.0</ele>" : "") +
+            (i % 4 == 0 ? "<time>2024-05-01T10:00:0" + std::to_string(i % 10) + ".25Z</time>"
+                        : "") +
+            (i % 5 == 0
+                 ? "<extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>0</gpxtpx:hr><gpxtpx:speed>1e308</gpxtpx:speed>"
+                   "</gpxtpx:TrackPointExtension><power>65535</power></extensions>"
+                 : "") +
+            "</trkpt>";
     }
     tracks.emplace_back("a ride without any channel", write("bare.gpx", bare));
     tracks.emplace_back("a ride with channels on some points", write("some.gpx", some));
 
     const int columns_before = hand_overs()["columns"];
     for (const auto& [name, id] : tracks) {
-        const Json compared = session->execute_async(kColumnsAndText, Json::array({"get_track_data", {{"trackId", id}}}));
-        EXPECT_EQ(compared.value("differs", Json("not compared")), nullptr) << name << ": " << compared;
+        const Json compared = session->execute_async(
+            kColumnsAndText, Json::array({"get_track_data", {{"trackId", id}}}));
+        EXPECT_EQ(compared.value("differs", Json("not compared")), nullptr)
+            << name << ": " << compared;
     }
     const Json preview = session->execute_async(
-        kColumnsAndText,
-        Json::array({"preview_merge", {{"primaryId", tracks[tracks.size() - 3].second}, {"secondaryId", tracks.back().second}}}));
+        kColumnsAndText, Json::array({"preview_merge",
+                                      {{"primaryId", tracks[tracks.size() - 3].second},
+                                       {"secondaryId", tracks.back().second}}}));
     EXPECT_EQ(preview.value("differs", Json("not compared")), nullptr) << preview;
-    EXPECT_EQ(hand_overs()["columns"].get<int>() - columns_before, 2 * (static_cast<int>(tracks.size()) + 1));
+    EXPECT_EQ(hand_overs()["columns"].get<int>() - columns_before,
+              2 * (static_cast<int>(tracks.size()) + 1));
 }
 
 TEST_F(BigAnswers, BigErrorsAndRefusalsStillRejectAsBefore) {
@@ -211,7 +222,8 @@ TEST_F(BigAnswers, BigErrorsAndRefusalsStillRejectAsBefore) {
               (Json{{"rejected", {{"TrackNotFound", long_name}}}}));
     // A small value still comes in the reply.
     EXPECT_EQ(invoke("self_updates_enabled"), value(true));
-    EXPECT_EQ(hand_overs(), (Json{{"parked", 0}, {"held", 0}, {"delivered", 0}, {"refused", 0}, {"columns", 0}}));
+    EXPECT_EQ(hand_overs(),
+              (Json{{"parked", 0}, {"held", 0}, {"delivered", 0}, {"refused", 0}, {"columns", 0}}));
 }
 
 TEST_F(BigAnswers, OneOnItsWayWhenThePageReloadsNeverReachesTheNewPage) {
@@ -228,7 +240,8 @@ TEST_F(BigAnswers, OneOnItsWayWhenThePageReloadsNeverReachesTheNewPage) {
     harness.wait_for_page(*session);
     invoke("test_seam:release_answer_hand_overs");
     const Json after = wait_for_hand_overs([](const Json& c) { return c["refused"] == 1; });
-    EXPECT_EQ(after, (Json{{"parked", 0}, {"held", 0}, {"delivered", 0}, {"refused", 1}, {"columns", 0}}));
+    EXPECT_EQ(after,
+              (Json{{"parked", 0}, {"held", 0}, {"delivered", 0}, {"refused", 1}, {"columns", 0}}));
 
     // The new page gets its own big answers as usual.
     const Json points = session->execute_async(R"JS(

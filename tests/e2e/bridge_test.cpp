@@ -58,10 +58,13 @@ TEST_F(Program, TrackCommandsRunBehindTheBridge) {
     const Json points = invoke("get_track_data", {{"trackId", "track_1"}});
     ASSERT_TRUE(points.contains("value")) << points;
     EXPECT_EQ(points["value"].size(), summary["value"]["point_count"].get<std::size_t>());
-    EXPECT_EQ(invoke("undo_edit", {{"trackId", "track_1"}}), (Json{{"rejected", {{"EditError", "Nothing to undo"}}}}));
-    const Json refusal = invoke("trim_track", {{"trackId", "track_1"}, {"cutIndex", -1}, {"fromStart", true}});
+    EXPECT_EQ(invoke("undo_edit", {{"trackId", "track_1"}}),
+              (Json{{"rejected", {{"EditError", "Nothing to undo"}}}}));
+    const Json refusal =
+        invoke("trim_track", {{"trackId", "track_1"}, {"cutIndex", -1}, {"fromStart", true}});
     ASSERT_TRUE(refusal.contains("rejected") && refusal["rejected"].is_string()) << refusal;
-    EXPECT_NE(refusal["rejected"].get<std::string>().find("cutIndex"), std::string::npos) << refusal;
+    EXPECT_NE(refusal["rejected"].get<std::string>().find("cutIndex"), std::string::npos)
+        << refusal;
 }
 
 TEST_F(Program, TheStoreKeepsSettingsInTheDataFolder) {

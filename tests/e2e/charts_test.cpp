@@ -21,14 +21,18 @@ class ChartsFlow : public Workspace {
     void open_ride(const std::string& path) {
         queue_dialog_answers(Json::array({Json::array({path})}));
         click_button("Import GPX or FIT Files");
-        wait_for(query_all(charts::kChartCard) + ".length > 0 && "
-                 "[..." + query_all(charts::kChartCard) + "].every((card) => "
-                 "card.querySelector(" + script_text(charts::kAreaCurve) + ")?.getAttribute('d'))",
+        wait_for(query_all(charts::kChartCard) +
+                     ".length > 0 && "
+                     "[..." +
+                     query_all(charts::kChartCard) +
+                     "].every((card) => "
+                     "card.querySelector(" +
+                     script_text(charts::kAreaCurve) + ")?.getAttribute('d'))",
                  "the charts with their curves");
     }
     Json chart_keys() const {
-        return session->execute(
-            "return [..." + query_all(charts::kChartCard) + "].map((card) => card.dataset.chartChannel);");
+        return session->execute("return [..." + query_all(charts::kChartCard) +
+                                "].map((card) => card.dataset.chartChannel);");
     }
     // Brings a chart into the charts area's view and answers where its plot lies in the window:
     // [left, top, right, bottom], read from the axes as drawn.
@@ -43,32 +47,42 @@ class ChartsFlow : public Workspace {
             return [box.left + Number(x.getAttribute('x1')), box.top + Number(y.getAttribute('y1')),
                     box.left + Number(x.getAttribute('x2')), box.top + Number(y.getAttribute('y2'))];
         )JS",
-                                Json::array({charts::chart_card(key), charts::kChartBox, charts::kXAxisLine,
-                                             charts::kYAxisLine}));
+                                Json::array({charts::chart_card(key), charts::kChartBox,
+                                             charts::kXAxisLine, charts::kYAxisLine}));
     }
     void move_to(double x, double y) const {
-        session->pointer_actions(Json::array(
-            {{{"type", "pointerMove"}, {"x", static_cast<int>(x)}, {"y", static_cast<int>(y)}, {"duration", 0}}}));
+        session->pointer_actions(Json::array({{{"type", "pointerMove"},
+                                               {"x", static_cast<int>(x)},
+                                               {"y", static_cast<int>(y)},
+                                               {"duration", 0}}}));
     }
     void click_at(double x, double y) const {
-        session->pointer_actions(Json::array(
-            {{{"type", "pointerMove"}, {"x", static_cast<int>(x)}, {"y", static_cast<int>(y)}, {"duration", 0}},
-             {{"type", "pointerDown"}, {"button", 0}},
-             {{"type", "pointerUp"}, {"button", 0}}}));
+        session->pointer_actions(Json::array({{{"type", "pointerMove"},
+                                               {"x", static_cast<int>(x)},
+                                               {"y", static_cast<int>(y)},
+                                               {"duration", 0}},
+                                              {{"type", "pointerDown"}, {"button", 0}},
+                                              {{"type", "pointerUp"}, {"button", 0}}}));
     }
     // The readouts on the charts, the map's hover tooltip among them, as "key: text".
     Json all_readouts() const {
         Json texts = readouts();
-        texts.push_back("map: " + session->execute("return " + query(track_map::kHoverTooltip) + "?.innerText"
-                                                   ".replace(/\\n/g, ' ') ?? '';").get<std::string>());
+        texts.push_back("map: " + session
+                                      ->execute("return " + query(track_map::kHoverTooltip) +
+                                                "?.innerText"
+                                                ".replace(/\\n/g, ' ') ?? '';")
+                                      .get<std::string>());
         return texts;
     }
     // Every chart drawn for the points now shown, and time for the map's tooltip to fade.
     void wait_for_drawn_charts() const {
-        wait_for("!" + query(workspace::kLoading) + " && " +
-                 query_all(charts::kChartCard) + ".length > 0 && "
-                 "[..." + query_all(charts::kChartCard) + "].every((card) => "
-                 "card.querySelector(" + script_text(charts::kAreaCurve) + ")?.getAttribute('d'))",
+        wait_for("!" + query(workspace::kLoading) + " && " + query_all(charts::kChartCard) +
+                     ".length > 0 && "
+                     "[..." +
+                     query_all(charts::kChartCard) +
+                     "].every((card) => "
+                     "card.querySelector(" +
+                     script_text(charts::kAreaCurve) + ")?.getAttribute('d'))",
                  "the charts drawn again");
         session->execute_async(
             "const done = arguments[0]; let frames = 10; const next = () => --frames ? requestAnimationFrame(next) : done(true);"
@@ -89,17 +103,20 @@ class ChartsFlow : public Workspace {
     }
     // The readouts on the charts, as "key: text".
     Json readouts() const {
-        return session->execute(
-            "return [..." + query_all(charts::kChartCard) + "].map((card) => card.dataset.chartChannel + ': ' + "
-            "(card.querySelector(" + script_text(charts::kReadout) + ")?.innerText.trim().replace(/\\n/g, ' ') ?? ''));");
+        return session->execute("return [..." + query_all(charts::kChartCard) +
+                                "].map((card) => card.dataset.chartChannel + ': ' + "
+                                "(card.querySelector(" +
+                                script_text(charts::kReadout) +
+                                ")?.innerText.trim().replace(/\\n/g, ' ') ?? ''));");
     }
 };
 
 TEST_F(ChartsFlow, ChartsARealRidesChannelsAndFollowsThePointerOnEveryChart) {
     open_ride(kFitRide);
-    EXPECT_EQ(chart_keys(), Json::array({"elevation", "heartRate", "cadence", "speed", "temperature"}));
-    const Json statistics = session->execute(
-        "return [..." + query_all(charts::kStatistics) + "].map((s) => s.innerText);");
+    EXPECT_EQ(chart_keys(),
+              Json::array({"elevation", "heartRate", "cadence", "speed", "temperature"}));
+    const Json statistics = session->execute("return [..." + query_all(charts::kStatistics) +
+                                             "].map((s) => s.innerText);");
     const std::regex whole(R"(^Avg: -?\d+ (m|bpm|rpm|°C) \| Max: -?\d+ (m|bpm|rpm|°C)$)");
     const std::regex speed(R"(^Avg: \d+\.\d km/h \| Max: \d+\.\d km/h$)");
     for (std::size_t chart = 0; chart < statistics.size(); ++chart) {
@@ -108,19 +125,20 @@ TEST_F(ChartsFlow, ChartsARealRidesChannelsAndFollowsThePointerOnEveryChart) {
     }
     // Distance ticks from 0.0 to the ride's end, under every chart.
     const Json ticks = session->execute(
-        "return [..." + query_all(inside(charts::chart_card("heartRate"), charts::kXAxisTickValue)) +
+        "return [..." +
+        query_all(inside(charts::chart_card("heartRate"), charts::kXAxisTickValue)) +
         "].map((t) => t.textContent);");
     ASSERT_GE(ticks.size(), 3u);
     EXPECT_EQ(ticks[0], "0.0");
-    EXPECT_TRUE(std::regex_match(ticks.back().get<std::string>(), std::regex(R"(\d+\.\d)"))) << ticks;
+    EXPECT_TRUE(std::regex_match(ticks.back().get<std::string>(), std::regex(R"(\d+\.\d)")))
+        << ticks;
     save_screenshot("charts-real-ride");
 
     // A pointer over the heart rate chart: every chart reads the same point.
     const Json plot = plot_of("heartRate");
     const double middle = (plot[0].get<double>() + plot[2].get<double>()) / 2;
     move_to(middle, (plot[1].get<double>() + plot[3].get<double>()) / 2);
-    wait_for(query_all(charts::kHoverMarkOfChart) + ".length === 5",
-             "the cursor on every chart");
+    wait_for(query_all(charts::kHoverMarkOfChart) + ".length === 5", "the cursor on every chart");
     const Json texts = readouts();
     const std::regex read(R"(^(\w+): (\d+\.\d km) -?\d+(\.\d)? (m|bpm|rpm|km/h|°C)$)");
     std::set<std::string> distances;
@@ -142,21 +160,27 @@ TEST_F(ChartsFlow, BringsTheMapsChannelToTheTopOfTheChartsAreaAndPicksAPointForA
     open_ride(kFitRide);
     click_button("Cad");
     // Scrolled smoothly until the cadence card starts at the top of the charts area.
-    wait_for("(() => { const area = " + query(workspace::kChartsArea) + ";"
-             " const card = area.querySelector(" + script_text(charts::chart_card("cadence")) + ");"
-             " return Math.abs(card.getBoundingClientRect().top - area.getBoundingClientRect().top - "
-             "parseFloat(getComputedStyle(area).borderTopWidth)) < 2; })()",
-             "the cadence chart at the top of the charts area");
+    wait_for(
+        "(() => { const area = " + query(workspace::kChartsArea) +
+            ";"
+            " const card = area.querySelector(" +
+            script_text(charts::chart_card("cadence")) +
+            ");"
+            " return Math.abs(card.getBoundingClientRect().top - area.getBoundingClientRect().top - "
+            "parseFloat(getComputedStyle(area).borderTopWidth)) < 2; })()",
+        "the cadence chart at the top of the charts area");
     save_screenshot("charts-real-ride-cadence");
 
     click_button("Trim from start");
     const Json plot = plot_of("cadence");
-    const double quarter = plot[0].get<double>() + (plot[2].get<double>() - plot[0].get<double>()) / 4;
+    const double quarter =
+        plot[0].get<double>() + (plot[2].get<double>() - plot[0].get<double>()) / 4;
     click_at(quarter, (plot[1].get<double>() + plot[3].get<double>()) / 2);
     // The band from the first point to the picked one, on every chart.
     const Json bands = wait_for(
-        "(() => { const bands = [..." + query_all(charts::kShadedBand) + "]; return bands.length === 5 && "
-        "bands.map((b) => [Number(b.getAttribute('x')), Number(b.getAttribute('width'))]); })()",
+        "(() => { const bands = [..." + query_all(charts::kShadedBand) +
+            "]; return bands.length === 5 && "
+            "bands.map((b) => [Number(b.getAttribute('x')), Number(b.getAttribute('width'))]); })()",
         "the trimmed part shaded on every chart");
     for (const Json& band : bands) {
         // From the left edge of the plot, 45 px into the chart beside the value axis.
@@ -170,12 +194,15 @@ TEST_F(ChartsFlow, BringsTheMapsChannelToTheTopOfTheChartsAreaAndPicksAPointForA
 TEST_F(ChartsFlow, ChartsTheElevationOfARideWithoutOtherChannels) {
     open_ride(kGpxRide);
     EXPECT_EQ(chart_keys(), Json::array({"elevation"}));
-    EXPECT_EQ(session->execute("return " + query(inside(charts::chart_card("elevation"), charts::kChartBox)) +
+    EXPECT_EQ(session->execute("return " +
+                               query(inside(charts::chart_card("elevation"), charts::kChartBox)) +
                                ".getBoundingClientRect().height;"),
               200);
-    EXPECT_EQ(session->execute("return [..." + query_all(inside(charts::chart_card("elevation"), charts::kAxisCaption)) +
-                               "].map((l) => l.textContent);"),
-              Json::array({"km", "m"}));
+    EXPECT_EQ(
+        session->execute("return [..." +
+                         query_all(inside(charts::chart_card("elevation"), charts::kAxisCaption)) +
+                         "].map((l) => l.textContent);"),
+        Json::array({"km", "m"}));
     save_screenshot("charts-real-gpx-ride");
 }
 
@@ -183,11 +210,12 @@ TEST_F(ChartsFlow, ShowsNoHoverOnTheNewPointsUntilThePointerMovesAndThenThePoint
     open_ride(kFitRide);
     click_button("Trim from start");
     const Json cadence = plot_of("cadence");
-    const double quarter = cadence[0].get<double>() + (cadence[2].get<double>() - cadence[0].get<double>()) / 4;
+    const double quarter =
+        cadence[0].get<double>() + (cadence[2].get<double>() - cadence[0].get<double>()) / 4;
     click_at(quarter, (cadence[1].get<double>() + cadence[3].get<double>()) / 2);
-    const Json apply = wait_for(
-        "[..." + query_all(tools::kApplyPanelButton) + "].find((b) => b.innerText.trim() === 'Apply')",
-        "the Apply button");
+    const Json apply = wait_for("[..." + query_all(tools::kApplyPanelButton) +
+                                    "].find((b) => b.innerText.trim() === 'Apply')",
+                                "the Apply button");
 
     // The pointer comes to rest halfway along the heart rate chart, which reads the point there.
     const Json heart_rate = plot_of("heartRate");
@@ -201,7 +229,8 @@ TEST_F(ChartsFlow, ShowsNoHoverOnTheNewPointsUntilThePointerMovesAndThenThePoint
     const auto check_after_edit = [&](std::string_view edit) {
         wait_for_drawn_charts();
         const Json after = all_readouts();
-        EXPECT_EQ(after, Json::array({"elevation: ", "heartRate: ", "cadence: ", "speed: ", "temperature: ", "map: "}))
+        EXPECT_EQ(after, Json::array({"elevation: ", "heartRate: ", "cadence: ", "speed: ",
+                                      "temperature: ", "map: "}))
             << "after " << edit << ", while the pointer rests; before it read " << before;
         EXPECT_EQ(session->execute("return " + query_all(charts::kHoverMark) + ".length;"), 0);
         save_screenshot("charts-resting-pointer-after-" + std::string(edit));
@@ -212,11 +241,13 @@ TEST_F(ChartsFlow, ShowsNoHoverOnTheNewPointsUntilThePointerMovesAndThenThePoint
         wait_for(query_all(charts::kReadout) + ".length === 5", "a readout on every chart");
         const Json placed = cursor_against_pointer(x, y);
         ASSERT_FALSE(placed.is_null()) << "a chart under the pointer";
-        EXPECT_NEAR(placed[0].get<double>(), placed[1].get<double>(), 1.0) << "the cursor under the pointer";
+        EXPECT_NEAR(placed[0].get<double>(), placed[1].get<double>(), 1.0)
+            << "the cursor under the pointer";
         std::set<std::string> distances;
         for (const Json& text : readouts()) {
             const std::string line = text;
-            distances.insert(line.substr(line.find(": ") + 2, line.find(" km") - line.find(": ") - 2));
+            distances.insert(
+                line.substr(line.find(": ") + 2, line.find(" km") - line.find(": ") - 2));
         }
         EXPECT_EQ(distances.size(), 1u) << readouts();
     };
@@ -225,17 +256,19 @@ TEST_F(ChartsFlow, ShowsNoHoverOnTheNewPointsUntilThePointerMovesAndThenThePoint
     wait_for("!" + query(tools::kApplyPanel), "the trim applied");
     check_after_edit("apply");
 
-    const std::string trimmed = session->execute("return " + query(workspace::kStatsBar) + ".innerText;");
+    const std::string trimmed =
+        session->execute("return " + query(workspace::kStatsBar) + ".innerText;");
     session->press_keys({std::string(kControlKey), "z"});
-    wait_for("!" + query(workspace::kLoading) + " && " +
-             query(workspace::kStatsBar) + "?.innerText !== " + quoted(trimmed),
+    wait_for("!" + query(workspace::kLoading) + " && " + query(workspace::kStatsBar) +
+                 "?.innerText !== " + quoted(trimmed),
              "the trim undone");
     check_after_edit("undo");
 }
 
 TEST_F(ChartsFlow, WritesEachUnitCaptionClearOfTheTickLabels) {
     open_ride(kFitRide);
-    const Json crossings = session->execute(R"JS(
+    const Json crossings = session->execute(
+        R"JS(
         const [chartCard, yAxisCaption, yAxisTickValue] = arguments;
         return [...document.querySelectorAll(chartCard)].map((card) => {
           const caption = card.querySelector(yAxisCaption).getBoundingClientRect();
@@ -246,8 +279,9 @@ TEST_F(ChartsFlow, WritesEachUnitCaptionClearOfTheTickLabels) {
           return card.dataset.chartChannel + ': ' + JSON.stringify(crossed);
         });
     )JS",
-                                            Json::array({charts::kChartCard, charts::kYAxisCaption, charts::kYAxisTickValue}));
-    EXPECT_EQ(crossings, Json::array({"elevation: []", "heartRate: []", "cadence: []", "speed: []", "temperature: []"}));
+        Json::array({charts::kChartCard, charts::kYAxisCaption, charts::kYAxisTickValue}));
+    EXPECT_EQ(crossings, Json::array({"elevation: []", "heartRate: []", "cadence: []", "speed: []",
+                                      "temperature: []"}));
     save_screenshot("charts-unit-captions");
 }
 

@@ -65,10 +65,10 @@ TEST_P(DeepSettingsFile, ThePageShowsTheProgramKeepsRunningAndNoFileGrows) {
     wait_for("document.body.innerText.includes('No files imported')", "the empty workspace");
     if (std::string_view(GetParam().name) == "onboarding.json") {
         // Read as empty, the onboarding state is that of a first start.
-        wait_for(
-            "[..." + query_all(common::kDialogOrAlertDialog) + "].some((d) => "
-            "d.innerText.includes('Welcome to Cobblestrand'))",
-            "the welcome card");
+        wait_for("[..." + query_all(common::kDialogOrAlertDialog) +
+                     "].some((d) => "
+                     "d.innerText.includes('Welcome to Cobblestrand'))",
+                 "the welcome card");
     }
     save_screenshot(std::string("deep-") + GetParam().name);
     expect_running();
@@ -93,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(EachFile, DeepSettingsFile, ::testing::ValuesIn(kSettin
                          [](const ::testing::TestParamInfo<SettingsFile>& info) {
                              std::string name = info.param.name;
                              for (char& c : name) {
-                                 if (c == '.' || c == '-')
-                                     c = '_';
+                                 if (c == '.' || c == '-') c = '_';
                              }
                              return name;
                          });

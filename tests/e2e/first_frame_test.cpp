@@ -16,8 +16,9 @@ namespace {
 
 void save_png(const WindowImage& image, const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path());
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(image.rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, image.width,
-                                                 image.height, image.width * 3, nullptr, nullptr);
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_data(image.rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, image.width,
+                                 image.height, image.width * 3, nullptr, nullptr);
     gdk_pixbuf_save(pixbuf, file.c_str(), "png", nullptr, nullptr);
     g_object_unref(pixbuf);
 }
@@ -60,7 +61,8 @@ TEST(FirstFrame, NoFrameOfTheWindowIsLightFromItsLaunchOn) {
     sampler.join();
 
     ASSERT_GE(light_shares.size(), 20u) << "the window was on screen for too few samples";
-    save_png(lightest, std::filesystem::path(COBBLESTRAND_E2E_ARTIFACTS) / "first-frame-lightest.png");
+    save_png(lightest,
+             std::filesystem::path(COBBLESTRAND_E2E_ARTIFACTS) / "first-frame-lightest.png");
     // The dark page's text and icons are a few per cent of its pixels; a light background is all.
     EXPECT_LT(lightest_share, 0.1) << "the lightest of " << light_shares.size()
                                    << " frames is saved as first-frame-lightest.png";

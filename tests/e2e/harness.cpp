@@ -83,17 +83,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     }
 }
 
-bool ChildProcess::running() const {
-    return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
-}
+bool ChildProcess::running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
 ChildProcess::~ChildProcess() {
-    if (pid_ <= 0)
-        return;
+    if (pid_ <= 0) return;
     ::kill(-pid_, SIGTERM);
     for (int i = 0; i < 50; ++i) {
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_)
-            return;
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
         std::this_thread::sleep_for(20ms);
     }
     ::kill(-pid_, SIGKILL);
@@ -112,8 +108,7 @@ Harness::Harness(std::string program, std::vector<std::string> environment)
         << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
 
     int display_pipe[2];
-    if (::pipe(display_pipe) != 0)
-        throw WebDriverError("cannot make a pipe");
+    if (::pipe(display_pipe) != 0) throw WebDriverError("cannot make a pipe");
     // Xvfb writes the number of the display it chose to the descriptor.
     xvfb_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", decimal(display_pipe[1]), "-screen", "0",
@@ -123,25 +118,25 @@ Harness::Harness(std::string program, std::vector<std::string> environment)
     char number[16] = {};
     const ssize_t count = ::read(display_pipe[0], number, sizeof number - 1);
     ::close(display_pipe[0]);
-    if (count <= 0)
-        throw WebDriverError("Xvfb did not start");
+    if (count <= 0) throw WebDriverError("Xvfb did not start");
     display_ =
         ":" +
         std::string(number, static_cast<std::size_t>(count - (number[count - 1] == '\n' ? 1 : 0)));
 
-    environment.insert(environment.begin(), {
-        "PATH=/usr/bin:/bin",
-        "DISPLAY=" + display_,
-        "GDK_BACKEND=x11",
-        "HOME=" + (scratch_ / "home").string(),
-        "XDG_DATA_HOME=" + (scratch_ / "data").string(),
-        "XDG_CACHE_HOME=" + (scratch_ / "cache").string(),
-        "XDG_CONFIG_HOME=" + (scratch_ / "config").string(),
-        "XDG_RUNTIME_DIR=" + (scratch_ / "runtime").string(),
-        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (scratch_ / "no-bus").string(),
-        "NO_AT_BRIDGE=1",
-        "LANG=C.UTF-8",
-    });
+    environment.insert(environment.begin(),
+                       {
+                           "PATH=/usr/bin:/bin",
+                           "DISPLAY=" + display_,
+                           "GDK_BACKEND=x11",
+                           "HOME=" + (scratch_ / "home").string(),
+                           "XDG_DATA_HOME=" + (scratch_ / "data").string(),
+                           "XDG_CACHE_HOME=" + (scratch_ / "cache").string(),
+                           "XDG_CONFIG_HOME=" + (scratch_ / "config").string(),
+                           "XDG_RUNTIME_DIR=" + (scratch_ / "runtime").string(),
+                           "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (scratch_ / "no-bus").string(),
+                           "NO_AT_BRIDGE=1",
+                           "LANG=C.UTF-8",
+                       });
     // Another test may take the free port first: then the next one is tried.
     for (int attempt = 0; attempt < 3 && !driver_; ++attempt) {
         const int port = free_local_port();
@@ -159,8 +154,7 @@ Harness::Harness(std::string program, std::vector<std::string> environment)
             driver_ = std::move(driver);
         }
     }
-    if (!driver_)
-        throw WebDriverError("WebKitWebDriver did not start");
+    if (!driver_) throw WebDriverError("WebKitWebDriver did not start");
 }
 
 Harness::~Harness() {
@@ -209,7 +203,8 @@ std::vector<pid_t> Harness::web_process_pids() const {
             continue;
         }
         std::ifstream stat(entry.path() / "stat");
-        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string line((std::istreambuf_iterator<char>(stat)),
+                               std::istreambuf_iterator<char>());
         // "pid (command) state parent ..."; the kernel cuts the command to 15 characters.
         const std::size_t open = line.find('('), close = line.rfind(')');
         if (open == std::string::npos || close == std::string::npos || close + 4 >= line.size()) {

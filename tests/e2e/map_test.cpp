@@ -17,8 +17,12 @@ constexpr std::string_view kEnterKey = "\xEE\x80\x87";  // U+E007
 
 // Places on the page where the track line is drawn, read from its canvas: the leftmost and the
 // rightmost opaque pixel within the middle of the map (clear of its controls), and the colour there.
-const std::string kLinePixels = "const canvas = " + query(track_map::kTrackLineCanvas) + ";"
-                                " const map = " + query(track_map::kMap) + ".getBoundingClientRect();" R"JS(
+const std::string kLinePixels = "const canvas = " + query(track_map::kTrackLineCanvas) +
+                                ";"
+                                " const map = " +
+                                query(track_map::kMap) +
+                                ".getBoundingClientRect();"
+                                R"JS(
     if (!canvas || canvas.width === 0) return null;
     const box = canvas.getBoundingClientRect();
     const scale = canvas.width / box.width;
@@ -41,8 +45,12 @@ const std::string kLinePixels = "const canvas = " + query(track_map::kTrackLineC
 )JS";
 
 // The topmost opaque pixel of the track line within the map, clear of its right-hand controls.
-const std::string kTopmostLinePixel = "const canvas = " + query(track_map::kTrackLineCanvas) + ";"
-                                      " const map = " + query(track_map::kMap) + ".getBoundingClientRect();" R"JS(
+const std::string kTopmostLinePixel = "const canvas = " + query(track_map::kTrackLineCanvas) +
+                                      ";"
+                                      " const map = " +
+                                      query(track_map::kMap) +
+                                      ".getBoundingClientRect();"
+                                      R"JS(
     if (!canvas || canvas.width === 0) return null;
     const box = canvas.getBoundingClientRect();
     const scale = canvas.width / box.width;
@@ -60,7 +68,9 @@ const std::string kTopmostLinePixel = "const canvas = " + query(track_map::kTrac
 
 // Where the start and end markers of the track stand on the page: they move with every pan and
 // zoom of the view.
-const std::string kEndMarkers = "return [..." + query_all(track_map::kOverlayPath) + "]" R"JS(
+const std::string kEndMarkers = "return [..." + query_all(track_map::kOverlayPath) +
+                                "]"
+                                R"JS(
       .filter((path) => ['#16a34a', '#dc2626'].includes(path.getAttribute('stroke')))
       .map((path) => { const r = path.getBoundingClientRect(); return [Math.round(r.left), Math.round(r.top)]; });
 )JS";
@@ -77,19 +87,22 @@ class MapFlow : public Workspace {
         return wait_for("(() => {" + std::string(kLinePixels) + "})()", "the drawn track line");
     }
     void move_to(int x, int y) const {
-        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}}}));
+        session->pointer_actions(
+            Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}}}));
     }
     void click_at(int x, int y) const {
-        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}},
-                                              {{"type", "pointerDown"}, {"button", 0}},
-                                              {{"type", "pointerUp"}, {"button", 0}}}));
+        session->pointer_actions(
+            Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}},
+                         {{"type", "pointerDown"}, {"button", 0}},
+                         {{"type", "pointerUp"}, {"button", 0}}}));
     }
     // The centre of the element matching the selector, on the page.
     Json centre_of(std::string_view selector) const {
-        return wait_for("(() => { const e = document.querySelector(" + quoted(selector) +
-                            "); if (!e) return null; const r = e.getBoundingClientRect();"
-                            " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
-                        std::string(selector));
+        return wait_for(
+            "(() => { const e = document.querySelector(" + quoted(selector) +
+                "); if (!e) return null; const r = e.getBoundingClientRect();"
+                " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
+            std::string(selector));
     }
     std::string tooltip() const {
         return wait_for(query(track_map::kHoverTooltip) + "?.innerText", "the hover tooltip");
@@ -100,15 +113,18 @@ class MapFlow : public Workspace {
         const Json switcher = centre_of(track_map::kLayerSwitcher);
         move_to(switcher[0], switcher[1]);
         wait_for(query(track_map::kOpenLayerSwitcher), "the opened base-layer switcher");
-        return session->execute(
-            "return [..." + query_all(track_map::kBaseLayerLabel) + "].map((label) => "
-            "label.innerText.trim() + (label.querySelector(" + script_text(track_map::kBaseLayerChoice) +
-            ").checked ? ' (shown)' : ''));");
+        return session->execute("return [..." + query_all(track_map::kBaseLayerLabel) +
+                                "].map((label) => "
+                                "label.innerText.trim() + (label.querySelector(" +
+                                script_text(track_map::kBaseLayerChoice) +
+                                ").checked ? ' (shown)' : ''));");
     }
     void choose_base_layer(std::string_view name) const {
         base_layers();
-        click_found("[..." + query_all(track_map::kBaseLayerLabel) + "].find((label) => "
-                    "label.innerText.trim() === " + quoted(name) + ")",
+        click_found("[..." + query_all(track_map::kBaseLayerLabel) +
+                        "].find((label) => "
+                        "label.innerText.trim() === " +
+                        quoted(name) + ")",
                     "the base layer " + std::string(name));
         move_to(5, 5);
     }
@@ -130,13 +146,14 @@ TEST_F(MapFlow, ShowsARealRideColouredByItsChannelsFollowsThePointerAndOpensLink
     const Json requests = invoke("test_seam:tile_requests")["value"];
     ASSERT_FALSE(requests.empty());
     for (const Json& path : requests) {
-        EXPECT_TRUE(std::regex_match(path.get<std::string>(),
-                                     std::regex(R"(/test-seam/tiles/terrain/[abc]/\d+/\d+/\d+\.png)")))
+        EXPECT_TRUE(
+            std::regex_match(path.get<std::string>(),
+                             std::regex(R"(/test-seam/tiles/terrain/[abc]/\d+/\d+/\d+\.png)")))
             << path;
     }
-    const Json chips =
-        session->execute("return [..." + query_all(track_map::kChannelPickerButton) + "]"
-                         ".map((b) => b.innerText);");
+    const Json chips = session->execute("return [..." + query_all(track_map::kChannelPickerButton) +
+                                        "]"
+                                        ".map((b) => b.innerText);");
     EXPECT_EQ(chips, Json::array({"Elev", "HR", "Cad", "Speed", "Temp"}));
     EXPECT_EQ(session->execute("return " + query_all(track_map::kOverlayPath) + ".length;"), 2)
         << "the start and end markers";
@@ -145,25 +162,31 @@ TEST_F(MapFlow, ShowsARealRideColouredByItsChannelsFollowsThePointerAndOpensLink
     save_screenshot("map-real-ride");
     move_to(line["left"]["x"], line["left"]["y"]);
     const std::string readout = tooltip();
-    EXPECT_TRUE(std::regex_search(readout, std::regex(R"(^\d+\.\d\d km\nElev: -?\d+ m\nHR: \d+ bpm\nCad: \d+ rpm\nSpeed: \d+\.\d km/h$)")))
+    EXPECT_TRUE(std::regex_search(
+        readout,
+        std::regex(
+            R"(^\d+\.\d\d km\nElev: -?\d+ m\nHR: \d+ bpm\nCad: \d+ rpm\nSpeed: \d+\.\d km/h$)")))
         << readout;
     save_screenshot("map-real-ride-hover");
     // Off the line the hover ends.
     move_to(line["left"]["x"].get<int>(), line["left"]["y"].get<int>() + 40);
-    wait_for("!" + query(track_map::kHoverTooltip) + " || "
-             "getComputedStyle(" + query(track_map::kHoverTooltip) + ").opacity === '0'",
+    wait_for("!" + query(track_map::kHoverTooltip) +
+                 " || "
+                 "getComputedStyle(" +
+                 query(track_map::kHoverTooltip) + ").opacity === '0'",
              "the hover's end");
 
     click_button("HR");
     wait_for("(() => {" + std::string(kLinePixels) + "})()?.left.colour.join() !== " +
-                 quoted(line["left"]["colour"].dump().substr(1, line["left"]["colour"].dump().size() - 2)),
+                 quoted(line["left"]["colour"].dump().substr(
+                     1, line["left"]["colour"].dump().size() - 2)),
              "the line coloured by heart rate");
     save_screenshot("map-real-ride-heart-rate");
 
     // An attribution link goes to the desktop's browser; the window stays on the program's page.
-    session->execute(
-        "[..." + query_all(track_map::kAttributionLink) + "].find((a) => a.innerText === "
-        "'OpenStreetMap').click();");
+    session->execute("[..." + query_all(track_map::kAttributionLink) +
+                     "].find((a) => a.innerText === "
+                     "'OpenStreetMap').click();");
     EXPECT_EQ(opened(), Json::array({{{"url", "https://www.openstreetmap.org/copyright"}}}));
     EXPECT_EQ(session->execute("return location.pathname;"), "/index.html");
 }
@@ -192,8 +215,10 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
     // Both handles and the room past the end in view; otherwise the whole track is brought back
     // into view first, as a user would.
     const std::string both_in_view =
-        "(() => { const map = " + query(track_map::kMap) + ".getBoundingClientRect();"
-        " return [" + script_text(track_map::kCropStartHandle) + ", " + script_text(track_map::kCropEndHandle) +
+        "(() => { const map = " + query(track_map::kMap) +
+        ".getBoundingClientRect();"
+        " return [" +
+        script_text(track_map::kCropStartHandle) + ", " + script_text(track_map::kCropEndHandle) +
         "].every((handle) => { const r = document.querySelector(handle).getBoundingClientRect();"
         " return r.left > map.left + 10 && r.right < map.right - 80 && r.top > map.top + 10 && r.bottom < map.bottom - 10; }); })()";
     if (!session->execute("return " + both_in_view + ";").get<bool>()) {
@@ -214,21 +239,29 @@ TEST_F(MapFlow, PicksACropOnTheLineAndDragsItsHandles) {
     // Paced as a hand would, so that a busy page sees the press before the move; the button is let
     // go once the handle has followed the pointer, as a user lets go of what they see under it.
     const int drop_x = end[0].get<int>() + 60;
-    session->pointer_actions_held(Json::array({{{"type", "pointerMove"}, {"x", start[0]}, {"y", start[1]}, {"duration", 0}},
-                                               {{"type", "pause"}, {"duration", 100}},
-                                               {{"type", "pointerDown"}, {"button", 0}},
-                                               {{"type", "pause"}, {"duration", 100}},
-                                               {{"type", "pointerMove"}, {"x", start[0].get<int>() + 8}, {"y", start[1]}, {"duration", 100}},
-                                               {{"type", "pointerMove"}, {"x", drop_x}, {"y", end[1]}, {"duration", 300}}}));
-    wait_for("(() => { const r = " + query(track_map::kCropStartHandle) + "?.getBoundingClientRect();"
-             " return r && Math.hypot(r.left + r.width / 2 - " + std::to_string(drop_x) + ", r.top + r.height / 2 - " +
-                 end[1].dump() + ") < 4; })()",
+    session->pointer_actions_held(
+        Json::array({{{"type", "pointerMove"}, {"x", start[0]}, {"y", start[1]}, {"duration", 0}},
+                     {{"type", "pause"}, {"duration", 100}},
+                     {{"type", "pointerDown"}, {"button", 0}},
+                     {{"type", "pause"}, {"duration", 100}},
+                     {{"type", "pointerMove"},
+                      {"x", start[0].get<int>() + 8},
+                      {"y", start[1]},
+                      {"duration", 100}},
+                     {{"type", "pointerMove"}, {"x", drop_x}, {"y", end[1]}, {"duration", 300}}}));
+    wait_for("(() => { const r = " + query(track_map::kCropStartHandle) +
+                 "?.getBoundingClientRect();"
+                 " return r && Math.hypot(r.left + r.width / 2 - " +
+                 std::to_string(drop_x) + ", r.top + r.height / 2 - " + end[1].dump() +
+                 ") < 4; })()",
              "the start handle under the pointer at the drop");
     session->pointer_actions(Json::array({{{"type", "pointerUp"}, {"button", 0}}}));
-    wait_for("(() => { const [s, e] = [" + script_text(track_map::kCropStartHandle) + ", " +
-                 script_text(track_map::kCropEndHandle) + "].map((handle) => document.querySelector(handle)"
-             "?.getBoundingClientRect()); return s && e && Math.hypot(s.left - e.left, s.top - e.top) < 12; })()",
-             "the start handle beside the end handle");
+    wait_for(
+        "(() => { const [s, e] = [" + script_text(track_map::kCropStartHandle) + ", " +
+            script_text(track_map::kCropEndHandle) +
+            "].map((handle) => document.querySelector(handle)"
+            "?.getBoundingClientRect()); return s && e && Math.hypot(s.left - e.left, s.top - e.top) < 12; })()",
+        "the start handle beside the end handle");
     save_screenshot("map-real-ride-crop-dragged");
 }
 
@@ -238,7 +271,8 @@ TEST_F(MapFlow, KeepsTheZoomAndTheStreetLayerChosenThroughARename) {
     settled_markers();
     session->click(track_map::kZoomInButton);
     choose_base_layer("Street");
-    wait_for("[..." + query_all(track_map::kLoadedTileImage) + "].some((t) => t.src.includes('/street/'))",
+    wait_for("[..." + query_all(track_map::kLoadedTileImage) +
+                 "].some((t) => t.src.includes('/street/'))",
              "the street tiles");
     const Json markers = settled_markers();
     ASSERT_EQ(markers.size(), 2u);
@@ -253,12 +287,14 @@ TEST_F(MapFlow, KeepsTheZoomAndTheStreetLayerChosenThroughARename) {
                      Json::array({track_map::kMap}));
 
     session->click(metadata_panel::kOpener);
-    click_found("[..." + query_all(metadata_panel::kPanelButton) + "].find((b) => "
-                "b.innerText.trim().startsWith('ACTIVE LOG'))",
+    click_found("[..." + query_all(metadata_panel::kPanelButton) +
+                    "].find((b) => "
+                    "b.innerText.trim().startsWith('ACTIVE LOG'))",
                 "the name row");
     wait_for("document.activeElement?.dataset.metadataEditor === 'name'", "the name editor");
     session->press_keys({std::string(kControlKey), "a"});
-    for (const char c : std::string("Lake loop")) session->press_keys({std::string(1, c)});
+    for (const char c : std::string("Lake loop"))
+        session->press_keys({std::string(1, c)});
     session->press_keys({std::string(kEnterKey)});
     wait_for(query(workspace::kTrackTitle) + "?.innerText === 'Lake loop'", "the new name");
     session->press_keys({std::string(kEscapeKey)});
@@ -276,8 +312,9 @@ TEST_F(MapFlow, NamesTheBaseLayersInTheLanguageChosenAtOnce) {
     choose_base_layer("Street");
     click_button("Settings");
     session->click(settings::kLanguageSelect);
-    click_found("[..." + query_all(common::kListOption) + "].find((o) => o.innerText.includes('Deutsch'))",
-                "Deutsch in the language list");
+    click_found(
+        "[..." + query_all(common::kListOption) + "].find((o) => o.innerText.includes('Deutsch'))",
+        "Deutsch in the language list");
     wait_for(query(settings::kTitle) + "?.innerText === 'Einstellungen'", "the German title");
     session->press_keys({std::string(kEscapeKey)});
     wait_for("!" + query(common::kDialog), "the dialog closed");
@@ -289,26 +326,29 @@ TEST_F(MapFlow, ShowsTheHoverTooltipBelowAPointNearTheTopOfTheMap) {
     open_ride();
     // The northernmost part of the line brought 20 px under the top of the map, by a drag from
     // the map's lower left, clear of the line.
-    const Json top = wait_for("(() => {" + std::string(kTopmostLinePixel) + "})()", "the top of the line");
+    const Json top =
+        wait_for("(() => {" + std::string(kTopmostLinePixel) + "})()", "the top of the line");
     const Json map = centre_of(track_map::kMap);
     const int from_x = map[0].get<int>() - 150, from_y = map[1].get<int>() + 120;
     const int lift = top["y"].get<int>() - (top["mapTop"].get<int>() + 20);
-    session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", from_x}, {"y", from_y}, {"duration", 0}},
-                                          {{"type", "pointerDown"}, {"button", 0}},
-                                          {{"type", "pointerMove"}, {"x", from_x}, {"y", from_y - 10}, {"duration", 100}},
-                                          {{"type", "pointerMove"}, {"x", from_x}, {"y", from_y - lift}, {"duration", 300}},
-                                          {{"type", "pointerUp"}, {"button", 0}}}));
+    session->pointer_actions(Json::array(
+        {{{"type", "pointerMove"}, {"x", from_x}, {"y", from_y}, {"duration", 0}},
+         {{"type", "pointerDown"}, {"button", 0}},
+         {{"type", "pointerMove"}, {"x", from_x}, {"y", from_y - 10}, {"duration", 100}},
+         {{"type", "pointerMove"}, {"x", from_x}, {"y", from_y - lift}, {"duration", 300}},
+         {{"type", "pointerUp"}, {"button", 0}}}));
     settled_markers();
     const Json point = wait_for("(() => { const p = (() => {" + std::string(kTopmostLinePixel) +
                                     "})(); return p && p.y - p.mapTop < 40 && p; })()",
                                 "the line near the top of the map");
     move_to(point["x"], point["y"]);
     tooltip();
-    const Json box = session->execute(
-        "const r = " + query(track_map::kHoverTooltip) + ".getBoundingClientRect();"
-        " return [r.top, r.bottom];");
+    const Json box = session->execute("const r = " + query(track_map::kHoverTooltip) +
+                                      ".getBoundingClientRect();"
+                                      " return [r.top, r.bottom];");
     save_screenshot("map-hover-tooltip-near-the-top");
-    EXPECT_GE(box[0].get<double>(), point["mapTop"].get<double>()) << "the whole tooltip inside the map";
+    EXPECT_GE(box[0].get<double>(), point["mapTop"].get<double>())
+        << "the whole tooltip inside the map";
     EXPECT_GT(box[0].get<double>(), point["y"].get<double>()) << "below the point";
 }
 

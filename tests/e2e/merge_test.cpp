@@ -29,7 +29,8 @@ struct Halves {
 
 // The points of one track of the ride (a GPX file may hold several, far apart), in three GPX files:
 // that track whole, its first `first` points, and the rest.
-Halves halves_of(const std::string& gpx, std::size_t track, std::size_t first, const std::filesystem::path& folder) {
+Halves halves_of(const std::string& gpx, std::size_t track, std::size_t first,
+                 const std::filesystem::path& folder) {
     const std::string text = read_text(gpx);
     const std::regex track_element(R"(<trk>[\s\S]*?</trk>)");
     auto tracks = std::sregex_iterator(text.begin(), text.end(), track_element);
@@ -37,15 +38,18 @@ Halves halves_of(const std::string& gpx, std::size_t track, std::size_t first, c
     const std::string chosen = tracks->str();
     std::vector<std::string> points;
     const std::regex point(R"(<trkpt[\s\S]*?</trkpt>)");
-    for (auto it = std::sregex_iterator(chosen.begin(), chosen.end(), point); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(chosen.begin(), chosen.end(), point);
+         it != std::sregex_iterator(); ++it) {
         points.push_back(it->str());
     }
     auto write = [&](const std::string& name, std::size_t from, std::size_t to) {
         std::string out =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<gpx version=\"1.0\" creator=\"Cobblestrand tests\" xmlns=\"http://www.topografix.com/GPX/1/0\">\n"
-            "<trk><name>" + name + "</name><trkseg>\n";
-        for (std::size_t i = from; i < to; ++i) out += points[i] + "\n";
+            "<trk><name>" +
+            name + "</name><trkseg>\n";
+        for (std::size_t i = from; i < to; ++i)
+            out += points[i] + "\n";
         out += "</trkseg></trk>\n</gpx>\n";
         const std::filesystem::path path = folder / (name + ".gpx");
         write_text(path, out);
@@ -64,15 +68,14 @@ class MergeFlow : public Workspace {
         shown_stats();
     }
     void click_row(std::string_view name) const {
-        const Json row = wait_for(
-            "[..." + query_all(file_list::kRowButton) + "].find((b) => b.innerText.startsWith(" +
-                quoted(name) + "))",
-            "the row of " + std::string(name));
+        const Json row = wait_for("[..." + query_all(file_list::kRowButton) +
+                                      "].find((b) => b.innerText.startsWith(" + quoted(name) + "))",
+                                  "the row of " + std::string(name));
         session->click_element(row);
     }
     std::string selected_row() const {
-        return session->execute(
-            "return " + query(file_list::kSelectedRowButton) + "?.innerText ?? null;");
+        return session->execute("return " + query(file_list::kSelectedRowButton) +
+                                "?.innerText ?? null;");
     }
     std::string merge_panel() const {
         return wait_for(query(merge::kPanel) + "?.innerText.trim()", "the merge panel");
@@ -85,8 +88,9 @@ class MergeFlow : public Workspace {
     }
     // The comparison charts' titles, once they are drawn.
     std::string comparison_charts() const {
-        return wait_for(query(merge::kComparisonChart) + " && " + query(workspace::kChartsArea) + ".innerText",
-                        "the comparison charts");
+        return wait_for(
+            query(merge::kComparisonChart) + " && " + query(workspace::kChartsArea) + ".innerText",
+            "the comparison charts");
     }
     void click_undo() const { session->click(toolbar::kUndoButton); }
     // The selected track's point count and channels, as its metadata panel lists them.
@@ -96,11 +100,11 @@ class MergeFlow : public Workspace {
     };
     Metadata metadata() const {
         session->click(metadata_panel::kOpener);
-        const Json shown = wait_for(query(metadata_panel::kPanel) + " && { points: " +
-                                        query(metadata_panel::kPointCount) + ".innerText, channels: [..." +
-                                        query_all(metadata_panel::kPresentChannel) +
-                                        "].map((c) => c.innerText).join(', ') }",
-                                    "the metadata panel");
+        const Json shown = wait_for(
+            query(metadata_panel::kPanel) + " && { points: " + query(metadata_panel::kPointCount) +
+                ".innerText, channels: [..." + query_all(metadata_panel::kPresentChannel) +
+                "].map((c) => c.innerText).join(', ') }",
+            "the metadata panel");
         session->press_keys({std::string(kEscapeKey)});
         wait_for("!" + query(metadata_panel::kPanel), "the metadata panel closed");
         return {shown["points"], shown["channels"]};
@@ -129,7 +133,9 @@ TEST_F(MergeFlow, TwoHalvesOfARideMergeOneAfterTheOtherAndTheUndoBringsBothBack)
     click_row("Lake morning");
     const std::string summary = merge_summary();
     EXPECT_EQ(merge_type(), "Sequential");
-    EXPECT_TRUE(std::regex_match(summary, std::regex(R"(\d+ pts\s+Primary: Elev\s+Secondary: Elev)"))) << summary;
+    EXPECT_TRUE(
+        std::regex_match(summary, std::regex(R"(\d+ pts\s+Primary: Elev\s+Secondary: Elev)")))
+        << summary;
     EXPECT_EQ(selected_row().substr(0, 14), "Lake afternoon");
     const std::string panel = merge_panel();
     EXPECT_NE(panel.find("Lake afternoon\n+\nLake morning"), std::string::npos) << panel;
@@ -146,7 +152,8 @@ TEST_F(MergeFlow, TwoHalvesOfARideMergeOneAfterTheOtherAndTheUndoBringsBothBack)
     EXPECT_EQ(session->execute("return !!" + query(merge::kPanel) + ";"), false);
     // Every point of the ride, and a bridge point for each second of the 21 s between the halves
     // (14:52:02 to 14:52:23), as many as the preview counted.
-    EXPECT_EQ(summary.substr(0, summary.find(' ')), std::to_string(std::stoi(whole_metadata.points) + 21));
+    EXPECT_EQ(summary.substr(0, summary.find(' ')),
+              std::to_string(std::stoi(whole_metadata.points) + 21));
     EXPECT_EQ(metadata().points, summary.substr(0, summary.find(' ')));
     save_screenshot("merge-sequential-merged");
 
@@ -175,12 +182,14 @@ TEST_F(MergeFlow, ARideOverACopyWithoutHeartRateMergesOneOverTheOtherAndFillsIt)
     notification("exported");
     std::string copy = read_text(exported);
     std::size_t heart_rates = 0;
-    for (std::size_t at = copy.find("<gpxtpx:hr>"); at != std::string::npos; at = copy.find("<gpxtpx:hr>", at + 1)) {
+    for (std::size_t at = copy.find("<gpxtpx:hr>"); at != std::string::npos;
+         at = copy.find("<gpxtpx:hr>", at + 1)) {
         ++heart_rates;
     }
     ASSERT_GT(heart_rates, 100u);
     copy = std::regex_replace(copy, std::regex(R"(<gpxtpx:hr>\d+</gpxtpx:hr>)"), "");
-    copy = std::regex_replace(copy, std::regex(R"(<name>[^<]*</name>)"), "<name>Watch without strap</name>",
+    copy = std::regex_replace(copy, std::regex(R"(<name>[^<]*</name>)"),
+                              "<name>Watch without strap</name>",
                               std::regex_constants::format_first_only);
     const std::filesystem::path without_heart_rate = harness.scratch() / "without-heart-rate.gpx";
     write_text(without_heart_rate, copy);
@@ -218,8 +227,10 @@ TEST_F(MergeFlow, ARideOverACopyWithoutHeartRateMergesOneOverTheOtherAndFillsIt)
     EXPECT_EQ(merged_metadata.points, summary.substr(0, summary.find(' ')));
     EXPECT_EQ(merged_metadata.channels, "Heart Rate, Cadence, Elevation, Temperature, Speed");
     const std::string merged_stats = shown_stats();
-    EXPECT_EQ(merged_stats.substr(merged_stats.find("Duration")), ride_stats.substr(ride_stats.find("Duration")));
-    wait_for(query(workspace::kChartsArea) + ".innerText.includes('Heart Rate')", "the heart rate chart");
+    EXPECT_EQ(merged_stats.substr(merged_stats.find("Duration")),
+              ride_stats.substr(ride_stats.find("Duration")));
+    wait_for(query(workspace::kChartsArea) + ".innerText.includes('Heart Rate')",
+             "the heart rate chart");
     save_screenshot("merge-overlay-merged");
 
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Merge");
@@ -237,30 +248,34 @@ TEST_F(MergeFlow, ThePreviewsLayerTogglesStandUnderTheBaseLayerSwitcherWhichStay
     click_row("Lake morning");
     merge_summary();
     wait_for(query(merge::kLayerToggles), "the layer toggles");
-    const Json boxes = session->execute(R"JS(
+    const Json boxes =
+        session->execute(R"JS(
         const [layerSwitcher, layerToggles] = arguments;
         const box = (selector) => { const r = document.querySelector(selector).getBoundingClientRect();
           return [r.left, r.top, r.right, r.bottom]; };
         return { switcher: box(layerSwitcher), toggles: box(layerToggles) };
     )JS",
-                                        Json::array({track_map::kLayerSwitcher, merge::kLayerToggles}));
+                         Json::array({track_map::kLayerSwitcher, merge::kLayerToggles}));
     EXPECT_GE(boxes["toggles"][1].get<double>(), boxes["switcher"][3].get<double>()) << boxes;
 
     // Opened by the pointer, the switcher takes the click on its street layer.
     const Json switcher = boxes["switcher"];
-    session->pointer_actions(Json::array({{{"type", "pointerMove"},
-                                           {"x", static_cast<int>((switcher[0].get<double>() + switcher[2].get<double>()) / 2)},
-                                           {"y", static_cast<int>((switcher[1].get<double>() + switcher[3].get<double>()) / 2)},
-                                           {"duration", 0}}}));
+    session->pointer_actions(Json::array(
+        {{{"type", "pointerMove"},
+          {"x", static_cast<int>((switcher[0].get<double>() + switcher[2].get<double>()) / 2)},
+          {"y", static_cast<int>((switcher[1].get<double>() + switcher[3].get<double>()) / 2)},
+          {"duration", 0}}}));
     const Json street = wait_for(query(track_map::kOpenLayerSwitcher) + " && [..." +
                                      query_all(track_map::kBaseLayerLabel) +
                                      "].find((label) => label.innerText.trim() === 'Street')",
                                  "the opened switcher");
     save_screenshot("merge-preview-base-layer-switcher");
     session->click_element(street);
-    wait_for("[..." + query_all(track_map::kLoadedTileImage) + "].some((t) => t.src.includes('/street/'))",
+    wait_for("[..." + query_all(track_map::kLoadedTileImage) +
+                 "].some((t) => t.src.includes('/street/'))",
              "the street tiles");
-    EXPECT_EQ(session->execute("return [..." + query_all(merge::kLayerToggleBox) + "]"
+    EXPECT_EQ(session->execute("return [..." + query_all(merge::kLayerToggleBox) +
+                               "]"
                                ".map((box) => box.getAttribute('aria-checked'));"),
               Json::array({"true", "true", "true"}))
         << "the click went to the switcher, not to a toggle";

@@ -25,7 +25,8 @@ class MetadataFlow : public Workspace {
         shown_stats();
     }
     std::string wait_for_title(std::string_view expected) const {
-        return wait_for(query(workspace::kTrackTitle) + "?.innerText === " + quoted(expected) + " && " + quoted(expected),
+        return wait_for(query(workspace::kTrackTitle) + "?.innerText === " + quoted(expected) +
+                            " && " + quoted(expected),
                         "the title " + std::string(expected));
     }
     void open_panel() const {
@@ -45,29 +46,35 @@ class MetadataFlow : public Workspace {
     }
     // The panel's editable row whose text starts with `text`.
     void click_row(std::string_view text) const {
-        click_found("[..." + query_all(metadata_panel::kPanelButton) + "].find((b) => "
-                    "b.innerText.trim().startsWith(" + quoted(text) + "))",
+        click_found("[..." + query_all(metadata_panel::kPanelButton) +
+                        "].find((b) => "
+                        "b.innerText.trim().startsWith(" +
+                        quoted(text) + "))",
                     "the row " + std::string(text));
     }
     std::string row_text(std::string_view start) const {
-        return wait_for("[..." + query_all(metadata_panel::kPanelButton) + "].map((b) => "
-                        "b.innerText.trim()).find((t) => t.startsWith(" + quoted(start) + "))",
+        return wait_for("[..." + query_all(metadata_panel::kPanelButton) +
+                            "].map((b) => "
+                            "b.innerText.trim()).find((t) => t.startsWith(" +
+                            quoted(start) + "))",
                         "the row " + std::string(start));
     }
     // Types into whatever has the focus, one key at a time, as a user does.
     void type_keys(std::string_view text) const {
-        for (const char c : text) session->press_keys({std::string(1, c)});
+        for (const char c : text)
+            session->press_keys({std::string(1, c)});
     }
     void wait_for_editor(std::string_view field) const {
-        wait_for("document.activeElement?.dataset.metadataEditor === " + quoted(field), "the focused " + std::string(field) + " editor");
+        wait_for("document.activeElement?.dataset.metadataEditor === " + quoted(field),
+                 "the focused " + std::string(field) + " editor");
     }
     bool editor_open(std::string_view field) const {
         return session->execute("return !!" + query(metadata_panel::editor(field)) + ";")
             .get<bool>();
     }
     std::string sidebar_row() const {
-        return session->execute(
-            "return " + query(file_list::kSelectedRowButton) + "?.innerText.trim() ?? null;");
+        return session->execute("return " + query(file_list::kSelectedRowButton) +
+                                "?.innerText.trim() ?? null;");
     }
 };
 
@@ -125,11 +132,13 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     // The type, chosen from the list, also in the statistics.
     open_panel();
     click_row("Type");
-    const Json ride = wait_for("[..." + query_all(common::kListOption) + "].find((o) => o.innerText.trim() === 'Ride')",
-                               "the type list");
+    const Json ride = wait_for(
+        "[..." + query_all(common::kListOption) + "].find((o) => o.innerText.trim() === 'Ride')",
+        "the type list");
     save_screenshot("metadata-type-list");
     session->click_element(ride);
-    wait_for(query(workspace::kStatsBar) + "?.innerText.includes('Ride')", "the type in the statistics");
+    wait_for(query(workspace::kStatsBar) + "?.innerText.includes('Ride')",
+             "the type in the statistics");
     EXPECT_EQ(row_text("Type"), "Type\nRide");
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Edit activity type");
 
@@ -139,7 +148,8 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     click_row("Date");
     wait_for_editor("start_time");
     const std::string first_point = "2010-08-05T14:23:59Z";
-    EXPECT_EQ(session->execute("return document.activeElement.value;"), session->execute(kLocalText, {first_point}));
+    EXPECT_EQ(session->execute("return document.activeElement.value;"),
+              session->execute(kLocalText, {first_point}));
     // An unfilled part makes no date: the editor says so and stays, and Escape leaves it.
     session->press_keys({"\xEE\x80\x83"});  // Backspace
     session->press_keys({std::string(kEnterKey)});
@@ -181,7 +191,8 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     click_button("Apply");
     EXPECT_EQ(notification("Shifted"), "Shifted timestamps by -3600 seconds");
     EXPECT_EQ(session->execute("return " + query(metadata_panel::kShiftField) + ".value;"), "");
-    wait_for("[..." + query_all(metadata_panel::kPanelButton) + "].some((b) => b.innerText.includes('01:23 PM'))",
+    wait_for("[..." + query_all(metadata_panel::kPanelButton) +
+                 "].some((b) => b.innerText.includes('01:23 PM'))",
              "the shifted start");
     EXPECT_EQ(row_text("Date"), "Date\nAug 5, 2010, 01:23 PM") << date_row;
     save_screenshot("metadata-shifted");
@@ -201,7 +212,8 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
     EXPECT_EQ(first_element(gpx, "type"), "Ride");
     EXPECT_EQ(first_element(gpx, "desc"), "Around the lake");
     // The start time as chosen, in UTC, moved by the shift like every other time.
-    EXPECT_EQ(first_element(first_element(gpx, "metadata"), "time"), session->execute(kUtcText, {chosen, -3600}));
+    EXPECT_EQ(first_element(first_element(gpx, "metadata"), "time"),
+              session->execute(kUtcText, {chosen, -3600}));
     EXPECT_EQ(first_element(gpx, "time", gpx.find("<trkpt")), "2010-08-05T13:23:59Z");
 
     const std::string edited_stats = shown_stats();
@@ -231,7 +243,8 @@ TEST_F(MetadataFlow, EachFieldIsOneUndoableEditAndTheExportedFileCarriesThemAll)
 // of the start time.
 TEST_F(MetadataFlow, EditorsLeftAsTheyOpenedChangeNothing) {
     std::string lake = read_text(kLakeRide);
-    for (std::size_t at = lake.find("<trk>"); at != std::string::npos; at = lake.find("<trk>", at + 1))
+    for (std::size_t at = lake.find("<trk>"); at != std::string::npos;
+         at = lake.find("<trk>", at + 1))
         lake.insert(at + 5, "\n  <desc>Around Lake Cerknica</desc>");
     const std::filesystem::path described = harness.scratch() / "described-lake.gpx";
     std::ofstream(described, std::ios::binary) << lake;
@@ -266,10 +279,9 @@ TEST_F(MetadataFlow, EditorsLeftAsTheyOpenedChangeNothing) {
     // without its seconds.
     EXPECT_EQ(first_element(first_element(gpx, "metadata"), "time"), "");
     // No edit at all: the export answered after anything the editors might have sent.
-    EXPECT_TRUE(session->execute("return " + query(toolbar::kUndoButton) + ".disabled;")
-                    .get<bool>());
+    EXPECT_TRUE(
+        session->execute("return " + query(toolbar::kUndoButton) + ".disabled;").get<bool>());
 }
-
 
 }  // namespace
 }  // namespace cobblestrand::e2e

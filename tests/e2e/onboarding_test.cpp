@@ -26,8 +26,9 @@ class Onboarding : public Workspace {
         std::string before;
         for (int still = 0; still < 3;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            const std::string now = session->execute(
-                "return JSON.stringify(" + query(onboarding::kTourPopover) + "?.getBoundingClientRect());");
+            const std::string now =
+                session->execute("return JSON.stringify(" + query(onboarding::kTourPopover) +
+                                 "?.getBoundingClientRect());");
             still = now == before ? still + 1 : 0;
             before = now;
         }
@@ -56,7 +57,8 @@ class Onboarding : public Workspace {
     }
     std::string highlighted() const {
         return session->execute(
-            "const e = " + query(onboarding::kTourHighlighted) + ";"
+            "const e = " + query(onboarding::kTourHighlighted) +
+            ";"
             "return e?.getAttribute('data-tour') ?? e?.getAttribute('data-tour-tool') ?? e?.id ?? '';");
     }
     // Anything of the tour library still on the page.
@@ -76,8 +78,8 @@ class Onboarding : public Workspace {
         return false;
     }
     void wait_for_dialog(std::string_view title) const {
-        wait_for("[..." + query_all(common::kDialogOrAlertDialog) + "].some((d) => d.innerText.includes(" +
-                     quoted(title) + "))",
+        wait_for("[..." + query_all(common::kDialogOrAlertDialog) +
+                     "].some((d) => d.innerText.includes(" + quoted(title) + "))",
                  std::string("the dialog ") + std::string(title));
     }
 };
@@ -90,9 +92,11 @@ TEST_F(Onboarding, AFirstStartWalksThroughTheTourOnTheDemoTrackAndStartsFresh) {
     // The demo track is opened and selected, its map drawn, and the first step points at the map.
     wait_for_step("Your Track on the Map");
     EXPECT_EQ(file_rows().size(), 1U);
-    EXPECT_NE(file_rows()[0].get<std::string>().find("Demo ride"), std::string::npos) << file_rows();
+    EXPECT_NE(file_rows()[0].get<std::string>().find("Demo ride"), std::string::npos)
+        << file_rows();
     EXPECT_EQ(highlighted(), "map-area");
-    EXPECT_EQ(session->execute("return " + query(onboarding::kTourProgress) + ".innerText;"), "1 / 6");
+    EXPECT_EQ(session->execute("return " + query(onboarding::kTourProgress) + ".innerText;"),
+              "1 / 6");
     // Nothing was added to the recent files.
     EXPECT_EQ(page_text().find("Recent files"), std::string::npos) << page_text();
     save_screenshot("onboarding-tour-1-map");
@@ -108,7 +112,9 @@ TEST_F(Onboarding, AFirstStartWalksThroughTheTourOnTheDemoTrackAndStartsFresh) {
     next_step("Try It: Detect GPS Spikes");
     EXPECT_EQ(highlighted(), "spike-detection");
     // This step has no Next: choosing the tool moves the tour on.
-    EXPECT_EQ(session->execute("return " + query(onboarding::kTourNextButton) + "?.offsetParent ?? null;"), nullptr);
+    EXPECT_EQ(session->execute("return " + query(onboarding::kTourNextButton) +
+                               "?.offsetParent ?? null;"),
+              nullptr);
     save_screenshot("onboarding-tour-4-spike");
     session->click(toolbar::button("Detect GPS spikes"));
     wait_for_step("Export Your Track");
@@ -118,7 +124,8 @@ TEST_F(Onboarding, AFirstStartWalksThroughTheTourOnTheDemoTrackAndStartsFresh) {
 
     next_step("You're All Set!");
     save_screenshot("onboarding-tour-6-finish");
-    next_until("[..." + query_all(common::kDialogOrAlertDialog) + "].some((d) => d.innerText.includes('Tour Complete!'))",
+    next_until("[..." + query_all(common::kDialogOrAlertDialog) +
+                   "].some((d) => d.innerText.includes('Tour Complete!'))",
                "the end card");
 
     wait_for_dialog("Tour Complete!");
@@ -127,12 +134,14 @@ TEST_F(Onboarding, AFirstStartWalksThroughTheTourOnTheDemoTrackAndStartsFresh) {
     EXPECT_EQ(page_text().find("GPS Spike Detection"), std::string::npos);
     save_screenshot("onboarding-end-card");
     click_button("Start Fresh");
-    wait_for("document.body.innerText.includes('Drop GPX or FIT files here')", "the empty workspace");
+    wait_for("document.body.innerText.includes('Drop GPX or FIT files here')",
+             "the empty workspace");
     EXPECT_TRUE(file_rows().empty()) << file_rows();
     EXPECT_TRUE(onboarding_completed());
 }
 
-TEST_F(Onboarding, SkippedAtFirstTheHelpSheetReplaysItItsBadgesOpenTheirCardsAndTheDemoTrackShowsItsSpikes) {
+TEST_F(Onboarding,
+       SkippedAtFirstTheHelpSheetReplaysItItsBadgesOpenTheirCardsAndTheDemoTrackShowsItsSpikes) {
     wait_for_dialog("Welcome to Cobblestrand");
     click_button("Skip");
     wait_for("!" + query(common::kDialog), "the welcome card gone");
@@ -140,8 +149,8 @@ TEST_F(Onboarding, SkippedAtFirstTheHelpSheetReplaysItItsBadgesOpenTheirCardsAnd
 
     session->press_keys({std::string(kF1Key)});
     wait_for_dialog("Help & Tools Guide");
-    const Json cards = session->execute(
-        "return [..." + query_all(help::kCardTitle) + "].map((h) => h.innerText);");
+    const Json cards = session->execute("return [..." + query_all(help::kCardTitle) +
+                                        "].map((h) => h.innerText);");
     // A card for each of the seven tools and one for export.
     EXPECT_EQ(cards.size(), 8U) << cards;
     save_screenshot("onboarding-help-sheet");
@@ -156,16 +165,22 @@ TEST_F(Onboarding, SkippedAtFirstTheHelpSheetReplaysItItsBadgesOpenTheirCardsAnd
     EXPECT_EQ(tour_leftovers(), 0);
 
     // A tool's help badge, shown under the pointer, opens the sheet at that tool's card.
-    const Json badge = wait_for(query(toolbar::tool_help_badge("crop")), "the crop tool's help badge");
+    const Json badge =
+        wait_for(query(toolbar::tool_help_badge("crop")), "the crop tool's help badge");
     const Json tool = session->execute(
-        "const r = " + query(toolbar::tool("crop")) + ".getBoundingClientRect();"
+        "const r = " + query(toolbar::tool("crop")) +
+        ".getBoundingClientRect();"
         "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];");
-    session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", tool[0]}, {"y", tool[1]}, {"duration", 0}}}));
+    session->pointer_actions(
+        Json::array({{{"type", "pointerMove"}, {"x", tool[0]}, {"y", tool[1]}, {"duration", 0}}}));
     session->click_element(badge);
     wait_for_dialog("Help & Tools Guide");
-    wait_for("(() => { const card = " + query(help::tool_card("crop")) + "?.getBoundingClientRect();"
-             " const sheet = " + query(help::kSheet) + ".getBoundingClientRect();"
-             " return card && Math.abs(card.top - sheet.top) < 120; })()",
+    wait_for("(() => { const card = " + query(help::tool_card("crop")) +
+                 "?.getBoundingClientRect();"
+                 " const sheet = " +
+                 query(help::kSheet) +
+                 ".getBoundingClientRect();"
+                 " return card && Math.abs(card.top - sheet.top) < 120; })()",
              "the crop card at the top of the sheet");
     save_screenshot("onboarding-help-badge");
     session->press_keys({std::string(kF1Key)});
@@ -176,8 +191,9 @@ TEST_F(Onboarding, SkippedAtFirstTheHelpSheetReplaysItItsBadgesOpenTheirCardsAnd
     session->click(toolbar::button("Detect GPS spikes"));
     click_button("Detect Spikes");
     const Json indices = wait_for(
-        "(() => { const rows = [..." + query_all(tools::kSpikeCandidateCheckbox) + "];"
-        " return rows.length ? rows.map((r) => Number(r.getAttribute('aria-label').slice(1))) : null; })()",
+        "(() => { const rows = [..." + query_all(tools::kSpikeCandidateCheckbox) +
+            "];"
+            " return rows.length ? rows.map((r) => Number(r.getAttribute('aria-label').slice(1))) : null; })()",
         "the spike candidates");
     ASSERT_TRUE(indices.is_array());
     const Json files = invoke("list_files")["value"];

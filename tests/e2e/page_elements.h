@@ -13,7 +13,9 @@ namespace cobblestrand::e2e::page {
 // `text` as a string literal of a page script.
 inline std::string script_text(std::string_view text) { return nlohmann::json(text).dump(); }
 // The page-script expression for the first element that `selector` matches, or null.
-inline std::string query(std::string_view selector) { return "document.querySelector(" + script_text(selector) + ")"; }
+inline std::string query(std::string_view selector) {
+    return "document.querySelector(" + script_text(selector) + ")";
+}
 // The page-script expression for every element that `selector` matches, as a NodeList.
 inline std::string query_all(std::string_view selector) {
     return "document.querySelectorAll(" + script_text(selector) + ")";
@@ -79,32 +81,42 @@ inline constexpr std::string_view kOpenSidebar = "[data-slot=sidebar][data-state
 inline constexpr std::string_view kList = "[data-sidebar=content]";
 inline constexpr std::string_view kRow = "[data-sidebar=menu-item]";
 inline constexpr std::string_view kRowButton = "[data-sidebar=menu-button]";
-inline constexpr std::string_view kSelectedRowButton = "[data-sidebar=menu-button][data-active=true]";
+inline constexpr std::string_view kSelectedRowButton =
+    "[data-sidebar=menu-button][data-active=true]";
 // Within a row.
 inline constexpr std::string_view kRowCloseButton = "[data-slot=file-close]";
 inline constexpr std::string_view kFooter = "[data-sidebar=footer]";
 inline constexpr std::string_view kFooterButton = "[data-slot=sidebar-footer] button";
 // The button of the row at `place`, counted from 1.
 inline std::string row_button_at(int place) {
-    return "[data-sidebar=menu-item]:nth-child(" + std::to_string(place) + ") [data-sidebar=menu-button]";
+    return "[data-sidebar=menu-item]:nth-child(" + std::to_string(place) +
+           ") [data-sidebar=menu-button]";
 }
 }  // namespace file_list
 
 // The editing toolbar and its tools.
 namespace toolbar {
 inline constexpr std::string_view kToolbar = "[data-slot=editing-toolbar]";
-inline constexpr std::string_view kUndoButton = "[data-slot=editing-toolbar] button[aria-label=Undo]";
-inline constexpr std::string_view kRedoButton = "[data-slot=editing-toolbar] button[aria-label=Redo]";
+inline constexpr std::string_view kUndoButton =
+    "[data-slot=editing-toolbar] button[aria-label=Undo]";
+inline constexpr std::string_view kRedoButton =
+    "[data-slot=editing-toolbar] button[aria-label=Redo]";
 inline constexpr std::string_view kMergeToolButton = "button[aria-label=\"Merge tracks\"]";
 // The toolbar's button labelled `label`.
 inline std::string button(std::string_view label) {
     return "[data-slot=editing-toolbar] button[aria-label='" + std::string(label) + "']";
 }
-inline std::string enabled_button(std::string_view label) { return button(label) + ":not([disabled])"; }
+inline std::string enabled_button(std::string_view label) {
+    return button(label) + ":not([disabled])";
+}
 // The toolbar's entry of the tool the guided tour calls `tool` ("crop", "merge"), its button and
 // its help badge.
-inline std::string tool(std::string_view tool) { return "[data-tour-tool=" + std::string(tool) + "]"; }
-inline std::string tool_button(std::string_view tool) { return "[data-tour-tool=" + std::string(tool) + "] button"; }
+inline std::string tool(std::string_view tool) {
+    return "[data-tour-tool=" + std::string(tool) + "]";
+}
+inline std::string tool_button(std::string_view tool) {
+    return "[data-tour-tool=" + std::string(tool) + "] button";
+}
 inline std::string tool_help_badge(std::string_view tool) {
     return "[data-tour-tool=" + std::string(tool) + "] [data-slot=tool-help]";
 }
@@ -114,13 +126,16 @@ inline std::string tool_help_badge(std::string_view tool) {
 namespace tools {
 inline constexpr std::string_view kApplyPanel = "[data-slot=tool-apply-panel]";
 inline constexpr std::string_view kApplyPanelButton = "[data-slot=tool-apply-panel] button";
-inline constexpr std::string_view kApplyButton = "[data-slot=tool-apply-panel] button[data-variant=destructive]";
+inline constexpr std::string_view kApplyButton =
+    "[data-slot=tool-apply-panel] button[data-variant=destructive]";
 inline constexpr std::string_view kSpikePanel = "[data-slot=spike-detection-panel]";
-inline constexpr std::string_view kDetectSpikesButton = "[data-slot=spike-detection-panel] button[data-variant=default]";
+inline constexpr std::string_view kDetectSpikesButton =
+    "[data-slot=spike-detection-panel] button[data-variant=default]";
 inline constexpr std::string_view kRemoveSpikesButton =
     "[data-slot=spike-detection-panel] button[data-variant=destructive]";
 inline constexpr std::string_view kSpikeCandidate = "[data-slot=spike-candidate]";
-inline constexpr std::string_view kSpikeCandidateCheckbox = "[data-slot=spike-candidate] button[role=checkbox]";
+inline constexpr std::string_view kSpikeCandidateCheckbox =
+    "[data-slot=spike-candidate] button[role=checkbox]";
 // Within a candidate's row.
 inline constexpr std::string_view kSpikeSpeed = "[data-slot=spike-speed]";
 inline constexpr std::string_view kSpikeSeverity = "[data-slot=spike-severity]";
@@ -138,9 +153,12 @@ inline constexpr std::string_view kLoadedTile = ".leaflet-tile-loaded";
 inline constexpr std::string_view kLoadedTileImage = ".leaflet-tile-pane img.leaflet-tile-loaded";
 // The start and end markers, and the marks of points picked or found.
 inline constexpr std::string_view kOverlayPath = ".leaflet-overlay-pane path";
-inline constexpr std::string_view kDashedOverlayPath = ".leaflet-overlay-pane path[stroke-dasharray]";
-inline constexpr std::string_view kTickedPointMark = ".leaflet-overlay-pane path[stroke=\"#ef4444\"]";
-inline constexpr std::string_view kUntickedPointMark = ".leaflet-overlay-pane path[stroke=\"#6b7280\"]";
+inline constexpr std::string_view kDashedOverlayPath =
+    ".leaflet-overlay-pane path[stroke-dasharray]";
+inline constexpr std::string_view kTickedPointMark =
+    ".leaflet-overlay-pane path[stroke=\"#ef4444\"]";
+inline constexpr std::string_view kUntickedPointMark =
+    ".leaflet-overlay-pane path[stroke=\"#6b7280\"]";
 inline constexpr std::string_view kHoverTooltip = ".track-hover-tooltip";
 inline constexpr std::string_view kLayerSwitcher = ".leaflet-control-layers";
 inline constexpr std::string_view kOpenLayerSwitcher = ".leaflet-control-layers-expanded";
@@ -150,7 +168,8 @@ inline constexpr std::string_view kBaseLayerChoice = "input";
 inline constexpr std::string_view kZoomInButton = ".leaflet-control-zoom-in";
 inline constexpr std::string_view kResetViewButton = "[aria-label='Reset view']";
 inline constexpr std::string_view kAttributionLink = ".leaflet-control-attribution a";
-inline constexpr std::string_view kChannelPickerButton = "[data-slot=gradient-channel-picker] button";
+inline constexpr std::string_view kChannelPickerButton =
+    "[data-slot=gradient-channel-picker] button";
 inline constexpr std::string_view kCropHandle = ".crop-handle";
 inline constexpr std::string_view kCropStartHandle = ".crop-handle-start";
 inline constexpr std::string_view kCropEndHandle = ".crop-handle-end";
@@ -162,7 +181,8 @@ inline constexpr std::string_view kChartCard = "[data-chart-channel]";
 inline constexpr std::string_view kDrawnCurve = "[data-chart-channel] .recharts-area-curve[d]";
 inline constexpr std::string_view kStatistics = "[data-slot=chart-statistics]";
 inline constexpr std::string_view kHoverMark = "[data-slot=chart-hover-mark]";
-inline constexpr std::string_view kHoverMarkOfChart = "[data-slot=chart-hover-mark][data-source=chart]";
+inline constexpr std::string_view kHoverMarkOfChart =
+    "[data-slot=chart-hover-mark][data-source=chart]";
 inline constexpr std::string_view kReadout = "[data-slot=chart-readout]";
 inline constexpr std::string_view kShadedBand = "[data-mark=band]";
 // Within a chart's card.
@@ -171,15 +191,19 @@ inline constexpr std::string_view kAreaCurve = ".recharts-area-curve";
 inline constexpr std::string_view kXAxisLine = ".recharts-xAxis .recharts-cartesian-axis-line";
 inline constexpr std::string_view kYAxisLine = ".recharts-yAxis .recharts-cartesian-axis-line";
 inline constexpr std::string_view kXAxisLineElement = ".recharts-xAxis line";
-inline constexpr std::string_view kXAxisTickValue = ".recharts-xAxis .recharts-cartesian-axis-tick-value";
-inline constexpr std::string_view kYAxisTickValue = ".recharts-yAxis .recharts-cartesian-axis-tick-value";
+inline constexpr std::string_view kXAxisTickValue =
+    ".recharts-xAxis .recharts-cartesian-axis-tick-value";
+inline constexpr std::string_view kYAxisTickValue =
+    ".recharts-yAxis .recharts-cartesian-axis-tick-value";
 inline constexpr std::string_view kAxisCaption = ".recharts-label";
 inline constexpr std::string_view kYAxisCaption = ".recharts-yAxis .recharts-label";
 inline constexpr std::string_view kHoverLayer = "[data-slot=chart-hover-layer]";
 inline constexpr std::string_view kHoverMarkLine = "[data-slot=chart-hover-mark] line";
 inline constexpr std::string_view kSpikeDot = "circle[data-mark=spike]";
 // The card of the chart of `channel` ("elevation", "heartRate").
-inline std::string chart_card(std::string_view channel) { return "[data-chart-channel=" + std::string(channel) + "]"; }
+inline std::string chart_card(std::string_view channel) {
+    return "[data-chart-channel=" + std::string(channel) + "]";
+}
 }  // namespace charts
 
 // The metadata panel of the selected track, opened from the title.
@@ -189,9 +213,12 @@ inline constexpr std::string_view kPanel = "[data-slot=metadata-panel]";
 inline constexpr std::string_view kPanelButton = "[data-slot=metadata-panel] button";
 inline constexpr std::string_view kShiftField = "[data-slot=metadata-panel] input[type=number]";
 inline constexpr std::string_view kPointCount = "[data-slot=metadata-points]";
-inline constexpr std::string_view kPresentChannel = "[data-slot=metadata-channel][data-present=true]";
+inline constexpr std::string_view kPresentChannel =
+    "[data-slot=metadata-channel][data-present=true]";
 // The open editor of `field` ("name", "start_time", "description").
-inline std::string editor(std::string_view field) { return "[data-metadata-editor=" + std::string(field) + "]"; }
+inline std::string editor(std::string_view field) {
+    return "[data-metadata-editor=" + std::string(field) + "]";
+}
 }  // namespace metadata_panel
 
 // The merge tool's panel and its preview.
@@ -201,7 +228,8 @@ inline constexpr std::string_view kPanelButton = "[data-slot=merge-panel] button
 inline constexpr std::string_view kSummary = "[data-slot=merge-summary]";
 inline constexpr std::string_view kTypeToggle = "[data-slot=merge-type-toggle]";
 inline constexpr std::string_view kLayerToggles = "[data-slot=merge-layer-toggles]";
-inline constexpr std::string_view kLayerToggleBox = "[data-slot=merge-layer-toggles] button[role=checkbox]";
+inline constexpr std::string_view kLayerToggleBox =
+    "[data-slot=merge-layer-toggles] button[role=checkbox]";
 inline constexpr std::string_view kComparisonChart =
     "[data-tour=charts-area] .recharts-surface, [data-tour=charts-area] canvas";
 inline constexpr std::string_view kComparisonCard = "[data-comparison-channel]";

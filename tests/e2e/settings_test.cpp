@@ -21,8 +21,9 @@ class SettingsFlow : public Workspace {
 
     std::string analytics_state() const {
         return wait_for(
-            "(() => { const box = " + query(settings::kAnalyticsSwitch) + ";"
-            " return box && !box.disabled && box.getAttribute('aria-checked'); })()",
+            "(() => { const box = " + query(settings::kAnalyticsSwitch) +
+                ";"
+                " return box && !box.disabled && box.getAttribute('aria-checked'); })()",
             "the analytics switch");
     }
 };
@@ -32,17 +33,17 @@ TEST_F(SettingsFlow, AChosenLanguageAppliesAtOnceAndStaysForTheNextStart) {
     save_screenshot("settings-dialog");
     EXPECT_EQ(session->execute("return document.activeElement.id;"), "settings-language-select");
     session->click(settings::kLanguageSelect);
-    const Json german = wait_for(
-        "[..." + query_all(common::kListOption) + "].find((o) => "
-        "o.innerText.includes('Deutsch'))",
-        "the language list");
-    EXPECT_EQ(session->execute("return [..." + query_all(common::kListOption) + "].map((o) => "
+    const Json german = wait_for("[..." + query_all(common::kListOption) +
+                                     "].find((o) => "
+                                     "o.innerText.includes('Deutsch'))",
+                                 "the language list");
+    EXPECT_EQ(session->execute("return [..." + query_all(common::kListOption) +
+                               "].map((o) => "
                                "o.innerText.trim());"),
               Json::array({"Deutsch", "English", "Español", "Français"}));
     session->click_element(german);
 
-    wait_for(query(settings::kTitle) + "?.innerText === 'Einstellungen'",
-             "the German title");
+    wait_for(query(settings::kTitle) + "?.innerText === 'Einstellungen'", "the German title");
     // Everything else at once, the sidebar behind the dialog too.
     EXPECT_NE(page_text().find("Keine Dateien importiert"), std::string::npos) << page_text();
     wait_for(query(settings::kLanguageSelect) + "?.innerText.trim() === 'Deutsch'",
@@ -65,17 +66,15 @@ TEST_F(SettingsFlow, TheAnalyticsConsentIsStoredOnAndOff) {
     open_settings();
     EXPECT_EQ(analytics_state(), "false");
     session->click(settings::kAnalyticsSwitch);
-    wait_for(
-        query(settings::kAnalyticsSwitch) + "?.getAttribute('aria-checked') === 'true'",
-        "the switch on");
+    wait_for(query(settings::kAnalyticsSwitch) + "?.getAttribute('aria-checked') === 'true'",
+             "the switch on");
     EXPECT_EQ(analytics_state(), "true");
     EXPECT_EQ(settings_file("settings.json"), (Json{{"analyticsConsent", "granted"}}));
     save_screenshot("settings-analytics-on");
 
     session->click(settings::kAnalyticsSwitch);
-    wait_for(
-        query(settings::kAnalyticsSwitch) + "?.getAttribute('aria-checked') === 'false'",
-        "the switch off");
+    wait_for(query(settings::kAnalyticsSwitch) + "?.getAttribute('aria-checked') === 'false'",
+             "the switch off");
     EXPECT_EQ(analytics_state(), "false");
     EXPECT_EQ(settings_file("settings.json"), (Json{{"analyticsConsent", "denied"}}));
 
@@ -104,11 +103,11 @@ TEST_F(SettingsFlow, ImportsEarlierSettingsFromTheChosenFolder) {
         requests = invoke("test_seam:dialog_requests")["value"];
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    wait_for(
-        "(() => { const b = [..." + query_all(common::kButton) + "].find((e) => e.innerText === "
-        "'Import previous settings');"
-        " return b && !b.disabled; })()",
-        "the import done");
+    wait_for("(() => { const b = [..." + query_all(common::kButton) +
+                 "].find((e) => e.innerText === "
+                 "'Import previous settings');"
+                 " return b && !b.disabled; })()",
+             "the import done");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["kind"], "folder");
     EXPECT_EQ(notifications(), Json::array());
@@ -135,7 +134,8 @@ class UnsavableGermanSettings : public SettingsFlow {
     }
     void SetUp() override {
         SettingsFlow::SetUp();
-        wait_for("document.body.innerText.includes('Keine Dateien importiert')", "the German interface");
+        wait_for("document.body.innerText.includes('Keine Dateien importiert')",
+                 "the German interface");
         // A folder where the file was: a save cannot put its new file in its place.
         std::filesystem::remove(harness.data_folder() / "settings.json");
         std::filesystem::create_directory(harness.data_folder() / "settings.json");
@@ -146,11 +146,13 @@ TEST_F(UnsavableGermanSettings, ALanguageThatCannotBeKeptIsSaidSoInTheLanguageCh
     click_button("Einstellungen");
     wait_for(query(common::kDialog), "the settings dialog");
     session->click(settings::kLanguageSelect);
-    click_found("[..." + query_all(common::kListOption) + "].find((o) => o.innerText.includes('Français'))",
-                "the language list");
+    click_found(
+        "[..." + query_all(common::kListOption) + "].find((o) => o.innerText.includes('Français'))",
+        "the language list");
     wait_for(query(settings::kTitle) + "?.innerText === 'Réglages'", "the French title");
-    EXPECT_EQ(notification("Sprachauswahl"),
-              "Deine Sprachauswahl konnte nicht gespeichert werden. Die Änderung gilt nur für diese Sitzung.");
+    EXPECT_EQ(
+        notification("Sprachauswahl"),
+        "Deine Sprachauswahl konnte nicht gespeichert werden. Die Änderung gilt nur für diese Sitzung.");
     // The rest of the window is French all the same.
     EXPECT_NE(page_text().find("Aucun fichier importé"), std::string::npos) << page_text();
     save_screenshot("settings-language-not-kept");

@@ -54,44 +54,48 @@ class ToolsFlow : public Workspace {
     }
     // Distance and duration, once the workspace shows them for the loaded points.
     std::string stats() const {
-        const std::string text = wait_for(
-            "!" + query(workspace::kLoading) + " && " +
-            query(toolbar::kToolbar) + " && " +
-            query(workspace::kStatsBar) + "?.innerText.trim()",
-            "the statistics");
+        const std::string text =
+            wait_for("!" + query(workspace::kLoading) + " && " + query(toolbar::kToolbar) + " && " +
+                         query(workspace::kStatsBar) + "?.innerText.trim()",
+                     "the statistics");
         return text.substr(0, text.find("\nElevation"));
     }
     void wait_for_stats(const std::string& expected) const {
-        wait_for("!" + query(workspace::kLoading) + " && " +
-                 query(toolbar::kToolbar) + " && " +
-                 query(workspace::kStatsBar) + "?.innerText.startsWith(" +
-                     quoted(expected) + ")",
+        wait_for("!" + query(workspace::kLoading) + " && " + query(toolbar::kToolbar) + " && " +
+                     query(workspace::kStatsBar) + "?.innerText.startsWith(" + quoted(expected) +
+                     ")",
                  "the statistics " + expected);
         EXPECT_EQ(stats(), expected);
     }
     void click_at(int x, int y) const {
-        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}},
-                                              {{"type", "pointerDown"}, {"button", 0}},
-                                              {{"type", "pointerUp"}, {"button", 0}}}));
+        session->pointer_actions(
+            Json::array({{{"type", "pointerMove"}, {"x", x}, {"y", y}, {"duration", 0}},
+                         {{"type", "pointerDown"}, {"button", 0}},
+                         {{"type", "pointerUp"}, {"button", 0}}}));
     }
     // A click on the elevation chart over the point `index` of `count`: the horizontal axis runs
     // from the first point at its left end to the last at its right.
     void pick(int index, int count) const {
-        const Json place = wait_for(
-            "(() => { const card = " + query(charts::chart_card("elevation")) + ";"
-            " card.scrollIntoView({ block: 'nearest' });"
-            " const axis = card.querySelector(" + script_text(charts::kXAxisLineElement) + ").getBoundingClientRect();"
-            " const layer = card.querySelector(" + script_text(charts::kHoverLayer) + ").getBoundingClientRect();"
-            " const x = axis.left + (axis.width * " + std::to_string(index) + ") / " + std::to_string(count - 1) + ";"
-            " return [x, axis.top - 30]; })()",
-            "the elevation chart");
+        const Json place =
+            wait_for("(() => { const card = " + query(charts::chart_card("elevation")) +
+                         ";"
+                         " card.scrollIntoView({ block: 'nearest' });"
+                         " const axis = card.querySelector(" +
+                         script_text(charts::kXAxisLineElement) +
+                         ").getBoundingClientRect();"
+                         " const layer = card.querySelector(" +
+                         script_text(charts::kHoverLayer) +
+                         ").getBoundingClientRect();"
+                         " const x = axis.left + (axis.width * " +
+                         std::to_string(index) + ") / " + std::to_string(count - 1) +
+                         ";"
+                         " return [x, axis.top - 30]; })()",
+                     "the elevation chart");
         // WebDriver takes whole pixels: the nearest one still lies over the point, as a point
         // spans more than two pixels here.
         click_at(static_cast<int>(std::lround(place[0].get<double>())), place[1].get<int>());
     }
-    void choose(std::string_view tool) const {
-        session->click(toolbar::button(tool));
-    }
+    void choose(std::string_view tool) const { session->click(toolbar::button(tool)); }
     // The apply panel's three lines: label, count and distance, description.
     std::string panel() const {
         return wait_for(query(tools::kApplyPanel) + "?.innerText.trim()", "the apply panel");
@@ -134,7 +138,8 @@ TEST_F(ToolsFlow, TrimsFromTheStartAndUndoesAndRedoesItByTheKeys) {
     EXPECT_FALSE(enabled("Redo"));
 
     // Also while a text field has the focus, the keys undo the track's edit.
-    session->execute("const field = document.body.appendChild(document.createElement('input')); field.focus();");
+    session->execute(
+        "const field = document.body.appendChild(document.createElement('input')); field.focus();");
     session->press_keys({std::string(kControlKey), "z"});
     wait_for_stats(kLakeWalkStats);
 }
@@ -152,10 +157,11 @@ TEST_F(ToolsFlow, ALongRideIsTrimmedWhileItsMapKeepsItsPlace) {
     pick(kRidePoints / 10, kRidePoints);
     const std::string announced = panel();
     std::smatch removed;
-    ASSERT_TRUE(std::regex_search(announced, removed, std::regex("Remove first (\\d+) points"))) << announced;
-    const Json before = session->execute(
-        "const box = " + query(workspace::kTrackMap) + ".getBoundingClientRect();"
-        "return [Math.round(box.top), Math.round(box.height)];");
+    ASSERT_TRUE(std::regex_search(announced, removed, std::regex("Remove first (\\d+) points")))
+        << announced;
+    const Json before = session->execute("const box = " + query(workspace::kTrackMap) +
+                                         ".getBoundingClientRect();"
+                                         "return [Math.round(box.top), Math.round(box.height)];");
     // Where the map stands in every frame from the press of Apply until the workspace is back.
     session->execute(R"JS(
         const [trackMap, workspaceLoading] = arguments;
@@ -177,8 +183,10 @@ TEST_F(ToolsFlow, ALongRideIsTrimmedWhileItsMapKeepsItsPlace) {
     invoke("test_seam:release_answer_hand_overs");
     EXPECT_EQ(notification("Trimmed"), "Trimmed from start");
     stats();
-    EXPECT_EQ(point_count("track_1"), static_cast<std::size_t>(kRidePoints - std::stoi(removed[1])));
-    EXPECT_EQ(invoke("test_seam:answer_hand_overs")["value"]["columns"], columns + 2);  // the test's own fetch too
+    EXPECT_EQ(point_count("track_1"),
+              static_cast<std::size_t>(kRidePoints - std::stoi(removed[1])));
+    EXPECT_EQ(invoke("test_seam:answer_hand_overs")["value"]["columns"],
+              columns + 2);  // the test's own fetch too
     const Json frames = session->execute("return window.mapBoxes;");
     int loading_frames = 0;
     for (const Json& frame : frames) {
@@ -237,7 +245,8 @@ TEST_F(ToolsFlow, SplitsATrackAndUndoesTheSplitFromEitherPart) {
     choose("Trim from start");
     pick(10, 145);
     apply();
-    wait_for(query(workspace::kStatsBar) + "?.innerText.trim().startsWith(" + quoted(part2) + ") === false",
+    wait_for(query(workspace::kStatsBar) + "?.innerText.trim().startsWith(" + quoted(part2) +
+                 ") === false",
              "part 2 trimmed");
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Trim start (10 points)");
     click_button("Undo");
@@ -253,7 +262,8 @@ TEST_F(ToolsFlow, SplitsATrackAndUndoesTheSplitFromEitherPart) {
 TEST_F(ToolsFlow, RemovesMarkedPointsInOneEdit) {
     open(kLakeWalk);
     choose("Remove points");
-    for (const int index : {282, 227, 272}) pick(index, kLakeWalkPoints);
+    for (const int index : {282, 227, 272})
+        pick(index, kLakeWalkPoints);
     EXPECT_EQ(panel(), "Remove points\n3 pts\n3 points selected for removal\nCancel\nApply");
     save_screenshot("tools-remove-points-marked");
     apply();
@@ -271,7 +281,8 @@ TEST_F(ToolsFlow, RemovesMarkedPointsInOneEdit) {
 TEST_F(ToolsFlow, MarkedPointsStayThroughARenameAndItsUndo) {
     open(kLakeWalk);
     choose("Remove points");
-    for (const int index : {282, 227, 272}) pick(index, kLakeWalkPoints);
+    for (const int index : {282, 227, 272})
+        pick(index, kLakeWalkPoints);
     EXPECT_EQ(panel(), "Remove points\n3 pts\n3 points selected for removal\nCancel\nApply");
 
     session->click(metadata_panel::kOpener);
@@ -279,7 +290,8 @@ TEST_F(ToolsFlow, MarkedPointsStayThroughARenameAndItsUndo) {
     session->click_element(name_row);
     wait_for("document.activeElement?.dataset.metadataEditor === 'name'", "the name editor");
     session->press_keys({std::string(kControlKey), "a"});
-    for (const char c : std::string_view("Lake loop")) session->press_keys({std::string(1, c)});
+    for (const char c : std::string_view("Lake loop"))
+        session->press_keys({std::string(1, c)});
     session->press_keys({"\xEE\x80\x87"});  // Enter
     wait_for(query(workspace::kTrackTitle) + "?.innerText === 'Lake loop'", "the new name");
     session->press_keys({std::string(kEscapeKey)});
@@ -291,7 +303,8 @@ TEST_F(ToolsFlow, MarkedPointsStayThroughARenameAndItsUndo) {
 
     EXPECT_EQ(toolbar_tooltip("Undo"), "Undo: Edit name");
     click_button("Undo");
-    wait_for(query(workspace::kTrackTitle) + "?.innerText === 'ACTIVE LOG #8'", "the name put back");
+    wait_for(query(workspace::kTrackTitle) + "?.innerText === 'ACTIVE LOG #8'",
+             "the name put back");
     wait_for_toolbar();
     EXPECT_EQ(panel(), "Remove points\n3 pts\n3 points selected for removal\nCancel\nApply");
 
@@ -304,7 +317,8 @@ TEST_F(ToolsFlow, MarkedPointsStayThroughARenameAndItsUndo) {
     wait_for_stats(kLakeWalkStats);
     const Json all = invoke("get_track_data", {{"trackId", "track_1"}})["value"];
     // The three marked points are the ones gone: the points after each moved up by one more.
-    for (const auto& [index, shift] : std::vector<std::pair<int, int>>{{226, 0}, {228, 1}, {271, 1}, {273, 2}, {283, 3}})
+    for (const auto& [index, shift] :
+         std::vector<std::pair<int, int>>{{226, 0}, {228, 1}, {271, 1}, {273, 2}, {283, 3}})
         EXPECT_EQ(kept[index - shift], all[index]) << index;
 }
 
@@ -317,7 +331,8 @@ TEST_F(ToolsFlow, SpikeRowsShareTheirColumnsWhateverTheirValues) {
     click_button("Detect Spikes");
     wait_for(query_all(tools::kSpikeCandidate) + ".length >= 3", "the thrown points as candidates");
     const auto measure = [this] {
-        return session->execute(R"JS(
+        return session->execute(
+            R"JS(
             const [spikeCandidate, spikeSpeed, spikeSeverity] = arguments;
             return [...document.querySelectorAll(spikeCandidate)].map((row) => {
               const box = (element) => element.getBoundingClientRect();
@@ -335,7 +350,7 @@ TEST_F(ToolsFlow, SpikeRowsShareTheirColumnsWhateverTheirValues) {
               };
             });
         )JS",
-                                Json::array({tools::kSpikeCandidate, tools::kSpikeSpeed, tools::kSpikeSeverity}));
+            Json::array({tools::kSpikeCandidate, tools::kSpikeSpeed, tools::kSpikeSeverity}));
     };
     const auto expect_shared_columns = [](const Json& rows) {
         ASSERT_GE(rows.size(), 3u);
@@ -352,9 +367,12 @@ TEST_F(ToolsFlow, SpikeRowsShareTheirColumnsWhateverTheirValues) {
     EXPECT_GE(rows[0]["columns"][1][1], 80);
     // Three, four and five digits.
     for (const char* digits : {R"(\d{3} km/h)", R"(\d{4} km/h)", R"(\d{5} km/h)"}) {
-        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Json& row) {
-            return std::regex_match(row["speed"].get<std::string>(), std::regex(digits));
-        })) << digits << rows;
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                                [&](const Json& row) {
+                                    return std::regex_match(row["speed"].get<std::string>(),
+                                                            std::regex(digits));
+                                }))
+            << digits << rows;
     }
 
     session->set_window_size(800, 600);
@@ -373,16 +391,20 @@ TEST_F(ToolsFlow, DetectsSpikesAtAnInfiniteSpeedAndRemovesTheTickedOnes) {
              "the spike panel");
     click_button("Detect Spikes");
     wait_for(query_all(tools::kSpikeCandidate) + ".length === 10", "ten candidates");
-    const Json rows = session->execute(
-        "return [..." + query_all(tools::kSpikeCandidate) + "].map((row) => row.innerText.replace(/\\s+/g, ' ').trim());");
+    const Json rows =
+        session->execute("return [..." + query_all(tools::kSpikeCandidate) +
+                         "].map((row) => row.innerText.replace(/\\s+/g, ' ').trim());");
     EXPECT_EQ(rows[0].get<std::string>().substr(0, 11), "#3 ∞ km/h") << rows;
-    for (const Json& row : rows) EXPECT_NE(row.get<std::string>().find("∞ km/h"), std::string::npos) << row;
+    for (const Json& row : rows)
+        EXPECT_NE(row.get<std::string>().find("∞ km/h"), std::string::npos) << row;
     // Ten markers on the map, ticked ones in red.
-    EXPECT_EQ(session->execute("return " + query_all(track_map::kTickedPointMark) + ".length;"), 10);
+    EXPECT_EQ(session->execute("return " + query_all(track_map::kTickedPointMark) + ".length;"),
+              10);
     session->click(tools::spike_candidate_checkbox("#16"));
     wait_for(query(tools::kSpikePanel) + ".innerText.includes('9 spikes selected for removal')",
              "nine ticked");
-    EXPECT_EQ(session->execute("return " + query_all(track_map::kUntickedPointMark) + ".length;"), 1);
+    EXPECT_EQ(session->execute("return " + query_all(track_map::kUntickedPointMark) + ".length;"),
+              1);
     save_screenshot("tools-spikes-detected");
 
     click_button("Remove All");

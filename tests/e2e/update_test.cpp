@@ -408,8 +408,7 @@ TEST_F(Updates, AFailedInstallSaysSoAndTheProgramGoesOnUnchanged) {
             save_screenshot("update-downloading");
         }
         wait_for("document.body.innerText.includes('Update failed')", "the failure", 30s);
-        wait_for("!" + query(notice::kRemoved),
-                 "the offer gone");
+        wait_for("!" + query(notice::kRemoved), "the offer gone");
         EXPECT_EQ(notifications(), Json::array({"Update failed | Unknown error"}));
         if (&c == &cases[0]) {
             save_screenshot("update-failed");

@@ -22,8 +22,7 @@ std::vector<unsigned char> base64_decode(std::string_view text) {
     int bits = 0;
     for (const char c : text) {
         const auto value = kAlphabet.find(c);
-        if (value == std::string_view::npos)
-            continue;  // padding and line breaks
+        if (value == std::string_view::npos) continue;  // padding and line breaks
         buffer = (buffer << 6) | static_cast<unsigned>(value);
         bits += 6;
         if (bits >= 8) {
@@ -41,7 +40,8 @@ bool error_is(const WebDriverError& error, std::string_view code) {
 // A user waits for what is still opening, moving in or being drawn again before clicking it; on a
 // loaded machine that can take a while.
 bool click_can_wait(const WebDriverError& error) {
-    return error_is(error, "element not interactable") || error_is(error, "element click intercepted") ||
+    return error_is(error, "element not interactable") ||
+           error_is(error, "element click intercepted") ||
            error_is(error, "stale element reference") || error_is(error, "no such element");
 }
 
@@ -55,7 +55,8 @@ void click_when_possible(const Click& click, const GivesUp& gives_up) {
             click();
             return;
         } catch (const WebDriverError& error) {
-            if (!click_can_wait(error) || gives_up(error) || std::chrono::steady_clock::now() > deadline)
+            if (!click_can_wait(error) || gives_up(error) ||
+                std::chrono::steady_clock::now() > deadline)
                 throw;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -147,28 +148,24 @@ std::vector<unsigned char> Session::screenshot_png() const {
     return base64_decode(call("GET", "/screenshot").get<std::string>());
 }
 
-Json Session::window_rect() const {
-    return call("GET", "/window/rect");
-}
+Json Session::window_rect() const { return call("GET", "/window/rect"); }
 
 void Session::set_window_size(int width, int height) const {
     call("POST", "/window/rect", {{"width", width}, {"height", height}});
 }
 
-void Session::refresh() const {
-    call("POST", "/refresh", Json::object());
-}
+void Session::refresh() const { call("POST", "/refresh", Json::object()); }
 
-void Session::switch_to_frame(const Json& frame) const {
-    call("POST", "/frame", {{"id", frame}});
-}
+void Session::switch_to_frame(const Json& frame) const { call("POST", "/frame", {{"id", frame}}); }
 
 void Session::click(std::string_view selector) const {
     // Found again on every try: the page may have drawn the element anew meanwhile.
     click_when_possible(
         [&] {
-            const Json element = call("POST", "/element", {{"using", "css selector"}, {"value", selector}});
-            call("POST", "/element/" + element.begin().value().get<std::string>() + "/click", Json::object());
+            const Json element =
+                call("POST", "/element", {{"using", "css selector"}, {"value", selector}});
+            call("POST", "/element/" + element.begin().value().get<std::string>() + "/click",
+                 Json::object());
         },
         [](const WebDriverError&) { return false; });
 }
@@ -179,8 +176,9 @@ void Session::click_element(const Json& element) const {
     }
     const std::string id = element.begin().value().get<std::string>();
     // An element drawn anew is another element: only the caller can find it again.
-    click_when_possible([&] { call("POST", "/element/" + id + "/click", Json::object()); },
-                        [](const WebDriverError& error) { return error_is(error, "stale element reference"); });
+    click_when_possible(
+        [&] { call("POST", "/element/" + id + "/click", Json::object()); },
+        [](const WebDriverError& error) { return error_is(error, "stale element reference"); });
 }
 
 int Session::window_count() const {
@@ -217,8 +215,6 @@ void Session::pointer_actions_held(const Json& actions) const {
                                     {"actions", actions}}})}});
 }
 
-void Session::switch_to_parent_frame() const {
-    call("POST", "/frame/parent", Json::object());
-}
+void Session::switch_to_parent_frame() const { call("POST", "/frame/parent", Json::object()); }
 
 }  // namespace cobblestrand::e2e

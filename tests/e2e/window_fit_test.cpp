@@ -64,7 +64,8 @@ class WindowFit : public Workspace, public ::testing::WithParamInterface<std::st
 
     void size_window(int width, int height) {
         session->set_window_size(width, height);
-        wait_for("innerWidth === " + std::to_string(width) + " && innerHeight === " + std::to_string(height),
+        wait_for("innerWidth === " + std::to_string(width) +
+                     " && innerHeight === " + std::to_string(height),
                  "the window's size");
         window_ = {width, height};
     }
@@ -72,9 +73,10 @@ class WindowFit : public Workspace, public ::testing::WithParamInterface<std::st
     // Once what the selector finds has come to rest: a box measured while it slides in is off.
     // Each look waits for frames to be drawn, which is what moves an animation on.
     void wait_until_still(std::string_view selector) const {
-        const std::string box = "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() =>"
-                                " done(JSON.stringify(document.querySelector(" + quoted(selector) +
-                                ")?.getBoundingClientRect()))));";
+        const std::string box =
+            "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() =>"
+            " done(JSON.stringify(document.querySelector(" +
+            quoted(selector) + ")?.getBoundingClientRect()))));";
         std::string before;
         for (int still = 0, looks = 0; still < 3 && looks < 100; ++looks) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -87,13 +89,14 @@ class WindowFit : public Workspace, public ::testing::WithParamInterface<std::st
     // Checks the element that the selector finds, as `what`, and keeps a screenshot of it.
     void expect_in_reach(const std::string& what, std::string_view selector) const {
         wait_until_still(selector);
-        const std::string name =
-            GetParam() + " " + what + " at " + std::to_string(window_.first) + " x " +
-            std::to_string(window_.second);
-        const Json found = session->execute(std::string(kReach), Json::array({selector, common::kTextsAndControls}));
+        const std::string name = GetParam() + " " + what + " at " + std::to_string(window_.first) +
+                                 " x " + std::to_string(window_.second);
+        const Json found = session->execute(std::string(kReach),
+                                            Json::array({selector, common::kTextsAndControls}));
         ASSERT_FALSE(found.is_null()) << name << ": nothing found by " << selector;
         const Json& box = found["box"];
-        EXPECT_TRUE(box[0] >= 0 && box[1] >= 0 && box[2] <= window_.first && box[3] <= window_.second)
+        EXPECT_TRUE(box[0] >= 0 && box[1] >= 0 && box[2] <= window_.first &&
+                    box[3] <= window_.second)
             << name << " stands at " << box << ", outside the window";
         EXPECT_EQ(found["outOfReach"], Json::array()) << name;
         save_screenshot("fit-" + GetParam() + "-" + what + "-" + std::to_string(window_.first));
@@ -132,7 +135,8 @@ TEST_P(WindowFit, TheSettingsDialogWithAndWithoutItsAlert) {
     for (const auto& [width, height] : kWindowSizes) {
         size_window(width, height);
         open_settings();
-        wait_for("(() => { const box = " + query(settings::kAnalyticsSwitch) + "; return box && !box.disabled; })()",
+        wait_for("(() => { const box = " + query(settings::kAnalyticsSwitch) +
+                     "; return box && !box.disabled; })()",
                  "the analytics switch");
         session->click(settings::kAnalyticsSwitch);
         wait_for(query(common::kAlertInDialog), "the consent alert");

@@ -21,8 +21,7 @@ std::vector<std::string> embedded_paths() {
     std::ifstream list(COBBLESTRAND_EMBEDDED_LIST);
     std::vector<std::string> paths;
     for (std::string line; std::getline(list, line);) {
-        if (!line.empty())
-            paths.push_back(line);
+        if (!line.empty()) paths.push_back(line);
     }
     return paths;
 }
@@ -35,8 +34,8 @@ TEST_F(Program, ShowsTheEmbeddedPageAndLoadsALazyChunk) {
 
     // A module that the entry page does not load itself, fetched on demand like the front end's
     // updater client.
-    const std::string entry = session->execute(
-        "return " + query(document::kEntryModuleScript) + ".getAttribute('src');");
+    const std::string entry =
+        session->execute("return " + query(document::kEntryModuleScript) + ".getAttribute('src');");
     std::string lazy;
     for (const std::string& path : embedded_paths()) {
         // The analytics library only when nothing else is loaded on demand.
@@ -210,18 +209,27 @@ TEST_F(Workspace, TheContextMenuHasNoNavigationAndTextFieldsKeepTheirEditing) {
     right_click("#link");
     right_click(document::kRoot);
     Json menus;
-    for (int attempt = 0; attempt < 100 && (menus = invoke("test_seam:context_menus")["value"]).size() < 3; ++attempt)
+    for (int attempt = 0;
+         attempt < 100 && (menus = invoke("test_seam:context_menus")["value"]).size() < 3;
+         ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(menus.size(), 3u) << menus;
-    const std::vector<std::string> navigation = {"go-back", "go-forward", "stop", "reload", "open-link",
-                                                 "open-link-in-new-window", "open-frame-in-new-window"};
+    const std::vector<std::string> navigation = {"go-back",
+                                                 "go-forward",
+                                                 "stop",
+                                                 "reload",
+                                                 "open-link",
+                                                 "open-link-in-new-window",
+                                                 "open-frame-in-new-window"};
     for (const Json& menu : menus) {
         for (const std::string& item : navigation) {
-            EXPECT_EQ(std::find(menu.begin(), menu.end(), item), menu.end()) << item << " in " << menu;
+            EXPECT_EQ(std::find(menu.begin(), menu.end(), item), menu.end())
+                << item << " in " << menu;
         }
     }
     for (const std::string item : {"cut", "copy", "paste"}) {
-        EXPECT_NE(std::find(menus[0].begin(), menus[0].end(), item), menus[0].end()) << item << " missing in " << menus[0];
+        EXPECT_NE(std::find(menus[0].begin(), menus[0].end(), item), menus[0].end())
+            << item << " missing in " << menus[0];
     }
     EXPECT_EQ(session->execute("return location.href;"), "cobblestrand://localhost/index.html");
 }
@@ -277,7 +285,9 @@ TEST_F(Program, AFrameOfTheSameOriginFindsNoMessageHandler) {
         result.afterTrying = typeof inner.webkit.messageHandlers;
         return result;
     )JS");
-    EXPECT_EQ(reach, (Json{{"handlers", "undefined"}, {"bridge", "undefined"}, {"afterTrying", "undefined"}}));
+    EXPECT_EQ(
+        reach,
+        (Json{{"handlers", "undefined"}, {"bridge", "undefined"}, {"afterTrying", "undefined"}}));
     EXPECT_EQ(invoke("self_updates_enabled"), value(true));
 }
 

@@ -22,7 +22,9 @@ class Workspace : public Program {
   protected:
     using Program::Program;
 
-    void before_start() override { harness.seed_setting("onboarding.json", R"({"completed": true})"); }
+    void before_start() override {
+        harness.seed_setting("onboarding.json", R"({"completed": true})");
+    }
     void SetUp() override {
         Program::SetUp();
         record_notifications();
@@ -30,7 +32,8 @@ class Workspace : public Program {
     void TearDown() override {
         if (HasFailure() && session) {
             try {
-                save_screenshot(std::string("failed-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                save_screenshot(std::string("failed-") +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
             } catch (const std::exception&) {
                 // The window may be gone.
             }
@@ -50,7 +53,8 @@ class Workspace : public Program {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ADD_FAILURE() << "waited in vain for " << what << "\npage: " << page_text();
-        save_screenshot(std::string("failed-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        save_screenshot(std::string("failed-") +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
         return nullptr;
     }
 
@@ -58,16 +62,18 @@ class Workspace : public Program {
 
     // The selected track's title.
     std::string title() const {
-        return session->execute("return " + page::query(page::workspace::kTrackTitle) + "?.innerText ?? null;");
+        return session->execute("return " + page::query(page::workspace::kTrackTitle) +
+                                "?.innerText ?? null;");
     }
     void wait_for_rows(std::size_t count) const {
-        wait_for(page::query_all(page::file_list::kRowButton) + ".length === " + std::to_string(count),
-                 std::to_string(count) + " file rows");
+        wait_for(
+            page::query_all(page::file_list::kRowButton) + ".length === " + std::to_string(count),
+            std::to_string(count) + " file rows");
     }
     // The statistics once the selected track's points are drawn.
     std::string shown_stats() const {
-        return wait_for("!" + page::query(page::workspace::kLoading) + " && " + page::query(page::workspace::kStatsBar) +
-                            "?.innerText.trim()",
+        return wait_for("!" + page::query(page::workspace::kLoading) + " && " +
+                            page::query(page::workspace::kStatsBar) + "?.innerText.trim()",
                         "the statistics");
     }
     // The tooltip of a toolbar button, shown under the pointer once the button is enabled.
@@ -77,11 +83,13 @@ class Workspace : public Program {
                 "; if (!b || b.disabled) return null; const r = b.getBoundingClientRect();"
                 " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
             "an enabled " + std::string(button));
-        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}},
-                                              {{"type", "pointerMove"}, {"x", box[0]}, {"y", box[1]}, {"duration", 0}}}));
+        session->pointer_actions(Json::array(
+            {{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}},
+             {{"type", "pointerMove"}, {"x", box[0]}, {"y", box[1]}, {"duration", 0}}}));
         const std::string text =
             wait_for(page::query(page::common::kTooltip) + "?.innerText.trim()", "the tooltip");
-        session->pointer_actions(Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}}}));
+        session->pointer_actions(
+            Json::array({{{"type", "pointerMove"}, {"x", 5}, {"y", 5}, {"duration", 0}}}));
         wait_for("!" + page::query(page::common::kTooltip), "the tooltip gone");
         return text;
     }
@@ -121,14 +129,16 @@ class Workspace : public Program {
             const Json element = wait_at_rest(expression, what);
             try {
                 // A press counts as well: a menu opens on it, and what opens covers the element.
-                session->execute("window.__cobblestrandClicked = false;"
-                                 "for (const type of ['pointerdown', 'click'])"
-                                 "  arguments[0].addEventListener(type, () => { window.__cobblestrandClicked = true; },"
-                                 "    { once: true, capture: true });",
-                                 Json::array({element}));
+                session->execute(
+                    "window.__cobblestrandClicked = false;"
+                    "for (const type of ['pointerdown', 'click'])"
+                    "  arguments[0].addEventListener(type, () => { window.__cobblestrandClicked = true; },"
+                    "    { once: true, capture: true });",
+                    Json::array({element}));
                 session->click_element(element);
             } catch (const WebDriverError& error) {
-                if (attempt == 20 || std::string_view(error.what()).find("stale element") == std::string_view::npos)
+                if (attempt == 20 ||
+                    std::string_view(error.what()).find("stale element") == std::string_view::npos)
                     throw;
                 continue;
             }
@@ -142,8 +152,10 @@ class Workspace : public Program {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         do {
             try {
-                if (session->execute("return window.__cobblestrandClicked !== false || !arguments[0].isConnected;",
-                                     Json::array({element}))
+                if (session
+                        ->execute(
+                            "return window.__cobblestrandClicked !== false || !arguments[0].isConnected;",
+                            Json::array({element}))
                         .get<bool>())
                     return true;
             } catch (const WebDriverError&) {
@@ -157,10 +169,12 @@ class Workspace : public Program {
     // A button (or a menu item) whose visible text or accessible label contains `name`, once it
     // can be pressed: a busy page may enable it only a moment after what enables it was typed.
     void click_button(std::string_view name) const {
-        click_found("[..." + page::query_all(page::common::kButtonOrMenuItem) + "].find((e) => ((e.innerText || '').includes(" +
-                        quoted(name) + ") || e.getAttribute('aria-label') === " + quoted(name) +
-                        ") && !e.disabled && e.getAttribute('aria-disabled') !== 'true' && !e.hasAttribute('data-disabled'))",
-                    "the button " + std::string(name));
+        click_found(
+            "[..." + page::query_all(page::common::kButtonOrMenuItem) +
+                "].find((e) => ((e.innerText || '').includes(" + quoted(name) +
+                ") || e.getAttribute('aria-label') === " + quoted(name) +
+                ") && !e.disabled && e.getAttribute('aria-disabled') !== 'true' && !e.hasAttribute('data-disabled'))",
+            "the button " + std::string(name));
     }
 
     // A button of a notification, once the notification has slid in: a click while it still moves
@@ -168,8 +182,10 @@ class Workspace : public Program {
     // notification not yet marked mounted stands still where it starts, and a click then does not
     // press its button.
     void click_notification_button(std::string_view name) const {
-        wait_for("[..." + page::query_all(page::notice::kMounted) + "].some((toast) => "
-                 "toast.innerText.includes(" + quoted(name) + ") && toast.getAnimations({ subtree: true }).length === 0)",
+        wait_for("[..." + page::query_all(page::notice::kMounted) +
+                     "].some((toast) => "
+                     "toast.innerText.includes(" +
+                     quoted(name) + ") && toast.getAnimations({ subtree: true }).length === 0)",
                  "the notification with " + std::string(name) + " in place");
         click_button(name);
     }
@@ -178,8 +194,9 @@ class Workspace : public Program {
     void close_file_row(std::string_view name) const {
         const Json element = wait_for(
             "[..." + page::query_all(page::file_list::kRow) + "].find((row) => row.querySelector(" +
-                page::script_text(page::file_list::kRowButton) + ").innerText.includes(" + quoted(name) +
-                "))?.querySelector(" + page::script_text(page::file_list::kRowCloseButton) + ")",
+                page::script_text(page::file_list::kRowButton) + ").innerText.includes(" +
+                quoted(name) + "))?.querySelector(" +
+                page::script_text(page::file_list::kRowCloseButton) + ")",
             "the close button of " + std::string(name));
         // Invisible until the pointer is over the row; a click still reaches it.
         session->execute("arguments[0].click();", Json::array({element}));
@@ -199,21 +216,24 @@ class Workspace : public Program {
               [toast.querySelector(title)?.innerText, toast.querySelector(description)?.innerText]
                 .filter(Boolean).join(' | '));
         )JS",
-                                Json::array({page::notice::kNotification, page::notice::kTitle, page::notice::kDescription}));
+                                Json::array({page::notice::kNotification, page::notice::kTitle,
+                                             page::notice::kDescription}));
     }
 
     // The text of a notification that contains `part`, once one has been shown: notifications are
     // recorded as they appear, so one that is gone again before the test looks still counts.
     std::string notification(std::string_view part) const {
-        return wait_for("window.__shownNotifications?.find((t) => t.includes(" + quoted(part) + "))",
-                        "a notification with " + std::string(part));
+        return wait_for(
+            "window.__shownNotifications?.find((t) => t.includes(" + quoted(part) + "))",
+            "a notification with " + std::string(part));
     }
 
     // What the desktop's opener has been asked to open, once it has been asked at all: the page
     // hands a link or a file to it without waiting for the answer.
     Json opened() const {
         Json asked;
-        for (int attempt = 0; attempt < 100 && (asked = invoke("test_seam:opened")["value"]).empty(); ++attempt)
+        for (int attempt = 0;
+             attempt < 100 && (asked = invoke("test_seam:opened")["value"]).empty(); ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return asked;
     }
@@ -227,8 +247,10 @@ class Workspace : public Program {
             "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
         const std::vector<unsigned char> png = session->screenshot_png();
         std::filesystem::create_directories(COBBLESTRAND_E2E_ARTIFACTS);
-        std::ofstream(std::filesystem::path(COBBLESTRAND_E2E_ARTIFACTS) / (name + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        std::ofstream(std::filesystem::path(COBBLESTRAND_E2E_ARTIFACTS) / (name + ".png"),
+                      std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()),
+                   static_cast<std::streamsize>(png.size()));
     }
 
     static std::string quoted(std::string_view text) { return Json(text).dump(); }

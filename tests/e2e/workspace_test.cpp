@@ -33,12 +33,14 @@ TEST_F(WorkspaceFlow, ImportsByTheDialogAndByADropAndShowsEachTracksStatistics) 
     wait_for_rows(2);
     const Json open = dialog_requests().back();
     EXPECT_EQ(open["multiple"], true);
-    EXPECT_EQ(open["filters"], Json::parse(R"([{"name":"GPX and FIT files","extensions":["gpx","fit"]}])"));
+    EXPECT_EQ(open["filters"],
+              Json::parse(R"([{"name":"GPX and FIT files","extensions":["gpx","fit"]}])"));
 
     // The last file of the batch is the one shown.
     EXPECT_EQ(stats(), "Distance\n161 m\nDuration\n00:57\nElevation\n6 m\nActivity\nRun");
     EXPECT_EQ(title(), "Run");
-    EXPECT_EQ(file_rows(), Json::array({"ACTIVE LOG #8\nAug 5, 2010 - 4.6 km", "Run\nJun 11, 2017 - 161 m"}));
+    EXPECT_EQ(file_rows(),
+              Json::array({"ACTIVE LOG #8\nAug 5, 2010 - 4.6 km", "Run\nJun 11, 2017 - 161 m"}));
 
     // A drop: only the track file of it is imported, and it becomes the selected one.
     invoke("test_seam:drop_files", {{"paths", {kUntimedGpx, real_file("MANIFEST.md")}}});
@@ -77,7 +79,8 @@ TEST_F(WorkspaceFlow, ClosesAFileAndReopensItFromTheRecentList) {
     const std::string name = title();
 
     close_file_row(name);
-    wait_for("document.body.innerText.includes('Drop GPX or FIT files here')", "the empty state again");
+    wait_for("document.body.innerText.includes('Drop GPX or FIT files here')",
+             "the empty state again");
     wait_for("document.body.innerText.includes('Recent files')", "the recent list");
     save_screenshot("workspace-recent-files");
 
@@ -113,8 +116,7 @@ TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
     EXPECT_EQ(notifications(), Json::array({"File exported successfully"}));
     const Json save = dialog_requests().back();
     EXPECT_EQ(save["kind"], "save");
-    EXPECT_EQ(save["defaultPath"],
-              real_file("gpx") + "/" + title() + "_cobblestrand.fit");
+    EXPECT_EQ(save["defaultPath"], real_file("gpx") + "/" + title() + "_cobblestrand.fit");
     EXPECT_EQ(save["filters"], Json::parse(R"([{"name":"FIT","extensions":["fit"]}])"));
     click_notification_button("Open in Finder");
     const Json asked = opened();
@@ -123,7 +125,8 @@ TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
 
     // The untimed track as GPX: written, with one warning per untimed point.
     session->click(file_list::row_button_at(1));
-    wait_for(query_all(file_list::kRowButton) + "[0].dataset.active === 'true'", "the untimed track");
+    wait_for(query_all(file_list::kRowButton) + "[0].dataset.active === 'true'",
+             "the untimed track");
     stats();
     const std::string gpx_out = (harness.documents_folder() / "untimed.gpx").string();
     queue_dialog_answers(Json::array({Json::array({gpx_out})}));
@@ -132,15 +135,18 @@ TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
     // Its text and, however many warnings, its size within the window's, read at once (it may still
     // be sliding in).
     const Json shown = wait_for(
-        "(() => { const toast = [..." + query_all(notice::kNotification) + "].find((t) => t.innerText.includes('warnings'));"
-        " if (!toast) return null; const r = toast.getBoundingClientRect();"
-        " return { text: toast.innerText, height: r.height, window: innerHeight }; })()",
+        "(() => { const toast = [..." + query_all(notice::kNotification) +
+            "].find((t) => t.innerText.includes('warnings'));"
+            " if (!toast) return null; const r = toast.getBoundingClientRect();"
+            " return { text: toast.innerText, height: r.height, window: innerHeight }; })()",
         "the warnings");
     ASSERT_TRUE(shown.is_object());
     const std::string warning = shown.value("text", "");
     EXPECT_NE(warning.find("File exported with warnings"), std::string::npos);
-    EXPECT_NE(warning.find("Segment 2, point 1: missing timestamp (Strava requires timestamps), Segment 2, point 2:"),
-              std::string::npos);
+    EXPECT_NE(
+        warning.find(
+            "Segment 2, point 1: missing timestamp (Strava requires timestamps), Segment 2, point 2:"),
+        std::string::npos);
     EXPECT_EQ(warning.find("Open in Finder"), std::string::npos);
     save_screenshot("workspace-export-warnings");
     EXPECT_LT(shown.value("height", 1e9), shown.value("window", 0.0) / 2) << shown.dump();
@@ -153,7 +159,8 @@ TEST_F(WorkspaceFlow, ExportsBothFormatsWithTheirWarningsAndReadsThemBack) {
     wait_for(query_all(file_list::kRowButton) + "[2].dataset.active === 'true'", "the FIT file");
     const std::string fit_stats = stats();
     // Same distance and duration as the ride it was written from.
-    EXPECT_EQ(fit_stats.substr(0, fit_stats.find("Elevation")), ride_stats.substr(0, ride_stats.find("Elevation")))
+    EXPECT_EQ(fit_stats.substr(0, fit_stats.find("Elevation")),
+              ride_stats.substr(0, ride_stats.find("Elevation")))
         << file_rows();
 }
 
@@ -167,7 +174,8 @@ TEST_F(WorkspaceFlow, ANameTypedWithoutAnExtensionGoesBackToTheDialogWithTheForm
     const std::filesystem::path typed = harness.documents_folder() / "lake";
     const std::filesystem::path written = harness.documents_folder() / "lake.gpx";
     const std::size_t asked_before = dialog_requests().size();
-    queue_dialog_answers(Json::array({Json::array({typed.string()}), Json::array({written.string()})}));
+    queue_dialog_answers(
+        Json::array({Json::array({typed.string()}), Json::array({written.string()})}));
     click_button("Export");
     click_button("GPX (.gpx)");
     EXPECT_EQ(notification("export"), "File exported successfully\nOpen in Finder");
@@ -197,7 +205,8 @@ TEST_F(WorkspaceFlow, TheSaveDialogAsksBeforeReplacingTheFileOfTheNameWithTheExt
     std::ofstream(existing) << "an earlier export";
     const auto contents = [&] {
         std::ifstream file(existing);
-        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return std::string((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     };
     const XDisplay screen(harness.display());
     const auto wait_for_windows = [&](int count, std::string_view what) {
@@ -245,10 +254,12 @@ TEST_F(WorkspaceFlow, AFileThatCannotBeImportedSaysWhy) {
     click_button("Import GPX or FIT Files");
     wait_for(query_all(notice::kNotification) + ".length === 2", "two notifications");
     // The newest on top.
-    EXPECT_EQ(notifications(),
-              Json::array({"Failed to import file | The file is unavailable or access has expired. Use Import "
-                           "to select it again.",
-                           "Failed to import file | Truncated FIT file: missing data or checksum"}));
+    EXPECT_EQ(
+        notifications(),
+        Json::array(
+            {"Failed to import file | The file is unavailable or access has expired. Use Import "
+             "to select it again.",
+             "Failed to import file | Truncated FIT file: missing data or checksum"}));
     EXPECT_EQ(file_rows(), Json::array());
     save_screenshot("workspace-import-failed");
 }
@@ -258,11 +269,14 @@ TEST_F(WorkspaceFlow, AFileThatCannotBeImportedSaysWhy) {
 TEST_F(WorkspaceFlow, AHugeTrackNameIsShownAndRememberedShortened) {
     const std::filesystem::path file = harness.scratch() / "long-name.gpx";
     const std::string name(30'000'000, 'N');
-    std::ofstream(file) << "<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
-                           "<trk><name>" << name << "</name><trkseg>"
-                           "<trkpt lat=\"46.0\" lon=\"14.0\"><time>2024-05-01T10:00:00Z</time></trkpt>"
-                           "<trkpt lat=\"46.001\" lon=\"14.001\"><time>2024-05-01T10:01:00Z</time></trkpt>"
-                           "</trkseg></trk></gpx>";
+    std::ofstream(file)
+        << "<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+           "<trk><name>"
+        << name
+        << "</name><trkseg>"
+           "<trkpt lat=\"46.0\" lon=\"14.0\"><time>2024-05-01T10:00:00Z</time></trkpt>"
+           "<trkpt lat=\"46.001\" lon=\"14.001\"><time>2024-05-01T10:01:00Z</time></trkpt>"
+           "</trkseg></trk></gpx>";
     const auto started = std::chrono::steady_clock::now();
     queue_dialog_answers(Json::array({Json::array({file.string(), kGpxRide})}));
     click_button("Import GPX or FIT Files");
@@ -275,7 +289,9 @@ TEST_F(WorkspaceFlow, AHugeTrackNameIsShownAndRememberedShortened) {
 
     // The recent list has both, the long one shortened, and does not grow at the next import.
     wait_for("document.body.innerText.includes('Recent files')", "the recent list");
-    const auto recent_size = [this] { return std::filesystem::file_size(harness.data_folder() / "recent-files.json"); };
+    const auto recent_size = [this] {
+        return std::filesystem::file_size(harness.data_folder() / "recent-files.json");
+    };
     EXPECT_LT(recent_size(), 4'000u);
     queue_dialog_answers(Json::array({Json::array({kUntimedGpx})}));
     click_button("Import");
@@ -283,10 +299,13 @@ TEST_F(WorkspaceFlow, AHugeTrackNameIsShownAndRememberedShortened) {
     EXPECT_LT(recent_size(), 4'000u);
 
     // Its name in a GPX export is the whole name.
-    const Json exported = invoke("export_file", {{"trackId", "track_1"}, {"outputPath", (harness.scratch() / "out.gpx").string()}});
+    const Json exported =
+        invoke("export_file",
+               {{"trackId", "track_1"}, {"outputPath", (harness.scratch() / "out.gpx").string()}});
     ASSERT_TRUE(exported.contains("value")) << exported.dump().substr(0, 300);
     std::ifstream written(harness.scratch() / "out.gpx");
-    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(written)),
+                           std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("<name>" + name + "</name>"), std::string::npos);
     save_screenshot("workspace-huge-track-name");
 }
@@ -312,7 +331,8 @@ TEST_F(WorkspaceFlow, AHeldShortcutTogglesOnce) {
     screen.hold_keys_in_program_window({"F1"}, 1500);
     wait_for(query(help::kOpenSheet), "the help sheet");
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_GT(session->execute("return repeats;").get<int>(), 10) << "the keys were not held long enough to repeat";
+    EXPECT_GT(session->execute("return repeats;").get<int>(), 10)
+        << "the keys were not held long enough to repeat";
     EXPECT_EQ(session->execute("return states;"),
               Json::array({"expanded no help", "collapsed no help", "collapsed help"}));
     save_screenshot("workspace-held-shortcuts");
@@ -320,7 +340,8 @@ TEST_F(WorkspaceFlow, AHeldShortcutTogglesOnce) {
     screen.hold_keys_in_program_window({"F1"}, 50);
     screen.hold_keys_in_program_window({"Control_L", "b"}, 50);
     wait_for("states.length === 5 && states", "the next presses");
-    EXPECT_EQ(session->execute("return states.slice(3);"), Json::array({"collapsed no help", "expanded no help"}));
+    EXPECT_EQ(session->execute("return states.slice(3);"),
+              Json::array({"collapsed no help", "expanded no help"}));
 }
 
 // In the smallest window a batch of ten rides fills more than the sidebar's list shows: the last
@@ -329,28 +350,41 @@ TEST_F(WorkspaceFlow, TheSelectedNewRowIsInViewAfterAnImport) {
     session->set_window_size(800, 600);
     wait_for("innerWidth === 800 && innerHeight === 600", "the smallest window");
     const auto selected_row_in_list = [this] {
-        return session->execute(R"JS(
+        return session->execute(
+            R"JS(
             const [selectedRow, list, footer] =
               [...arguments].map((selector) => document.querySelector(selector).getBoundingClientRect());
             return selectedRow.top >= list.top && selectedRow.bottom <= list.bottom && selectedRow.bottom <= footer.top;
         )JS",
-                                Json::array({file_list::kSelectedRowButton, file_list::kList, file_list::kFooter}));
+            Json::array({file_list::kSelectedRowButton, file_list::kList, file_list::kFooter}));
     };
-    const std::vector<std::string> rides = {
-        "gpx/Mojstrovka.gpx", "gpx/cerknicko-jezero.gpx", "gpx/cerknicko-without-times.gpx",
-        "gpx/track_with_speed.gpx", "gpx/unicode.gpx", "gpx/gpx1.1_with_extensions.gpx",
-        "fit/garmin-fenix-5-run.fit", "fit/garmin-edge-500-activity.fit", "fit/activity-small-fenix2-run.fit",
-        "fit/sample-activity.fit"};
+    const std::vector<std::string> rides = {"gpx/Mojstrovka.gpx",
+                                            "gpx/cerknicko-jezero.gpx",
+                                            "gpx/cerknicko-without-times.gpx",
+                                            "gpx/track_with_speed.gpx",
+                                            "gpx/unicode.gpx",
+                                            "gpx/gpx1.1_with_extensions.gpx",
+                                            "fit/garmin-fenix-5-run.fit",
+                                            "fit/garmin-edge-500-activity.fit",
+                                            "fit/activity-small-fenix2-run.fit",
+                                            "fit/sample-activity.fit"};
     Json paths = Json::array();
-    for (const std::string& ride : rides) paths.push_back(real_file(ride));
+    for (const std::string& ride : rides)
+        paths.push_back(real_file(ride));
     queue_dialog_answers(Json::array({paths}));
     click_button("Import GPX or FIT Files");
     wait_for_rows(rides.size());
     shown_stats();
-    EXPECT_GT(session->execute("const list = " + query(file_list::kList) + ";"
-                               "return list.scrollHeight - list.clientHeight;").get<int>(), 100)
+    EXPECT_GT(session
+                  ->execute("const list = " + query(file_list::kList) +
+                            ";"
+                            "return list.scrollHeight - list.clientHeight;")
+                  .get<int>(),
+              100)
         << "the rows fit the list without scrolling";
-    EXPECT_EQ(session->execute("return " + query_all(file_list::kRowButton) + "[9].dataset.active;"), "true");
+    EXPECT_EQ(
+        session->execute("return " + query_all(file_list::kRowButton) + "[9].dataset.active;"),
+        "true");
     EXPECT_EQ(selected_row_in_list(), true);
     save_screenshot("workspace-import-selected-row");
 

@@ -34,7 +34,8 @@ std::optional<Placement> program_window(Display* display) {
             continue;
         }
         if (!largest || attributes.width * attributes.height > largest->width * largest->height) {
-            largest = Placement{children[i], attributes.x, attributes.y, attributes.width, attributes.height};
+            largest = Placement{children[i], attributes.x, attributes.y, attributes.width,
+                                attributes.height};
         }
     }
     if (children != nullptr) XFree(children);
@@ -60,7 +61,8 @@ std::vector<Placement> shown_windows(Display* display) {
             attributes.width < 200 || attributes.height < 100) {
             continue;
         }
-        shown.push_back(Placement{children[i], attributes.x, attributes.y, attributes.width, attributes.height});
+        shown.push_back(Placement{children[i], attributes.x, attributes.y, attributes.width,
+                                  attributes.height});
     }
     if (children != nullptr) XFree(children);
     return shown;
@@ -77,7 +79,8 @@ void press_key(Display* display, const std::string& name, bool down) {
 std::uint8_t channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
     int shift = 0;
-    while (((mask >> shift) & 1) == 0) ++shift;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
     const unsigned long most = mask >> shift;
     return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / most);
 }
@@ -101,8 +104,8 @@ std::optional<WindowImage> XDisplay::capture_program_window() const {
     const auto placement = program_window(display);
     if (!placement) return std::nullopt;
     XImage* image = XGetImage(display, DefaultRootWindow(display), placement->x, placement->y,
-                              static_cast<unsigned>(placement->width), static_cast<unsigned>(placement->height),
-                              AllPlanes, ZPixmap);
+                              static_cast<unsigned>(placement->width),
+                              static_cast<unsigned>(placement->height), AllPlanes, ZPixmap);
     if (image == nullptr) return std::nullopt;
     WindowImage captured{placement->width, placement->height, {}};
     captured.rgb.reserve(static_cast<std::size_t>(placement->width) * placement->height * 3);
@@ -149,7 +152,8 @@ void XDisplay::press_keys_in_top_window(const std::vector<std::string>& keys) co
     }
 }
 
-void XDisplay::hold_keys_in_program_window(const std::vector<std::string>& key_names, int milliseconds) const {
+void XDisplay::hold_keys_in_program_window(const std::vector<std::string>& key_names,
+                                           int milliseconds) const {
     auto* display = static_cast<Display*>(display_);
     const auto placement = program_window(display);
     if (!placement) throw std::runtime_error("the program's window is not on screen");
@@ -160,12 +164,14 @@ void XDisplay::hold_keys_in_program_window(const std::vector<std::string>& key_n
         if (key == 0) throw std::runtime_error("no key " + name + " on the display");
         keys.push_back(key);
     }
-    XTestFakeMotionEvent(display, -1, placement->x + placement->width / 2, placement->y + placement->height / 2,
-                         CurrentTime);
-    for (const KeyCode key : keys) XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeMotionEvent(display, -1, placement->x + placement->width / 2,
+                         placement->y + placement->height / 2, CurrentTime);
+    for (const KeyCode key : keys)
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
     XFlush(display);
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    for (auto key = keys.rbegin(); key != keys.rend(); ++key) XTestFakeKeyEvent(display, *key, False, CurrentTime);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+        XTestFakeKeyEvent(display, *key, False, CurrentTime);
     XFlush(display);
 }
 
@@ -175,7 +181,8 @@ double share_of_light_pixels(const WindowImage& image, double threshold) {
     std::size_t light = 0;
     for (std::size_t i = 0; i < pixels; ++i) {
         const double luminance = (0.2126 * image.rgb[3 * i] + 0.7152 * image.rgb[3 * i + 1] +
-                                  0.0722 * image.rgb[3 * i + 2]) / 255.0;
+                                  0.0722 * image.rgb[3 * i + 2]) /
+                                 255.0;
         if (luminance > threshold) ++light;
     }
     return static_cast<double>(light) / static_cast<double>(pixels);

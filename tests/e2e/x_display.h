@@ -42,7 +42,8 @@ class XDisplay {
     // for `milliseconds`, long enough for the server to repeat the last one as a held key does,
     // then releases them in reverse order. The pointer rests on the window meanwhile: without a
     // window manager the keyboard goes to the window under the pointer.
-    void hold_keys_in_program_window(const std::vector<std::string>& key_names, int milliseconds) const;
+    void hold_keys_in_program_window(const std::vector<std::string>& key_names,
+                                     int milliseconds) const;
 
   private:
     void* display_;  // Display*, kept out of the tests' headers

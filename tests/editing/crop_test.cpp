@@ -26,6 +26,7 @@ TEST(Crop, RemovesTheRangeAndUndoRebuildsTheLayout) {
         std::vector<int> removed;
         std::vector<SegmentCount> counts;
         Layout after_undo;
+        // clang-format off
     } cases[] = {
         {"inside one segment", {10}, 2, 4, {{0, 1, 5, 6, 7, 8, 9}}, {2, 3, 4}, {{0, 3}},
          {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}},
@@ -49,6 +50,7 @@ TEST(Crop, RemovesTheRangeAndUndoRebuildsTheLayout) {
         {"an end below the start", {0, 3}, 2, 1, {{}, {0, 1, 2}}, {}, {}, {{}, {0, 1, 2}}},
         {"no segments", {}, 0, 5, {}, {}, {}, {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         model::UnifiedTrack track = numbered_track(c.sizes);

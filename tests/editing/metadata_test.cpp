@@ -58,7 +58,7 @@ TEST(MetadataUpdate, StartTimeIsReadAsRfc3339AndKeptAsTimeText) {
         {"2024-05-01T10:00:00+02:00", "2024-05-01T08:00:00+00:00"},
         {"2024-05-01T10:00:00.123Z", "2024-05-01T10:00:00.123+00:00"},
         {"not a date", std::nullopt},
-        {"2024-05-01T10:00:00", std::nullopt},  // no offset
+        {"2024-05-01T10:00:00", std::nullopt},      // no offset
         {"+002024-05-01T10:00:00Z", std::nullopt},  // RFC 3339 writes such a year in four digits
         {"+010000-02-30T00:00:00Z", std::nullopt},  // no such day
         // Just inside the range, once converted to UTC.
@@ -123,9 +123,13 @@ TEST(MetadataUpdate, AStartTimeOutsideTheRangeIsRefusedAndChangesNothing) {
 // The undo sets the start time from the text the edit kept; every time must survive that.
 TEST(MetadataUpdate, StartTimeTextReadsBackOverTheWholeRange) {
     using Limits = std::numeric_limits<std::int64_t>;
-    std::vector<UtcTime> times = {at_nanoseconds(Limits::min()), at_nanoseconds(Limits::max()),
-                                  at_nanoseconds(-1), at_nanoseconds(0), at_nanoseconds(1),
-                                  at_nanoseconds(Limits::min() + 1), at_nanoseconds(Limits::max() - 1),
+    std::vector<UtcTime> times = {at_nanoseconds(Limits::min()),
+                                  at_nanoseconds(Limits::max()),
+                                  at_nanoseconds(-1),
+                                  at_nanoseconds(0),
+                                  at_nanoseconds(1),
+                                  at_nanoseconds(Limits::min() + 1),
+                                  at_nanoseconds(Limits::max() - 1),
                                   utc("2016-12-31T23:59:60Z")};
     std::mt19937_64 random(20240501);
     for (int i = 0; i < 20000; ++i) {
@@ -184,9 +188,8 @@ TEST(ShiftTimestamps, RefusesShiftsOutOfRangeAndChangesNothing) {
         track_of({{point(0, 0), timed_point(0, 1, "2024-05-01T10:00:00Z")}});
     model::UnifiedTrack started = untimed;
     started.metadata.start_time = utc("2262-04-11T23:47:16Z");
-    const model::UnifiedTrack near_the_end =
-        track_of({{timed_point(0, 0, "2000-01-01T00:00:00Z")},
-                  {timed_point(0, 1, "2262-04-11T23:47:16Z")}});
+    const model::UnifiedTrack near_the_end = track_of(
+        {{timed_point(0, 0, "2000-01-01T00:00:00Z")}, {timed_point(0, 1, "2262-04-11T23:47:16Z")}});
     const struct {
         const char* name;
         model::UnifiedTrack track;

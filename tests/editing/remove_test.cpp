@@ -32,6 +32,7 @@ TEST(RemovePoints, RemovesTheChosenPointsAndUndoPutsThemBack) {
         Layout after;
         std::vector<std::uint64_t> removed;
         Layout after_undo;
+        // clang-format off
     } cases[] = {
         {"unsorted, repeated and beyond the track", {10}, {5, 2, 5, 99}, {{0, 1, 3, 4, 6, 7, 8, 9}},
          {2, 5}, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}},
@@ -49,6 +50,7 @@ TEST(RemovePoints, RemovesTheChosenPointsAndUndoPutsThemBack) {
         {"an empty list", {2, 0}, {}, {{0, 1}}, {}, {{0, 1}}},
         {"no segments", {}, {0}, {}, {}, {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         model::UnifiedTrack track = numbered_track(c.sizes);

@@ -60,6 +60,7 @@ void check_trim(const TrimCase& c, Apply apply, Undo undo) {
 }
 
 TEST(TrimStart, RemovesLeadingPointsAndUndoRebuildsTheLayout) {
+    // clang-format off
     const TrimCase cases[] = {
         {"three of ten", {10}, 3, {{3, 4, 5, 6, 7, 8, 9}}, {0, 1, 2}, {{0, 3}},
          {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}},
@@ -79,12 +80,14 @@ TEST(TrimStart, RemovesLeadingPointsAndUndoRebuildsTheLayout) {
         {"only empty segments", {0, 0}, 5, {}, {}, {{0, 0}, {1, 0}}, {}},
         {"no segments", {}, 5, {}, {}, {}, {}},
     };
+    // clang-format on
     for (const TrimCase& c : cases) {
         check_trim(c, apply_trim_start, undo_trim_start);
     }
 }
 
 TEST(TrimEnd, KeepsUpToTheCutIndexAndUndoRebuildsTheLayout) {
+    // clang-format off
     const TrimCase cases[] = {
         {"keeps four of ten", {10}, 3, {{0, 1, 2, 3}}, {4, 5, 6, 7, 8, 9}, {{0, 6}},
          {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}},
@@ -103,6 +106,7 @@ TEST(TrimEnd, KeepsUpToTheCutIndexAndUndoRebuildsTheLayout) {
         {"only empty segments", {0, 0}, 0, {{}, {}}, {}, {}, {{}, {}}},
         {"no segments", {}, 0, {}, {}, {}, {}},
     };
+    // clang-format on
     for (const TrimCase& c : cases) {
         check_trim(c, apply_trim_end, undo_trim_end);
     }

@@ -8,12 +8,15 @@ namespace cobblestrand::error {
 namespace {
 
 TEST(AppError, IsAnObjectWithTheKindAsItsOnlyKey) {
-    EXPECT_EQ(AppError::track_not_found("track_9").to_error_reply(), R"({"TrackNotFound":"track_9"})");
-    EXPECT_EQ(AppError::edit("Nothing to undo").to_error_reply(), R"({"EditError":"Nothing to undo"})");
+    EXPECT_EQ(AppError::track_not_found("track_9").to_error_reply(),
+              R"({"TrackNotFound":"track_9"})");
+    EXPECT_EQ(AppError::edit("Nothing to undo").to_error_reply(),
+              R"({"EditError":"Nothing to undo"})");
     EXPECT_EQ(AppError::parse("bad \"x\"\n").to_error_reply(), R"({"ParseError":"bad \"x\"\n"})");
     EXPECT_EQ(AppError::io("No such file or directory (os error 2)").to_error_reply(),
               R"json({"IoError":"No such file or directory (os error 2)"})json");
-    EXPECT_EQ(AppError::export_failure("\xff").to_error_reply(), "{\"ExportError\":\"\xEF\xBF\xBD\"}");
+    EXPECT_EQ(AppError::export_failure("\xff").to_error_reply(),
+              "{\"ExportError\":\"\xEF\xBF\xBD\"}");
 }
 
 Result<int> half(int value) {

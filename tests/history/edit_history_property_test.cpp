@@ -20,15 +20,17 @@ using model::UnifiedTrack;
 constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : engine_(seed) {}
 
     std::uint64_t below(std::uint64_t bound) { return engine_() % bound; }
     bool chance(int percent) { return below(100) < static_cast<std::uint64_t>(percent); }
     template <typename T>
-    const T& pick(const std::vector<T>& choices) { return choices[below(choices.size())]; }
+    const T& pick(const std::vector<T>& choices) {
+        return choices[below(choices.size())];
+    }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 
@@ -109,8 +111,13 @@ TrackEdit random_edit(Random& random, std::uint64_t total) {
         }
         case 4: {
             const std::vector<std::optional<std::string>> values = {
-                std::nullopt, "", "Evening run", "2024-05-01T10:00:00+02:00",
-                "2024-05-01T10:00:00.123456789Z", "not a time", "2300-01-01T00:00:00Z"};
+                std::nullopt,
+                "",
+                "Evening run",
+                "2024-05-01T10:00:00+02:00",
+                "2024-05-01T10:00:00.123456789Z",
+                "not a time",
+                "2300-01-01T00:00:00Z"};
             const std::vector<MetadataField> fields = {
                 MetadataField::Name, MetadataField::ActivityType, MetadataField::Description,
                 MetadataField::StartTime};
@@ -118,9 +125,15 @@ TrackEdit random_edit(Random& random, std::uint64_t total) {
         }
         default: {
             const std::vector<std::int64_t> offsets = {
-                0, 60, -90, 3600, -86'400 * 365, std::int64_t{86'400} * 365 * 300,
+                0,
+                60,
+                -90,
+                3600,
+                -86'400 * 365,
+                std::int64_t{86'400} * 365 * 300,
                 metadata::kMaxShiftSeconds,
-                metadata::kMaxShiftSeconds + 1, std::numeric_limits<std::int64_t>::min(),
+                metadata::kMaxShiftSeconds + 1,
+                std::numeric_limits<std::int64_t>::min(),
                 static_cast<std::int64_t>(random.below(2'000'000)) - 1'000'000};
             return ShiftTimestamps{.offset_seconds = random.pick(offsets)};
         }
@@ -151,11 +164,13 @@ std::optional<UnifiedTrack> expected_after(const UnifiedTrack& track, const Trac
     const std::uint64_t total = track.point_count();
     const bool has_segments = !track.segments.empty();
     if (const auto* e = std::get_if<TrimStart>(&edit.kind())) {
-        return without(track, [&](std::uint64_t i) { return i < e->cut_index; }, has_segments);
+        return without(
+            track, [&](std::uint64_t i) { return i < e->cut_index; }, has_segments);
     }
     if (const auto* e = std::get_if<TrimEnd>(&edit.kind())) {
         const bool removes = total > 0 && e->cut_index < total - 1;
-        return without(track, [&](std::uint64_t i) { return i > e->cut_index; }, removes);
+        return without(
+            track, [&](std::uint64_t i) { return i > e->cut_index; }, removes);
     }
     if (const auto* e = std::get_if<Crop>(&edit.kind())) {
         if (e->end_index < e->start_index) {
@@ -197,7 +212,7 @@ std::optional<UnifiedTrack> expected_after(const UnifiedTrack& track, const Trac
                     return std::nullopt;
                 }
                 m.start_time = read.reading == support::TimeText::Time ? std::optional(read.time)
-                                                                        : std::nullopt;
+                                                                       : std::nullopt;
                 break;
             }
         }
@@ -251,7 +266,7 @@ bool failed() { return ::testing::Test::HasFatalFailure(); }
 
 // One trial: random edits, undos and redos, then every entry undone and redone.
 class Trial {
-public:
+  public:
     Trial(std::uint64_t seed) : random_(seed), track_(random_track(random_)), original_(track_) {}
 
     void run(bool interleave_undo_and_redo) {
@@ -280,7 +295,7 @@ public:
         }
     }
 
-private:
+  private:
     void apply_new_edit() {
         const TrackEdit edit = random_edit(random_, track_.point_count());
         const std::optional<UnifiedTrack> expected = expected_after(track_, edit);

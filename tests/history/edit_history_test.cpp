@@ -83,9 +83,10 @@ TEST(EditHistory, RefusedShiftRecordsNothingAndKeepsTheRedoTail) {
     TrackDocument document{
         testing::track_of({{testing::timed_point(0, 0, "2024-05-01T10:00:00Z")}})};
     ASSERT_TRUE(document.history.apply(document.track, ShiftTimestamps{.offset_seconds = 60}).ok());
-    ASSERT_TRUE(document.history
-                    .apply(document.track, UpdateMetadata{.field = MetadataField::Name, .new_value = "A"})
-                    .ok());
+    ASSERT_TRUE(
+        document.history
+            .apply(document.track, UpdateMetadata{.field = MetadataField::Name, .new_value = "A"})
+            .ok());
     ASSERT_TRUE(document.history.undo(document.track).ok());
     const model::UnifiedTrack before = document.track;
     const State state = state_of(document);

@@ -17,11 +17,12 @@ using testing::utc;
 
 TEST(Summary, EmptyTrackStillWritesAllSixteenMembers) {
     const UnifiedTrack track;
-    EXPECT_EQ(track.to_summary("track_1").to_reply_body(),
-              R"({"id":"track_1","name":null,"activity_type":null,"start_time":null,)"
-              R"("duration_seconds":null,"distance_meters":null,"point_count":0,"segment_count":0,)"
-              R"("has_heart_rate":false,"has_power":false,"has_cadence":false,"has_elevation":false,)"
-              R"("has_temperature":false,"has_speed":false,"source_path":null,"skipped_fit_records":0})");
+    EXPECT_EQ(
+        track.to_summary("track_1").to_reply_body(),
+        R"({"id":"track_1","name":null,"activity_type":null,"start_time":null,)"
+        R"("duration_seconds":null,"distance_meters":null,"point_count":0,"segment_count":0,)"
+        R"("has_heart_rate":false,"has_power":false,"has_cadence":false,"has_elevation":false,)"
+        R"("has_temperature":false,"has_speed":false,"source_path":null,"skipped_fit_records":0})");
 }
 
 TEST(Summary, CountsPointsAndSegmentsAndMeasuresWithinSegmentsOnly) {
@@ -35,10 +36,12 @@ TEST(Summary, CountsPointsAndSegmentsAndMeasuresWithinSegmentsOnly) {
     } cases[] = {
         {"three empty segments", track_of({{}, {}, {}}), 0, 3, std::nullopt},
         {"one point", track_of({{point(46, 14)}}), 1, 1, std::nullopt},
-        {"two far segments of one point", track_of({{point(0, 0)}, {point(10, 10)}}), 2, 2, std::nullopt},
+        {"two far segments of one point", track_of({{point(0, 0)}, {point(10, 10)}}), 2, 2,
+         std::nullopt},
         {"two identical positions", track_of({{point(46, 14), point(46, 14)}}), 2, 1, std::nullopt},
         {"one degree of latitude", track_of({{point(0, 0), point(1, 0)}}), 2, 1, kOneDegree},
-        {"empty segment between", track_of({{point(0, 0), point(1, 0)}, {}, {point(5, 5), point(6, 5)}}), 4, 3,
+        {"empty segment between",
+         track_of({{point(0, 0), point(1, 0)}, {}, {point(5, 5), point(6, 5)}}), 4, 3,
          2 * kOneDegree},
         {"not a number", track_of({{point(0, 0), point(std::nan(""), 0)}}), 2, 1, std::nullopt},
     };
@@ -65,18 +68,23 @@ TEST(Summary, StartTimeAndDurationComeFromTheFirstAndLastTimedPoints) {
         {"untimed", track_of({{point(0, 0), point(0, 1)}}), std::nullopt, std::nullopt},
         {"one timed point", track_of({{point(0, 0), timed_point(0, 1, "2024-05-01T10:00:00Z")}}),
          "2024-05-01T10:00:00+00:00", std::nullopt},
-        {"1.5 s", track_of({{timed_point(0, 0, "2024-05-01T10:00:00Z")}, {},
-                            {point(0, 1), timed_point(0, 2, "2024-05-01T10:00:01.5Z"), point(0, 3)}}),
+        {"1.5 s",
+         track_of({{timed_point(0, 0, "2024-05-01T10:00:00Z")},
+                   {},
+                   {point(0, 1), timed_point(0, 2, "2024-05-01T10:00:01.5Z"), point(0, 3)}}),
          "2024-05-01T10:00:00+00:00", 1.5},
-        {"0.9999 ms", track_of({{timed_point(0, 0, "2024-05-01T10:00:00Z"),
-                                 timed_point(0, 1, "2024-05-01T10:00:00.0009999Z")}}),
+        {"0.9999 ms",
+         track_of({{timed_point(0, 0, "2024-05-01T10:00:00Z"),
+                    timed_point(0, 1, "2024-05-01T10:00:00.0009999Z")}}),
          "2024-05-01T10:00:00+00:00", std::nullopt},
         {"backwards, later time in between",
-         track_of({{timed_point(0, 0, "2024-05-01T10:00:00Z"), timed_point(0, 1, "2024-05-01T11:00:00Z"),
-                    timed_point(0, 2, "2024-05-01T09:59:00Z")}}),
+         track_of(
+             {{timed_point(0, 0, "2024-05-01T10:00:00Z"), timed_point(0, 1, "2024-05-01T11:00:00Z"),
+               timed_point(0, 2, "2024-05-01T09:59:00Z")}}),
          "2024-05-01T10:00:00+00:00", std::nullopt},
-        {"250 ms start", track_of({{timed_point(0, 0, "2024-05-01T10:00:00.250Z"),
-                                    timed_point(0, 1, "2024-05-01T11:00:00.250Z")}}),
+        {"250 ms start",
+         track_of({{timed_point(0, 0, "2024-05-01T10:00:00.250Z"),
+                    timed_point(0, 1, "2024-05-01T11:00:00.250Z")}}),
          "2024-05-01T10:00:00.250+00:00", 3600.0},
     };
     for (const auto& c : cases) {
@@ -114,15 +122,18 @@ TEST(Summary, SkippedFitRecordsReadsAnUnsignedDecimalWithOptionalPlus) {
         std::optional<std::string> text;
         std::uint64_t expected;
     } cases[] = {
-        {"12", 12}, {"+7", 7}, {"18446744073709551615", 18446744073709551615u}, {"-3", 0},
-        {"", 0},    {"+", 0},  {" 5", 0},  {"5a", 0}, {"18446744073709551616", 0}, {std::nullopt, 0},
+        {"12", 12},        {"+7", 7}, {"18446744073709551615", 18446744073709551615u},
+        {"-3", 0},         {"", 0},   {"+", 0},
+        {" 5", 0},         {"5a", 0}, {"18446744073709551616", 0},
+        {std::nullopt, 0},
     };
     for (const auto& c : cases) {
         UnifiedTrack track;
         if (c.text.has_value()) {
             track.metadata.extensions[std::string(kFitSkippedRecordsKey)] = *c.text;
         }
-        EXPECT_EQ(track.to_summary("t").skipped_fit_records, c.expected) << c.text.value_or("(absent)");
+        EXPECT_EQ(track.to_summary("t").skipped_fit_records, c.expected)
+            << c.text.value_or("(absent)");
     }
 }
 

@@ -44,7 +44,7 @@ constexpr std::string_view kFirstTime = "2024-05-01T10:00:00Z";
 // An activity file with the common messages defined: records of time and position, timer
 // events, sessions, sport messages with a name, and course messages.
 class ActivityFile {
-public:
+  public:
     ActivityFile() {
         builder_.define(kRecordLocal, fit::messages::kRecord, {kTimestamp, kLatitude, kLongitude})
             .define(kEventLocal, fit::messages::kEvent, {kTimestamp, {0, 1, kEnum}, {1, 1, kEnum}})
@@ -90,7 +90,7 @@ public:
     FitFileBuilder& builder() { return builder_; }
     std::string build() const { return builder_.build(); }
 
-private:
+  private:
     std::int64_t next_time() { return testing::fit_time(kFirstTime) + seconds_++; }
 
     FitFileBuilder builder_;

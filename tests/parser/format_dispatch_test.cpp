@@ -19,16 +19,11 @@ TEST(PathParts, ExtensionAndStemOfTheFinalComponent) {
         std::optional<std::string_view> extension;
         const char* stem;
     } cases[] = {
-        {"ride.gpx", "gpx", "ride"},
-        {"/data/archive.tar.gpx", "gpx", "archive.tar"},
-        {"a/b.fit/c.gpx", "gpx", "c"},
-        {"ride.", "", "ride"},
-        {"ride", std::nullopt, "ride"},
-        {"x/.gpx", std::nullopt, ".gpx"},
-        {"..", std::nullopt, ".."},
-        {"..gpx", "gpx", "."},
-        {"dir/ride.gpx/", "gpx", "ride"},
-        {"", std::nullopt, ""},
+        {"ride.gpx", "gpx", "ride"},      {"/data/archive.tar.gpx", "gpx", "archive.tar"},
+        {"a/b.fit/c.gpx", "gpx", "c"},    {"ride.", "", "ride"},
+        {"ride", std::nullopt, "ride"},   {"x/.gpx", std::nullopt, ".gpx"},
+        {"..", std::nullopt, ".."},       {"..gpx", "gpx", "."},
+        {"dir/ride.gpx/", "gpx", "ride"}, {"", std::nullopt, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(extension_of(c.path), c.extension) << c.path;
@@ -40,10 +35,12 @@ TEST(ParseFile, ChoosesTheReaderByExtensionAlone) {
     for (const char* path : {"ride.GPX", "ride.gPx", "ride.gpx"}) {
         EXPECT_TRUE(parse_file(kMinimalGpx, path).ok()) << path;
     }
-    for (const char* path : {"ride.gpx.bak", "ride.gpxx", "ride.kml", "ride", "ride.", "x/.gpx", "ride.gp"}) {
+    for (const char* path :
+         {"ride.gpx.bak", "ride.gpxx", "ride.kml", "ride", "ride.", "x/.gpx", "ride.gp"}) {
         const auto parsed = parse_file(kMinimalGpx, path);
         ASSERT_FALSE(parsed.ok()) << path;
-        EXPECT_EQ(parsed.error(), error::AppError::parse("Unsupported file format. Choose a GPX or FIT file."))
+        EXPECT_EQ(parsed.error(),
+                  error::AppError::parse("Unsupported file format. Choose a GPX or FIT file."))
             << path;
     }
     // GPX content under a FIT name goes to the FIT reader, which refuses it.
@@ -68,7 +65,8 @@ TEST(ParseFile, NamesAnUnnamedTrackAfterTheStemAndKeepsThePathAsGiven) {
 }
 
 TEST(WriteFile, ChoosesTheWriterByExtension) {
-    model::UnifiedTrack track = testing::track_of({{testing::timed_point(46.5, 13.9, "2024-05-01T10:00:00Z")}});
+    model::UnifiedTrack track =
+        testing::track_of({{testing::timed_point(46.5, 13.9, "2024-05-01T10:00:00Z")}});
     const auto gpx = write_file(track, "out.GPX");
     ASSERT_TRUE(gpx.ok());
     EXPECT_EQ(gpx.value().rfind("<?xml", 0), 0u);
@@ -78,7 +76,9 @@ TEST(WriteFile, ChoosesTheWriterByExtension) {
     for (const char* path : {"out", "out.", "out.kml", "out.fitx"}) {
         const auto refused = write_file(track, path);
         ASSERT_FALSE(refused.ok()) << path;
-        EXPECT_EQ(refused.error(), error::AppError::export_failure("Choose a .gpx or .fit filename")) << path;
+        EXPECT_EQ(refused.error(),
+                  error::AppError::export_failure("Choose a .gpx or .fit filename"))
+            << path;
     }
 }
 

@@ -32,8 +32,7 @@ class LoadOnly final : public Plugin {
     std::string_view key() const override { return "store"; }
     bool handle(std::string_view command, const Json& arguments,
                 commands::ReplyHandle& reply) override {
-        if (command != "load")
-            return false;
+        if (command != "load") return false;
         reply(value_reply(arguments.value("path", "")));
         return true;
     }

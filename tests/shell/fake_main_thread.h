@@ -34,8 +34,7 @@ class FakeMainThread final : public MainThread {
             std::function<void()> task;
             {
                 const std::lock_guard lock(mutex_);
-                if (tasks_.empty())
-                    return ran;
+                if (tasks_.empty()) return ran;
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
             }

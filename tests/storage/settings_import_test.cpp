@@ -243,8 +243,7 @@ TEST_F(SettingsImport, AFailedSaveTakesTheKeyBackOutAndKeepsEarlierRows) {
     folder.write("blocked", "a file where a folder should be");
     const auto unsavable = std::make_shared<Store>(folder / "blocked" / "recent-files.json");
     open_store = [&](std::string_view name) -> Result<std::shared_ptr<Store>, std::string> {
-        if (name == "recent-files.json")
-            return unsavable;
+        if (name == "recent-files.json") return unsavable;
         return registry.open(name);
     };
     EXPECT_EQ(failure(), "Not a directory (os error 20)");

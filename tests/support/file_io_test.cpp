@@ -24,14 +24,15 @@ namespace {
 namespace fs = std::filesystem;
 
 class FileIo : public ::testing::Test {
-protected:
+  protected:
     std::string path(const std::string& name) const { return temp_.file(name); }
     static void put(const std::string& path, const std::string& content) {
         std::ofstream(path, std::ios::binary) << content;
     }
     static std::string get(const std::string& path) { return read_whole_file(path).value(); }
     std::size_t entries() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
     }
 
     testing::TempFolder temp_;
@@ -54,15 +55,20 @@ TEST_F(FileIo, ReadAnswersTheSystemTextsAndRefusesWhatIsNotAFile) {
     fs::create_symlink(path("track.gpx"), path("link.gpx"));
     EXPECT_EQ(get(path("link.gpx")), "<gpx/>");
 
-    EXPECT_EQ(read_whole_file(path("missing.gpx")).error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(read_whole_file(path("missing.gpx")).error(),
+              "No such file or directory (os error 2)");
     EXPECT_EQ(read_whole_file(folder_.string()).error(), "Is a directory (os error 21)");
-    EXPECT_EQ(read_whole_file(path("track.gpx") + "/inner.gpx").error(), "Not a directory (os error 20)");
-    EXPECT_EQ(read_whole_file(std::string("a\0b.gpx", 7)).error(), "file name contained an unexpected NUL byte");
+    EXPECT_EQ(read_whole_file(path("track.gpx") + "/inner.gpx").error(),
+              "Not a directory (os error 20)");
+    EXPECT_EQ(read_whole_file(std::string("a\0b.gpx", 7)).error(),
+              "file name contained an unexpected NUL byte");
 
     // A pipe without a writer would block a plain open or read forever.
     ASSERT_EQ(::mkfifo(path("pipe.gpx").c_str(), 0600), 0);
-    EXPECT_EQ(read_whole_file(path("pipe.gpx")).error(), "pipe.gpx is not a regular file (a pipe, socket or device)");
-    EXPECT_EQ(read_whole_file("/dev/zero").error(), "zero is not a regular file (a pipe, socket or device)");
+    EXPECT_EQ(read_whole_file(path("pipe.gpx")).error(),
+              "pipe.gpx is not a regular file (a pipe, socket or device)");
+    EXPECT_EQ(read_whole_file("/dev/zero").error(),
+              "zero is not a regular file (a pipe, socket or device)");
     EXPECT_EQ(read_whole_file_if_present(path("missing.json")).value(), std::nullopt);
     EXPECT_EQ(read_whole_file_if_present(path("track.gpx")).value(), "<gpx/>");
 }
@@ -101,7 +107,8 @@ TEST_F(FileIo, ReplaceRefusesWithTheSystemTextsAndLeavesTheTargetAlone) {
     put(path("keep.gpx"), "precious");
     EXPECT_EQ(replace_file_content(path("no/such/folder/out.gpx"), "x").error(),
               "No such file or directory (os error 2)");
-    EXPECT_EQ(replace_file_content(path("keep.gpx") + "/out.gpx", "x").error(), "Not a directory (os error 20)");
+    EXPECT_EQ(replace_file_content(path("keep.gpx") + "/out.gpx", "x").error(),
+              "Not a directory (os error 20)");
     EXPECT_EQ(replace_file_content(folder_.string(), "x").error(), "Is a directory (os error 21)");
     EXPECT_EQ(replace_file_content(std::string("o\0.gpx", 6), "x").error(),
               "file name contained an unexpected NUL byte");

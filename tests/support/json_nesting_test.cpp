@@ -25,7 +25,8 @@ TEST(JsonNesting, CountsOpenArraysAndObjectsButNotBracketsInStrings) {
         {"", 0, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(json_nests_deeper_than(c.json, c.limit), c.deeper) << c.json.substr(0, 40) << " " << c.limit;
+        EXPECT_EQ(json_nests_deeper_than(c.json, c.limit), c.deeper)
+            << c.json.substr(0, 40) << " " << c.limit;
     }
 }
 

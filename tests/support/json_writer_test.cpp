@@ -61,7 +61,8 @@ TEST(JsonFloat, EveryFiniteValueReadsBackBitForBit) {
             continue;
         }
         if (i % 2 == 0) {  // also values of everyday size
-            value = std::ldexp(std::fmod(std::fabs(value), 1.0) + 1.0, static_cast<int>(bits % 80) - 20);
+            value = std::ldexp(std::fmod(std::fabs(value), 1.0) + 1.0,
+                               static_cast<int>(bits % 80) - 20);
         }
         const std::string text = float_json(value);
         const double back = nlohmann::json::parse(text).get<double>();
@@ -81,10 +82,10 @@ TEST(JsonString, EscapesControlsAndQuotesAndRepairsUtf8) {
         {"\x01\x1f\x7f", "\"\\u0001\\u001f\x7f\""},
         {"Šmarna gora — 日本 😀", "\"Šmarna gora — 日本 😀\""},
         {"bad \xff byte", "\"bad \xEF\xBF\xBD byte\""},
-        {"\xC3", "\"\xEF\xBF\xBD\""},                    // truncated sequence
-        {"\xE2\x82", "\"\xEF\xBF\xBD\""},                // truncated maximal subpart: one U+FFFD
+        {"\xC3", "\"\xEF\xBF\xBD\""},      // truncated sequence
+        {"\xE2\x82", "\"\xEF\xBF\xBD\""},  // truncated maximal subpart: one U+FFFD
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
-        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},    // overlong
+        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // overlong
         {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
     };
     for (const auto& c : cases) {
@@ -114,9 +115,8 @@ TEST(JsonWriter, WritesMembersInOrderWithNullForAbsentValues) {
     json.null();
     json.end_array();
     json.end_object();
-    EXPECT_EQ(out,
-              R"({"text":"x","none":null,"count":18446744073709551615,"signed":-5,"small":72,)"
-              R"("flag":false,"real":null,"list":[1,{},[],null]})");
+    EXPECT_EQ(out, R"({"text":"x","none":null,"count":18446744073709551615,"signed":-5,"small":72,)"
+                   R"("flag":false,"real":null,"list":[1,{},[],null]})");
 }
 
 }  // namespace

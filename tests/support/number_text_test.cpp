@@ -46,7 +46,8 @@ namespace {
 // The general shortest form, plain with at least one fraction digit.
 std::string reference_decimal(double value) {
     char buffer[400];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     std::string text(buffer, end);
     if (text.find('.') == std::string::npos) {
         text += ".0";
@@ -62,7 +63,8 @@ TEST(ShortestDecimal, ShortDecimalsComeOutAsTheGeneralAlgorithmWritesThem) {
         const int k = digits(random);
         double value = static_cast<double>(mantissa(random)) / std::pow(10.0, k);
         if (i % 3 == 0) {
-            value = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 60));
+            value =
+                std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 60));
         }
         const double magnitude = std::fabs(value);
         if (magnitude < 1e-5 || magnitude >= 1e16) {
@@ -72,7 +74,8 @@ TEST(ShortestDecimal, ShortDecimalsComeOutAsTheGeneralAlgorithmWritesThem) {
         append_shortest_decimal(text, value);
         ASSERT_EQ(text, reference_decimal(value)) << k;
     }
-    for (double value : {0.00001, 0.1, 1.0, 46.0512, -301.4, 123456789.0, 9007199254740991.0, 0.30000000000000004}) {
+    for (double value : {0.00001, 0.1, 1.0, 46.0512, -301.4, 123456789.0, 9007199254740991.0,
+                         0.30000000000000004}) {
         std::string text;
         append_shortest_decimal(text, value);
         EXPECT_EQ(text, reference_decimal(value));

@@ -90,7 +90,8 @@ TEST(Rfc3339, ReadsOffsetsSeparatorsAndFractions) {
         {"1677-09-21T00:12:43Z", nullptr},  // before the representable range
         {"1677-09-21T00:12:44Z", "1677-09-21T00:12:44+00:00"},
         {"2262-04-11T23:47:17Z", nullptr},  // after it
-        {"2262-04-12T00:47:16+01:00", "2262-04-11T23:47:16+00:00"},  // local time beyond, UTC inside
+        {"2262-04-12T00:47:16+01:00",
+         "2262-04-11T23:47:16+00:00"},  // local time beyond, UTC inside
         {"9999-12-31T23:59:59Z", nullptr},
     };
     for (const auto& c : cases) {
@@ -123,7 +124,7 @@ TEST(Rfc3339, TellsADateOutsideTheRangeFromTextThatIsNone) {
         {"+010000-01-01T00:00:00.000Z", TimeText::OutOfRange},
         {"-000001-12-31T23:00:00.000Z", TimeText::OutOfRange},
         {"+275760-09-13T00:00:00.000Z", TimeText::OutOfRange},
-        {"+010000-02-29T00:00:00Z", TimeText::OutOfRange},  // a leap year
+        {"+010000-02-29T00:00:00Z", TimeText::OutOfRange},    // a leap year
         {"+010100-02-29T00:00:00Z", TimeText::NotADateTime},  // not one
         {"+002024-05-01T10:00:00Z", TimeText::NotADateTime},  // four digits in RFC 3339
         {"-000000-01-01T00:00:00Z", TimeText::NotADateTime},

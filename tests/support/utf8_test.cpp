@@ -32,7 +32,8 @@ TEST(Utf8, ReplacesEachMaximalInvalidSubpartOnce) {
 
 TEST(Utf8, EncodesCodePointsAndRefusesSurrogates) {
     std::string out;
-    for (char32_t c : {U'A', U'\u00E9', U'\u20AC', U'\U0001F600', char32_t{0xD800}, char32_t{0x110000}}) {
+    for (char32_t c :
+         {U'A', U'\u00E9', U'\u20AC', U'\U0001F600', char32_t{0xD800}, char32_t{0x110000}}) {
         append_code_point(out, c);
     }
     EXPECT_EQ(out, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" + std::string(kReplacementCharacter) +

@@ -16,8 +16,9 @@ CommandCaller::CommandCaller(commands::AnalyticsLaunchClaim& analytics_launch,
 commands::Reply CommandCaller::call(std::string_view command, std::string_view arguments_json) {
     auto promise = std::make_shared<std::promise<commands::Reply>>();
     auto answer = promise->get_future();
-    const bool taken = dispatcher_->dispatch(command, std::string(arguments_json),
-                                             [promise](commands::Reply reply) { promise->set_value(std::move(reply)); });
+    const bool taken = dispatcher_->dispatch(
+        command, std::string(arguments_json),
+        [promise](commands::Reply reply) { promise->set_value(std::move(reply)); });
     if (!taken) {
         return commands::Reply::refusal("not taken");
     }
@@ -26,7 +27,8 @@ commands::Reply CommandCaller::call(std::string_view command, std::string_view a
 
 std::string CommandCaller::value(std::string_view command, std::string_view arguments_json) {
     commands::Reply reply = call(command, arguments_json);
-    EXPECT_EQ(reply.kind, commands::ReplyKind::Value) << command << " " << arguments_json << ": " << reply.body;
+    EXPECT_EQ(reply.kind, commands::ReplyKind::Value)
+        << command << " " << arguments_json << ": " << reply.body;
     return reply.kind == commands::ReplyKind::Value ? reply.body : std::string();
 }
 

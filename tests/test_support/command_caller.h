@@ -10,7 +10,7 @@
 namespace cobblestrand::testing {
 
 class CommandCaller {
-public:
+  public:
     // With a claim of its own, as if it were a run of the program.
     explicit CommandCaller(std::function<commands::Reply()> migrate_direct_data = {});
     // With the claim of a run that `analytics_launch` stands for, which outlives the caller.
@@ -26,7 +26,7 @@ public:
 
     commands::Dispatcher& dispatcher() { return *dispatcher_; }
 
-private:
+  private:
     commands::AnalyticsLaunchClaim own_analytics_launch_;  // before the dispatcher, which uses it
     std::unique_ptr<commands::Dispatcher> dispatcher_;
 };

@@ -33,7 +33,7 @@ struct FitDeveloperField {
 using FitValue = std::variant<std::int64_t, double, std::string, std::vector<std::uint8_t>>;
 
 class FitFileBuilder {
-public:
+  public:
     // The first header byte; 14 (the default) adds the header CRC.
     FitFileBuilder& header_size(std::uint8_t size);
     // Written instead of the computed header CRC (0 means "not computed" to a reader).
@@ -55,7 +55,7 @@ public:
 
     std::string build() const;
 
-private:
+  private:
     struct Definition {
         bool big_endian = false;
         std::vector<std::uint8_t> sizes;

@@ -7,7 +7,7 @@ namespace cobblestrand::testing {
 namespace {
 
 class Layout {
-public:
+  public:
     explicit Layout(std::string_view json) : json_(json) {}
 
     std::string text() {
@@ -17,10 +17,10 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     void skip_space() {
-        while (at_ < json_.size() && (json_[at_] == ' ' || json_[at_] == '\n' || json_[at_] == '\r' ||
-                                      json_[at_] == '\t')) {
+        while (at_ < json_.size() && (json_[at_] == ' ' || json_[at_] == '\n' ||
+                                      json_[at_] == '\r' || json_[at_] == '\t')) {
             ++at_;
         }
     }
@@ -41,8 +41,8 @@ private:
         }
         if (json_[from] != '{' && json_[from] != '[') {
             std::size_t i = from;
-            while (i < json_.size() && json_[i] != ',' && json_[i] != '}' && json_[i] != ']' && json_[i] != ' ' &&
-                   json_[i] != '\n') {
+            while (i < json_.size() && json_[i] != ',' && json_[i] != '}' && json_[i] != ']' &&
+                   json_[i] != ' ' && json_[i] != '\n') {
                 ++i;
             }
             return i;

@@ -9,7 +9,8 @@
 namespace cobblestrand::testing {
 
 TempFolder::TempFolder() {
-    const std::string pattern = (std::filesystem::temp_directory_path() / "cobblestrand-test-XXXXXX").string();
+    const std::string pattern =
+        (std::filesystem::temp_directory_path() / "cobblestrand-test-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {
@@ -26,7 +27,8 @@ TempFolder::~TempFolder() {
 std::filesystem::path TempFolder::write(std::string_view name, std::string_view content) const {
     const std::filesystem::path target = path_ / name;
     std::filesystem::create_directories(target.parent_path());
-    std::ofstream(target, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+    std::ofstream(target, std::ios::binary)
+        .write(content.data(), static_cast<std::streamsize>(content.size()));
     return target;
 }
 

@@ -36,11 +36,12 @@ void expect_wire_fixture(std::string_view name, std::string_view json) {
     }
     const auto golden = support::read_whole_file_if_present(path);
     ASSERT_TRUE(golden.ok()) << path << ": " << golden.error();
-    ASSERT_TRUE(golden.value().has_value())
-        << path << " is missing; run the test with " << kUpdateWireFixturesVariable << "=1 to write it";
+    ASSERT_TRUE(golden.value().has_value()) << path << " is missing; run the test with "
+                                            << kUpdateWireFixturesVariable << "=1 to write it";
     EXPECT_EQ(*golden.value(), laid_out)
         << "The answers differ from " << path << ". When the change is meant, run the test with "
-        << kUpdateWireFixturesVariable << "=1, review the files it writes, and update the front end's "
+        << kUpdateWireFixturesVariable
+        << "=1, review the files it writes, and update the front end's "
         << "types (ui/src/commands/types.ts) to match.";
 }
 

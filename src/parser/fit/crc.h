@@ -11,8 +11,6 @@ namespace cobblestrand::parser::fit {
 // CRC is 0.
 std::uint16_t update_crc(std::uint16_t crc, std::span<const std::uint8_t> bytes);
 
-inline std::uint16_t crc_of(std::span<const std::uint8_t> bytes) {
-    return update_crc(0, bytes);
-}
+inline std::uint16_t crc_of(std::span<const std::uint8_t> bytes) { return update_crc(0, bytes); }
 
 }  // namespace cobblestrand::parser::fit

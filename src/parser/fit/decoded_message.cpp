@@ -370,8 +370,9 @@ void MessageList::add_side_text(std::uint8_t field_index, std::string_view text)
 
 void MessageList::add_accumulated(std::size_t derived_index, double value) {
     start_side_values();
-    side_.push_back(SideValue{static_cast<std::uint32_t>(SideValue::kAccumulatedSlot + derived_index),
-                              0, std::bit_cast<std::uint64_t>(value)});
+    side_.push_back(
+        SideValue{static_cast<std::uint32_t>(SideValue::kAccumulatedSlot + derived_index), 0,
+                  std::bit_cast<std::uint64_t>(value)});
 }
 
 std::span<const SideValue> MessageList::side_of(std::size_t message) const {

@@ -33,7 +33,7 @@ enum class ValueKind : std::uint8_t {
 
 // The elements of an array field.
 class ArrayValue {
-public:
+  public:
     ArrayValue() = default;
     ArrayValue(const DefinedField& field, const std::uint8_t* bytes, bool big_endian)
         : field_(&field), bytes_(bytes), big_endian_(big_endian) {}
@@ -42,14 +42,14 @@ public:
     // The element with the field's scale and offset applied; nothing when it is invalid.
     std::optional<double> element(std::size_t index) const;
 
-private:
+  private:
     const DefinedField* field_ = nullptr;
     const std::uint8_t* bytes_ = nullptr;
     bool big_endian_ = false;
 };
 
 class Value {
-public:
+  public:
     static Value invalid() { return Value(ValueKind::Invalid); }
     static Value date_time(std::uint32_t fit_seconds);
     static Value signed_number(std::int64_t value);
@@ -69,7 +69,7 @@ public:
     std::optional<std::uint64_t> as_unsigned() const;
     const ArrayValue* as_array() const { return kind_ == ValueKind::Array ? &array_ : nullptr; }
 
-private:
+  private:
     explicit Value(ValueKind kind) : kind_(kind) {}
 
     ValueKind kind_;
@@ -89,7 +89,7 @@ class MessageList;
 // fields expanded from components whose source holds a value. Valid while the list and the input
 // bytes it was decoded from live.
 class DecodedMessage {
-public:
+  public:
     struct Field {
         std::uint8_t number;
         std::string_view name;  // empty when the profile does not know the field
@@ -113,7 +113,7 @@ public:
     // Every field in order (for inspection; the reader looks fields up with find).
     std::vector<Field> fields() const;
 
-private:
+  private:
     friend class MessageList;
     DecodedMessage(const MessageList& list, std::size_t index) : list_(&list), index_(index) {}
 
@@ -126,7 +126,7 @@ private:
 };
 
 class MessageList {
-public:
+  public:
     MessageList();
     MessageList(MessageList&& other) noexcept;
     MessageList& operator=(MessageList&& other) noexcept;
@@ -150,7 +150,7 @@ public:
     void add_accumulated(std::size_t derived_index, double value);
     std::span<const SideValue> last_side() const;
 
-private:
+  private:
     friend class DecodedMessage;
 
     struct Entry {

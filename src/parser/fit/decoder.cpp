@@ -17,9 +17,7 @@ constexpr std::uint8_t kDeveloperDataFlag = 0x20;
 constexpr std::size_t kDefinitionFixedSize = 6;
 constexpr std::size_t kFileCrcSize = 2;
 
-Failure<DecodeError> error(std::string text) {
-    return fail(DecodeError{std::move(text)});
-}
+Failure<DecodeError> error(std::string text) { return fail(DecodeError{std::move(text)}); }
 
 void append_hex(std::string& out, std::uint64_t value) {
     char digits[20];
@@ -78,9 +76,7 @@ void RawMessage::remove(std::uint8_t number) {
     }
 }
 
-Decoder::Decoder() {
-    reset();
-}
+Decoder::Decoder() { reset(); }
 
 void Decoder::reset() {
     stage_ = Stage::Header;

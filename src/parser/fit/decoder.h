@@ -39,7 +39,7 @@ struct FileHeader {
 // A data message as read: the fields its definition declares, over its bytes. Developer fields
 // are skipped and not part of it.
 class RawMessage {
-public:
+  public:
     std::uint16_t global_number() const { return global_number_; }
     std::size_t field_count() const { return fields_.size() - removed_count_; }
     // The first field with this number that has not been removed.
@@ -48,7 +48,7 @@ public:
     // Removes every field with this number, so that decoding leaves it out.
     void remove(std::uint8_t number);
 
-private:
+  private:
     friend class Decoder;
 
     std::uint16_t global_number_ = 0;
@@ -69,7 +69,7 @@ struct NextObject {
 };
 
 class Decoder {
-public:
+  public:
     Decoder();
 
     // Reads the next object from `input`, the bytes not yet consumed. After a FileHeader,
@@ -89,7 +89,7 @@ public:
     // next bytes are read as the header of a new file.
     void reset();
 
-private:
+  private:
     struct DeveloperField {
         std::uint8_t number;
         std::uint8_t developer_index;

@@ -20,7 +20,7 @@ struct Field {
 };
 
 class Encoder {
-public:
+  public:
     Encoder();
 
     // Makes room for this many bytes of data records, so that a large file is built without
@@ -35,7 +35,7 @@ public:
     // "FIT file exceeds 4 GB".
     Result<std::string> finish() &&;
 
-private:
+  private:
     struct FieldDefinition {
         std::uint8_t number;
         std::uint8_t size;

@@ -52,7 +52,7 @@ struct MessageLayout {
     std::vector<DerivedField> derived;
     std::vector<std::uint8_t> text_fields;  // defined fields that decode to a text
     bool accumulates = false;
-    bool has_side_values = false;  // a message may have side values (see SideValue)
+    bool has_side_values = false;                 // a message may have side values (see SideValue)
     std::array<std::uint8_t, 256> first_defined;  // field number -> index in `fields`
 
     MessageLayout(std::uint16_t global_number, const MessageProfile& profile, bool big_endian,

@@ -6,9 +6,7 @@
 
 namespace cobblestrand::parser::xml {
 
-inline bool is_xml_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+inline bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 namespace detail {
 

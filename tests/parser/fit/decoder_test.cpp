@@ -54,9 +54,7 @@ std::string error_of(const std::string& bytes) {
     return error.has_value() ? error->text : "no error";
 }
 
-std::uint16_t header_crc_of(const std::string& file) {
-    return crc_of(as_input(file).first(12));
-}
+std::uint16_t header_crc_of(const std::string& file) { return crc_of(as_input(file).first(12)); }
 
 std::uint16_t stored_file_crc(const std::string& file) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(file[file.size() - 2]) |
