@@ -11,8 +11,11 @@ export default defineConfig([
   {
     files: ["**/*.{ts,tsx}"],
     extends: [js.configs.recommended, tseslint.configs.recommended, reactHooks.configs.flat.recommended],
-    languageOptions: {
-      globals: { ...globals.browser, ...globals.node },
-    },
+    languageOptions: { globals: globals.browser },
+  },
+  // The build's and the tests' configuration, and the browser tests' runner, run in Node.js.
+  {
+    files: ["*.config.ts", "build-config.ts", "tests/**/*.{ts,tsx}", "src/**/*.test.{ts,tsx}", "src/testing/**"],
+    languageOptions: { globals: { ...globals.browser, ...globals.node } },
   },
 ]);
