@@ -13,6 +13,7 @@
 #include "desktop/glib_main_thread.h"
 #include "desktop/gtk_dialogs.h"
 #include "desktop/shell_builder.h"
+#include "shell/page_painting.h"
 #include "shell/startup_thread.h"
 #include "storage/settings_import.h"
 #include "storage/store.h"
@@ -54,6 +55,8 @@ int run(int argc, char** argv) {
     // A write to a pipe or socket whose reader has gone fails with EPIPE, answered as an error,
     // instead of ending the program with every open track.
     std::signal(SIGPIPE, SIG_IGN);
+    // Before any thread reads the environment and before the web process inherits it.
+    shell::choose_page_painting();
 
     // Everything a command may still touch is made before the command handler, so that it is
     // still there while the handler's last commands finish.

@@ -1,0 +1,28 @@
+// How the web engine paints the page. Without a graphics processor to draw with (no render node
+// under /dev/dri, as in most virtual machines), the engine's GL runs in software, and painting the
+// page through it is slower than the engine's own painting on the processor's cores: the frame
+// that shows an edited long track took 0.6 to 0.7 s through software GL, and 0.2 to 0.3 s painted
+// on the cores. There the program asks for the latter; a machine with a render node keeps the
+// engine's own choice, and so does a user who has set the engine's variable.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace cobblestrand::shell {
+
+// The engine's environment variable that has it paint on the processor's cores.
+inline constexpr std::string_view kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+
+// Whether `device_folder` (normally /dev/dri) holds a render node, renderD128 and up.
+bool has_render_node(const std::filesystem::path& device_folder);
+
+// Whether to set kCpuPaintingVariable to "1": only where it is not set (`current` is null) and the
+// machine has no render node.
+bool should_paint_on_cpu(const std::filesystem::path& device_folder, const char* current);
+
+// Sets kCpuPaintingVariable where should_paint_on_cpu says so. Called before any thread starts
+// and before the web process is started, which inherits the variable.
+void choose_page_painting(const std::filesystem::path& device_folder = "/dev/dri");
+
+}  // namespace cobblestrand::shell
