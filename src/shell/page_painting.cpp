@@ -1,17 +1,16 @@
 #include "shell/page_painting.h"
 
 #include <cstdlib>
-#include <string>
 #include <system_error>
 
 namespace cobblestrand::shell {
 
 bool has_render_node(const std::filesystem::path& device_folder) {
+    // Without exceptions: a folder that cannot be read counts as none, and the program starts.
     std::error_code error;
-    std::filesystem::directory_iterator entries(device_folder, error);
-    if (error) return false;
-    for (const auto& entry : entries) {
-        if (entry.path().filename().string().starts_with("renderD")) return true;
+    for (std::filesystem::directory_iterator entry(device_folder, error), end;
+         !error && entry != end; entry.increment(error)) {
+        if (entry->path().filename().string().starts_with("renderD")) return true;
     }
     return false;
 }
@@ -21,9 +20,8 @@ bool should_paint_on_cpu(const std::filesystem::path& device_folder, const char*
 }
 
 void choose_page_painting(const std::filesystem::path& device_folder) {
-    const std::string variable(kCpuPaintingVariable);
-    if (should_paint_on_cpu(device_folder, std::getenv(variable.c_str()))) {
-        ::setenv(variable.c_str(), "1", 0);
+    if (should_paint_on_cpu(device_folder, std::getenv(kCpuPaintingVariable))) {
+        ::setenv(kCpuPaintingVariable, "1", 0);
     }
 }
 

@@ -7,12 +7,11 @@
 #pragma once
 
 #include <filesystem>
-#include <string_view>
 
 namespace cobblestrand::shell {
 
 // The engine's environment variable that has it paint on the processor's cores.
-inline constexpr std::string_view kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+inline constexpr char kCpuPaintingVariable[] = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 
 // Whether `device_folder` (normally /dev/dri) holds a render node, renderD128 and up.
 bool has_render_node(const std::filesystem::path& device_folder);

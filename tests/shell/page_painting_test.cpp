@@ -29,7 +29,7 @@ class PagePainting : public ::testing::Test {
         else
             ::setenv(variable().c_str(), saved_.c_str(), 1);
     }
-    static std::string variable() { return std::string(kCpuPaintingVariable); }
+    static std::string variable() { return kCpuPaintingVariable; }
     void add_device(const std::string& name) { std::ofstream(folder_ / name) << ""; }
 
     std::filesystem::path folder_;
