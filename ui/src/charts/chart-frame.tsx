@@ -1,5 +1,6 @@
 import { memo, useLayoutEffect, useRef, useState } from 'react'
 import { CartesianAxis, Label, type CartesianTickItem, type ImplicitLabelType } from 'recharts'
+import { pageLabelSize, shownTicks } from '@/charts/axis-labels'
 import type { PlotGeometry } from '@/charts/plot-geometry'
 
 // The charts are put together from the chart library's own axes and shapes, laid out as its
@@ -126,6 +127,23 @@ export const ChartAxes = memo(function ChartAxes({
 }: AxesProps) {
   const viewBox = { x: 0, y: 0, width, height }
   const bottom = geometry.top + geometry.height
+  const size = pageLabelSize(AXIS_TICK.fontSize)
+  const xShown = shownTicks(
+    tickItems(xTicks, (value) => geometry.xOrigin + geometry.xPerUnit * value),
+    'bottom',
+    viewBox,
+    xInterval,
+    (tick) => formatXTick(tick.value as number),
+    size,
+  )
+  const yShown = shownTicks(
+    tickItems(yTicks, (value) => geometry.yOrigin + geometry.yPerUnit * value),
+    'left',
+    viewBox,
+    'preserveEnd',
+    (tick) => String(tick.value),
+    size,
+  )
   return (
     <>
       <CartesianAxis
@@ -136,8 +154,8 @@ export const ChartAxes = memo(function ChartAxes({
         width={geometry.width}
         height={X_AXIS_HEIGHT}
         viewBox={viewBox}
-        ticks={tickItems(xTicks, (value) => geometry.xOrigin + geometry.xPerUnit * value)}
-        interval={xInterval}
+        ticks={xShown}
+        interval={0}
         tickFormatter={formatXTick}
         stroke={AXIS_COLOUR}
         tick={AXIS_TICK}
@@ -151,7 +169,8 @@ export const ChartAxes = memo(function ChartAxes({
         width={Y_AXIS_WIDTH}
         height={geometry.height}
         viewBox={viewBox}
-        ticks={tickItems(yTicks, (value) => geometry.yOrigin + geometry.yPerUnit * value)}
+        ticks={yShown}
+        interval={0}
         stroke={AXIS_COLOUR}
         tick={AXIS_TICK}
         label={yLabel}

@@ -50,6 +50,15 @@ const hover = () =>
   })
 
 describe('track charts in Chromium', () => {
+  it('size tick labels as the page lays them out', async () => {
+    await openCharts()
+    const sizes = await page().evaluate(() => window.chartsHarness.labelSizes(['0.0', '12.3', '105.8', '-400', '1600', '0.001', '1111.1']))
+    for (const size of sizes) {
+      expect(size.width, size.text).toBeCloseTo(size.laidOutWidth, 1)
+      expect(size.height, size.text).toBe(size.laidOutHeight)
+    }
+  })
+
   it('draw a long ride’s six charts from their envelopes, its spike and its gap as they are (screenshot)', async () => {
     await openCharts()
     const count = 100_000

@@ -4,6 +4,7 @@ import '@/styles/index.css'
 import { lazy, Suspense, useLayoutEffect, useState } from 'react'
 import { createRoot } from 'react-dom/client'
 import { I18nextProvider } from 'react-i18next'
+import { pageLabelSize } from '@/charts/axis-labels'
 import type { TrackPointData, TrackSummary } from '@/commands/types'
 import { i18n } from '@/i18n/i18n'
 import { useEditorStore } from '@/stores/editor-store'
@@ -124,6 +125,20 @@ const harness = {
   clear: () => show((current = null)),
   // The cumulative distance of a point of the shown track, in metres.
   distanceOf: (index: number) => current?.points.point(index)?.distance ?? null,
+  // Tick labels of 11 px as the charts size them, and as a box of the page lays them out.
+  labelSizes(texts: string[]) {
+    const size = pageLabelSize(11)
+    const box = document.createElement('span')
+    box.style.cssText = 'position:absolute;top:-20000px;left:0;white-space:pre;font-size:11px'
+    document.body.appendChild(box)
+    const sizes = texts.map((text) => {
+      box.textContent = text
+      const laidOut = box.getBoundingClientRect()
+      return { text, width: size.width(text), height: size.height(), laidOutWidth: laidOut.width, laidOutHeight: laidOut.height }
+    })
+    box.remove()
+    return sizes
+  },
   hover: useTrackHoverStore,
   editor: useEditorStore,
   pickPoint,
