@@ -10,18 +10,14 @@ export function useRememberUpperBlockHeight(ref: RefObject<HTMLElement | null>):
   useLayoutEffect(() => {
     const element = ref.current
     if (element === null) return
-    // A block that has no height (not laid out) says nothing of the next one's.
-    const remember = () => {
+    // Measured when the block leaves the page (the placeholder takes its place in the same
+    // commit): the page is still laid out as the last frame showed it, so that costs no layout of
+    // its own, where measuring at every commit would make the page lay itself out again halfway
+    // through drawing the new points. A block that has no height (not laid out) says nothing of
+    // the next one's.
+    return () => {
       const height = element.getBoundingClientRect().height
       if (height > 0) remembered = height
-    }
-    remember()
-    const observer = new ResizeObserver(remember)
-    observer.observe(element)
-    return () => {
-      // Still in the page: also a change that the observer has not been told of yet counts.
-      remember()
-      observer.disconnect()
     }
   }, [ref])
 }
