@@ -1,4 +1,4 @@
-// How a big value that the page has taken by its id reaches it: outside the script reply, in one
+// How a big value that a call of the page waits for reaches it: outside the script reply, in one
 // piece (the shell's web process extension does it, see extension_hand_over.h; the test seam
 // wraps it to hold and count hand-overs).
 #pragma once
@@ -10,7 +10,7 @@
 
 namespace cobblestrand::desktop {
 
-// A parked value on its way to the page, under the id that the page took it by.
+// A big value on its way to the page, under the id that the page's call waits under.
 struct BigAnswer {
     std::string id;
     commands::Reply value;  // a Value reply (its JSON text) or a PointColumns reply

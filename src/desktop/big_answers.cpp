@@ -1,16 +1,16 @@
-// Which answers are parked, and how a parked one is taken.
+// Which answers go to the page outside the script reply, and how.
 #include "desktop/big_answers.h"
 
 #include <utility>
 
 #include "shell/bridge_protocol.h"
-#include "shell/json.h"
+#include "shell/page_scripts.h"
 
 namespace cobblestrand::desktop {
 
 BigAnswers::BigAnswers(shell::PageSession& session, commands::CommandHandler* commands,
                        AnswerHandOver& hand_over)
-    : commands_(commands), hand_over_(hand_over), parked_(session) {}
+    : session_(session), commands_(commands), hand_over_(hand_over) {}
 
 void BigAnswers::use_extension(bool enabled, std::optional<std::size_t> columns_from_points) {
     by_extension_ = enabled;
@@ -21,37 +21,27 @@ void BigAnswers::use_extension(bool enabled, std::optional<std::size_t> columns_
     }
 }
 
-std::string BigAnswers::reply_text(commands::Reply reply) {
+void BigAnswers::answer(commands::Reply reply, std::string_view answer_id, Deliver deliver) {
     // Point columns only ever reach the page through the extension; should it have been turned
     // off since the command began, the reply carries the value's JSON text (encode_reply).
-    if (by_extension_ && reply.kind == commands::ReplyKind::PointColumns) {
-        return "c" + parked_.park(std::move(reply));
+    const bool columns = reply.kind == commands::ReplyKind::PointColumns;
+    const bool big = columns || (reply.kind == commands::ReplyKind::Value &&
+                                 reply.body.size() >= kBigAnswerBytes);
+    if (!by_extension_ || !big || answer_id.empty()) {
+        deliver(shell::encode_reply(reply));
+        return;
     }
-    if (by_extension_ && reply.kind == commands::ReplyKind::Value &&
-        reply.body.size() >= shell::kParkedAnswerBytes) {
-        return "b" + parked_.park(std::move(reply));
-    }
-    return shell::encode_reply(reply);
-}
-
-bool BigAnswers::take(std::string_view arguments_json, commands::ReplyHandle answer) {
-    const shell::Json arguments = shell::Json::parse(arguments_json, nullptr, false);
-    const auto id = arguments.find("id");
-    std::optional<commands::Reply> value;
-    if (id != arguments.end() && id->is_string()) {
-        value = parked_.take(id->get_ref<const std::string&>());
-    }
-    if (!value) {
-        return false;
-    }
-    hand_over_.send(BigAnswer{id->get<std::string>(), std::move(*value)},
-                    [answer = std::move(answer)](bool delivered, BigAnswer big) {
-                        // The page has the value already; else (the extension did not take it)
-                        // it goes in the reply, point columns as their JSON text (encode_reply).
-                        // A page that has changed meanwhile gets neither.
-                        answer(delivered ? commands::Reply::value("null") : std::move(big.value));
-                    });
-    return true;
+    hand_over_.send(
+        BigAnswer{std::string(answer_id), std::move(reply)},
+        [alive = std::weak_ptr<bool>(alive_), session = &session_, page = session_.current_page(),
+         columns, deliver = std::move(deliver)](bool delivered, BigAnswer big) {
+            // The bridge has the value already; else (the extension did not take it) it goes in
+            // the reply, point columns as their JSON text.
+            if (alive.expired() || session->current_page() != page) return;
+            deliver(delivered
+                        ? std::string(columns ? shell::kColumnsWaitReply : shell::kTextWaitReply)
+                        : shell::encode_reply(big.value));
+        });
 }
 
 }  // namespace cobblestrand::desktop

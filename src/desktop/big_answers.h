@@ -1,10 +1,13 @@
 // Big answers on their way to the page. While the web process extension is there, a big value
-// (point columns, or kParkedAnswerBytes of JSON text or more) is parked and the script reply
-// names its id; the page then takes it by that id and it is handed over outside the reply
-// (answer_hand_over.h). Without the extension every answer goes in the reply.
+// (point columns, or kBigAnswerBytes of JSON text or more) goes to the page's bridge outside the
+// script reply (answer_hand_over.h), under the id that the page's call named; the script reply
+// follows once the bridge has it and says only which kind of value waits. Without the extension,
+// or when it did not take the value, the value goes in the reply.
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +15,14 @@
 #include "commands/command_handler.h"
 #include "desktop/answer_hand_over.h"
 #include "shell/page_session.h"
-#include "shell/parked_answers.h"
 
 namespace cobblestrand::desktop {
+
+// Smaller values arrive as fast in the reply itself.
+inline constexpr std::size_t kBigAnswerBytes = 128 * 1024;
+// Answers of point lists with this many points or more come as point columns (about the size of
+// kBigAnswerBytes as JSON text).
+inline constexpr std::size_t kPointColumnsFromPoints = 1024;
 
 class BigAnswers {
   public:
@@ -29,24 +37,21 @@ class BigAnswers {
     // points answers of point lists come as columns then (unchanged when not given).
     void use_extension(bool enabled, std::optional<std::size_t> columns_from_points = {});
 
-    // The text of the script reply that answers with `reply`: its encoding, or for a big value
-    // while the extension is used, "b" (JSON text) or "c" (point columns) and the id it waits
-    // under.
-    std::string reply_text(commands::Reply reply);
-
-    // The page takes the value waiting under the id in `arguments_json`: `answer` gets "null"
-    // once the page's bridge has it, else the value itself. False, with nothing taken, when no
-    // value waits under that id.
-    bool take(std::string_view arguments_json, commands::ReplyHandle answer);
-
-    std::size_t parked() const { return parked_.count(); }
+    // The text of the script reply that answers with `reply`, handed to `deliver` on the main
+    // thread: its encoding, or for a big value while the extension is used, once the page's bridge
+    // has the value under `answer_id`, "b" (JSON text) or "c" (point columns). A page that has
+    // changed meanwhile gets nothing. Without an id a big value goes in the reply too.
+    using Deliver = std::function<void(const std::string& reply_text)>;
+    void answer(commands::Reply reply, std::string_view answer_id, Deliver deliver);
 
   private:
+    shell::PageSession& session_;
     commands::CommandHandler* commands_;
     AnswerHandOver& hand_over_;
-    shell::ParkedAnswers parked_;
     bool by_extension_ = false;
-    std::size_t columns_from_points_ = shell::kPointColumnsFromPoints;
+    std::size_t columns_from_points_ = kPointColumnsFromPoints;
+    // Hand-overs that end after this object are dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace cobblestrand::desktop

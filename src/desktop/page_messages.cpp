@@ -70,19 +70,11 @@ gboolean PageMessages::on_message(WebKitUserContentManager*, JSCValue* value,
         return TRUE;
     }
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-    if (message.value().command == shell::kTakeAnswerCommand) {
-        commands::ReplyHandle answer = messages->session_.reply_to_current_page(
-            [pending](commands::Reply r) { pending->answer_text(shell::encode_reply(r)); });
-        if (!messages->big_answers_.take(message.value().arguments_json, std::move(answer))) {
-            // The bridge script asks only for ids it was given, once: the bridge is broken.
-            webkit_script_message_reply_return_error_message(reply,
-                                                             "No answer waits under this id");
-        }
-        return TRUE;
-    }
-    commands::ReplyHandle answer =
-        messages->session_.reply_to_current_page([messages, pending](commands::Reply r) {
-            pending->answer_text(messages->big_answers_.reply_text(std::move(r)));
+    commands::ReplyHandle answer = messages->session_.reply_to_current_page(
+        [messages, pending, answer_id = message.value().answer_id](commands::Reply r) {
+            messages->big_answers_.answer(
+                std::move(r), answer_id,
+                [pending](const std::string& text) { pending->answer_text(text); });
         });
     if (messages->own_commands_ &&
         messages->own_commands_(message.value().command, message.value().arguments_json, answer)) {

@@ -186,8 +186,7 @@ bool TestSeam::handle_answers(std::string_view command, const shell::Json& argum
             send(std::move(held.answer), std::move(held.done));
         }
     } else if (command == "test_seam:answer_hand_overs") {
-        reply(shell::value_reply({{"parked", big_answers.parked()},
-                                  {"held", held_hand_overs_.size()},
+        reply(shell::value_reply({{"held", held_hand_overs_.size()},
                                   {"delivered", hand_over_counts_->delivered},
                                   {"refused", hand_over_counts_->refused},
                                   {"columns", hand_over_counts_->columns}}));

@@ -70,9 +70,9 @@ class TestSeam final : public shell::DialogBackend,
                 commands::ReplyHandle& reply);
     // test_seam:answers_by_extension {enabled, columns_from_points}: whether big values go through
     //   the extension, and from how many points answers of point lists come as columns.
-    // test_seam:hold_answer_hand_overs: big values that the page takes wait in the shell (taken,
-    //   not yet sent) until test_seam:release_answer_hand_overs.
-    // test_seam:answer_hand_overs -> {parked, held, delivered, refused, columns}.
+    // test_seam:hold_answer_hand_overs: big values, and with them the replies of their calls,
+    //   wait in the shell (answered, not yet sent) until test_seam:release_answer_hand_overs.
+    // test_seam:answer_hand_overs -> {held, delivered, refused, columns}.
     bool handle_answers(std::string_view command, const shell::Json& arguments,
                         BigAnswers& big_answers, commands::ReplyHandle& reply);
 

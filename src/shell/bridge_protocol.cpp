@@ -2,10 +2,12 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "commands/point_answer.h"
 #include "shell/json.h"
@@ -18,6 +20,12 @@ namespace {
 // Printing the arguments back recurses once per level, on the main thread and before the sender
 // is known, so deeper text is refused before parsing; the page's own messages nest a few levels.
 constexpr int kMaxMessageNesting = 1000;
+
+bool is_answer_id(std::string_view id) {
+    return !id.empty() && id.size() <= kMaxAnswerIdLength &&
+           std::all_of(id.begin(), id.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 }  // namespace
 
@@ -39,8 +47,17 @@ Result<PageMessage, std::string> parse_page_message(std::string_view text) {
     if (arguments != message.end() && !arguments->is_object()) {
         return fail("The arguments of " + command->get<std::string>() + " must be a JSON object");
     }
+    const auto answer = message.find("answer");
+    std::string answer_id;
+    if (answer != message.end()) {
+        if (!answer->is_string() || !is_answer_id(answer->get_ref<const std::string&>())) {
+            return fail(std::string("The message of the page names no answer it can wait for"));
+        }
+        answer_id = answer->get<std::string>();
+    }
     return PageMessage{token->get<std::string>(), command->get<std::string>(),
-                       arguments == message.end() ? std::string("{}") : to_json_text(*arguments)};
+                       arguments == message.end() ? std::string("{}") : to_json_text(*arguments),
+                       std::move(answer_id)};
 }
 
 std::string encode_reply(const commands::Reply& reply) {

@@ -1,6 +1,7 @@
 // The messages between the page's bridge script and the shell.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,12 +10,17 @@
 
 namespace cobblestrand::shell {
 
-// {"token": "...", "cmd": "...", "args": {...}} as the bridge script posts it.
+// {"token": "...", "cmd": "...", "args": {...}, "answer": "..."} as the bridge script posts it.
 struct PageMessage {
     std::string token;
     std::string command;
     std::string arguments_json;  // the argument object as JSON text
+    // The id under which the page waits for a big answer to this call (page_scripts.h): up to
+    // kMaxAnswerIdLength hexadecimal digits; empty when the message names none.
+    std::string answer_id;
 };
+
+inline constexpr std::size_t kMaxAnswerIdLength = 64;
 
 Result<PageMessage, std::string> parse_page_message(std::string_view text);
 

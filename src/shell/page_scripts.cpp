@@ -35,6 +35,16 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
   const logError = console.error;
 
   const token = '@TOKEN@';
+  // The ids under which this page's calls wait for big answers: a prefix of this page alone and
+  // a number.
+  const answerPrefix = (() => {
+    const bytes = new Bytes(16);
+    crypto.getRandomValues(bytes);
+    let prefix = '';
+    for (let i = 0; i < bytes.length; i += 1) prefix += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
+    return prefix;
+  })();
+  let nextAnswer = 1;
   const handler = window.webkit && window.webkit.messageHandlers &&
     window.webkit.messageHandlers.@HANDLER@;
   const postMessage = handler ? handler.postMessage : null;
@@ -43,13 +53,14 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
 
   // The message text is put together here, so the token never passes through anything that the
   // page's own objects could see (a toJSON of an argument, say).
-  function message(command, args) {
+  function message(command, args, answerId) {
     const argsText = stringify(args === undefined ? {} : args);
     return '{"token":"' + token + '","cmd":' + stringify(toText(command)) +
-      (argsText === undefined ? '' : ',"args":' + argsText) + '}';
+      (argsText === undefined ? '' : ',"args":' + argsText) + ',"answer":"' + answerId + '"}';
   }
 
-  function read(answer, command, asColumns) {
+  // `received`: what `receive` got for the call before its reply, or null.
+  function read(answer, command, asColumns, received) {
     if (typeof answer !== 'string' || answer.length === 0) {
       throw new BridgeError('The message bridge gave no answer to ' + command);
     }
@@ -58,15 +69,23 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
     if (kind === 'v') return parse(body);
     if (kind === 'e') throw parse(body);
     if (kind === 'r') throw body;
-    if (kind === 'b') return take(body, command, false, false);
-    if (kind === 'c') return take(body, command, true, asColumns);
+    if (kind === '@TEXT_WAITS@' || kind === '@COLUMNS_WAIT@') {
+      const columns = kind === '@COLUMNS_WAIT@';
+      if (received === null || (received.kind === 'columns') !== columns) {
+        throw new BridgeError('The message bridge lost the answer to ' + command);
+      }
+      if (columns) return valueOfColumns(received.buffer, asColumns);
+      // Text of ASCII only is also Latin-1, which decodes faster than UTF-8.
+      const decoder = new Decoder(received.kind === 'ascii' ? 'latin1' : 'utf-8');
+      return parse(apply(decode, decoder, [received.buffer]));
+    }
     throw new BridgeError('The message bridge gave an unknown answer to ' + command);
   }
 
-  function send(command, args) {
+  function send(command, args, answerId) {
     let sent;
     try {
-      sent = apply(postMessage, handler, [message(command, args)]);
+      sent = apply(postMessage, handler, [message(command, args, answerId)]);
     } catch (failure) {
       return new BridgePromise((resolve, reject) => reject(toError(failure)));
     }
@@ -74,6 +93,9 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
       onSettled(sent, resolve, (failure) => reject(toError(failure)));
     });
   }
+
+  // Big values: the ids of the calls still waiting, each with the buffer once `receive` has it.
+  const waiting = new BridgeMap();
 
   // With { pointColumns: true }, the point lists of an answer that came as columns stay columns
   // (see pointColumns below); every other answer, and every answer without it, is its value.
@@ -83,14 +105,20 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
         reject(new BridgeError('The message bridge is not available')));
     }
     const asColumns = options !== undefined && options !== null && options.pointColumns === true;
+    const answerId = answerPrefix + toText(nextAnswer);
+    nextAnswer += 1;
+    apply(mapSet, waiting, [answerId, { received: null }]);
     return new BridgePromise((resolve, reject) => {
-      onSettled(send(command, args), (answer) => {
+      onSettled(send(command, args, answerId), (answer) => {
+        const { received } = apply(mapGet, waiting, [answerId]);
+        apply(mapDelete, waiting, [answerId]);
         let value;
-        try { value = read(answer, command, asColumns); } catch (failure) { reject(failure); return; }
-        // A big value comes by a second call; chained here, not through its `then`.
-        if (value instanceof BridgePromise) onSettled(value, resolve, reject);
-        else resolve(value);
-      }, reject);
+        try { value = read(answer, command, asColumns, received); } catch (failure) { reject(failure); return; }
+        resolve(value);
+      }, (failure) => {
+        apply(mapDelete, waiting, [answerId]);
+        reject(failure);
+      });
     });
   }
 
@@ -195,42 +223,13 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
       value !== null && typeof value === 'object' && apply(hasOwn, value, ['$points']) ? lists[value.$points] : value);
   }
 
-  // Big values: the ids this page asked for, each with the buffer once `receive` has it.
-  const taking = new BridgeMap();
-  function take(id, command, columns, asColumns) {
-    apply(mapSet, taking, [id, { columns, received: null }]);
-    return new BridgePromise((resolve, reject) => {
-      onSettled(send('@TAKE@', { id }), (answer) => {
-        const received = apply(mapGet, taking, [id]).received;
-        apply(mapDelete, taking, [id]);
-        try {
-          if (!received) {
-            resolve(read(answer, command, asColumns));
-            return;
-          }
-          if (received.kind === 'columns') {
-            resolve(valueOfColumns(received.buffer, asColumns));
-            return;
-          }
-          // Text of ASCII only is also Latin-1, which decodes faster than UTF-8.
-          const decoder = new Decoder(received.kind === 'ascii' ? 'latin1' : 'utf-8');
-          resolve(parse(apply(decode, decoder, [received.buffer])));
-        } catch (failure) {
-          reject(failure);
-        }
-      }, (failure) => {
-        apply(mapDelete, taking, [id]);
-        reject(failure);
-      });
-    });
-  }
   function receive(id, buffer, kind) {
-    const waiting = apply(mapHas, taking, [id]) ? apply(mapGet, taking, [id]) : null;
-    if (waiting === null || waiting.received !== null || !(buffer instanceof Buffer) ||
-        (kind === 'columns') !== waiting.columns || (kind !== 'columns' && kind !== 'ascii' && kind !== 'utf-8')) {
+    const call = apply(mapHas, waiting, [id]) ? apply(mapGet, waiting, [id]) : null;
+    if (call === null || call.received !== null || !(buffer instanceof Buffer) ||
+        (kind !== 'columns' && kind !== 'ascii' && kind !== 'utf-8')) {
       return false;
     }
-    waiting.received = { buffer, kind };
+    call.received = { buffer, kind };
     return true;
   }
 
@@ -281,8 +280,12 @@ constexpr std::string_view kLinkClickScript = R"JS((() => {
 })();
 )JS";
 
+// Every place of `placeholder` in `text`.
 void replace(std::string& text, std::string_view placeholder, std::string_view value) {
-    text.replace(text.find(placeholder), placeholder.size(), value);
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size())) {
+        text.replace(at, placeholder.size(), value);
+    }
 }
 
 }  // namespace
@@ -291,7 +294,8 @@ std::string bridge_script(std::string_view token) {
     std::string script(kBridgeScript);
     replace(script, "@TOKEN@", token);
     replace(script, "@HANDLER@", kBridgeHandlerName);
-    replace(script, "@TAKE@", kTakeAnswerCommand);
+    replace(script, "@TEXT_WAITS@", kTextWaitReply);
+    replace(script, "@COLUMNS_WAIT@", kColumnsWaitReply);
     return script;
 }
 

@@ -12,15 +12,16 @@ inline constexpr std::string_view kBridgeHandlerName = "cobblestrand";
 // The origin of the program's own page.
 inline constexpr std::string_view kPageOrigin = "cobblestrand://localhost";
 
-// A big value (see parked_answers.h) comes in two steps. The reply "b" + id says that its JSON
-// text waits under that id, "c" + id that its point columns do (commands/point_answer.h); the
-// bridge script then posts the command kTakeAnswerCommand with {"id": id}, and the shell sends the
-// bytes to the web process extension in the user message kAnswerMessageName (parameters: the id,
-// whether they are point columns; one file descriptor: the bytes), which hands them to the
-// bridge's `receive` before the take call is answered. The take call answers as any call: when
-// `receive` got the bytes, they are the value; otherwise the reply carries the value itself, as
-// JSON text.
-inline constexpr std::string_view kTakeAnswerCommand = "bridge:take_answer";
+// Every call names an id of its own under which its answer may come outside the script reply
+// ("answer" in the message; a fresh prefix for each page the script runs in, so that nothing meant
+// for a page ever fits another). A big value (desktop/big_answers.h) goes first to the web process
+// extension in the user message kAnswerMessageName (parameters: the id, whether it is point
+// columns; one file descriptor: the bytes), which hands it to the bridge's `receive`; the script
+// reply follows, kTextWaitReply when the value is JSON text, kColumnsWaitReply when it is point
+// columns (commands/point_answer.h), and the call resolves with what `receive` got. When the
+// extension did not take it, the reply carries the value itself, as JSON text.
+inline constexpr std::string_view kTextWaitReply = "b";
+inline constexpr std::string_view kColumnsWaitReply = "c";
 inline constexpr std::string_view kAnswerMessageName = "cobblestrand:answer";
 
 // Defines window.__COBBLESTRAND_BRIDGE__ with `invoke(command, args)` (a promise: resolves with
@@ -28,8 +29,8 @@ inline constexpr std::string_view kAnswerMessageName = "cobblestrand:answer";
 // only when the bridge itself is broken), `channel(onMessage)` (an object to pass in arguments;
 // `close()` ends it), `deliver`, through which the shell feeds the channels, and
 // `receive(id, buffer, kind)`, through which the web process extension hands over an ArrayBuffer
-// of a big value that the page asked for: "columns", or its UTF-8 text, "ascii" when that is all
-// ASCII, else "utf-8" (true when the page was waiting for that id). `token` is sent with every
+// of a big value of a call that waits under that id: "columns", or its UTF-8 text, "ascii" when
+// that is all ASCII, else "utf-8" (true when a call was waiting for it). `token` is sent with every
 // call, so that the shell can tell our top frame from any other.
 std::string bridge_script(std::string_view token);
 

@@ -1,5 +1,5 @@
 // The shell's web process extension: runs inside the web view's web process and hands a big value
-// (see shell/parked_answers.h) to the bridge of the page's top frame in one piece, as an
+// (see desktop/big_answers.h) to the bridge of the page's top frame in one piece, as an
 // ArrayBuffer read from the shell's memory file: its JSON text, or its point columns
 // (commands/point_answer.h). The script reply would carry the same text at several times the cost
 // of parsing it.
@@ -7,7 +7,7 @@
 // The shell sends kAnswerMessageName with the answer's id, whether it is point columns, and a file
 // that holds the bytes. They go only to the top frame, only while it shows the program's own
 // page, and only to the bridge script that the shell put there, which takes them only for an id
-// that it asked for. The reply says whether the bridge took them.
+// that one of its calls waits under. The reply says whether the bridge took them.
 //
 // It also keeps the message handler out of every frame but the top one (subframe_guard.h).
 #include <gio/gunixfdlist.h>

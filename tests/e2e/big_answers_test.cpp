@@ -86,7 +86,6 @@ TEST_F(BigAnswers, ArriveAsTheSameValueAsInTheReply) {
     EXPECT_EQ(counts["delivered"], 6) << counts;
     EXPECT_EQ(counts["columns"], 4) << counts;  // the track's points; the note is text
     EXPECT_EQ(counts["refused"], 0) << counts;
-    EXPECT_EQ(counts["parked"], 0) << counts;
 }
 
 // Builds, in the page, the value of a call from point columns (every answer of point lists, however
@@ -222,8 +221,7 @@ TEST_F(BigAnswers, BigErrorsAndRefusalsStillRejectAsBefore) {
               (Json{{"rejected", {{"TrackNotFound", long_name}}}}));
     // A small value still comes in the reply.
     EXPECT_EQ(invoke("self_updates_enabled"), value(true));
-    EXPECT_EQ(hand_overs(),
-              (Json{{"parked", 0}, {"held", 0}, {"delivered", 0}, {"refused", 0}, {"columns", 0}}));
+    EXPECT_EQ(hand_overs(), (Json{{"held", 0}, {"delivered", 0}, {"refused", 0}, {"columns", 0}}));
 }
 
 TEST_F(BigAnswers, OneOnItsWayWhenThePageReloadsNeverReachesTheNewPage) {
@@ -234,14 +232,12 @@ TEST_F(BigAnswers, OneOnItsWayWhenThePageReloadsNeverReachesTheNewPage) {
         Json::array({track}));
     const Json held = wait_for_hand_overs([](const Json& c) { return c["held"] == 1; });
     ASSERT_EQ(held["held"], 1) << held;
-    EXPECT_EQ(held["parked"], 0) << held;
 
     session->refresh();
     harness.wait_for_page(*session);
     invoke("test_seam:release_answer_hand_overs");
     const Json after = wait_for_hand_overs([](const Json& c) { return c["refused"] == 1; });
-    EXPECT_EQ(after,
-              (Json{{"parked", 0}, {"held", 0}, {"delivered", 0}, {"refused", 1}, {"columns", 0}}));
+    EXPECT_EQ(after, (Json{{"held", 0}, {"delivered", 0}, {"refused", 1}, {"columns", 0}}));
 
     // The new page gets its own big answers as usual.
     const Json points = session->execute_async(R"JS(

@@ -55,6 +55,21 @@ TEST(BridgeProtocol, ReadsThePagesMessages) {
 
     EXPECT_EQ(parse_page_message(R"({"token":"t","cmd":"x","args":[1]})").error(),
               "The arguments of x must be a JSON object");
+    EXPECT_EQ(message.value().answer_id, "");
+    EXPECT_EQ(parse_page_message(R"({"token":"t","cmd":"x","answer":"0af9"})").value().answer_id,
+              "0af9");
+    // The id goes on to the web process extension: hexadecimal digits, of a bounded length.
+    for (std::string_view answer : {R"("")", R"("0A")", R"("1 2")", R"("../x")", "7", "null"}) {
+        const std::string text = R"({"token":"t","cmd":"x","answer":)" + std::string(answer) + "}";
+        EXPECT_EQ(parse_page_message(text).error(),
+                  "The message of the page names no answer it can wait for")
+            << answer;
+    }
+    const std::string longest(kMaxAnswerIdLength, 'f');
+    EXPECT_TRUE(
+        parse_page_message(R"({"token":"t","cmd":"x","answer":")" + longest + R"("})").ok());
+    EXPECT_FALSE(
+        parse_page_message(R"({"token":"t","cmd":"x","answer":")" + longest + R"(0"})").ok());
     for (std::string_view text : {"", "[]", R"({"cmd":"x"})", R"({"token":"t","cmd":5})"}) {
         EXPECT_FALSE(parse_page_message(text).ok()) << text;
     }
