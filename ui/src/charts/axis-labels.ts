@@ -35,9 +35,7 @@ export function shownTicks(
   const alongWidth = side === 'bottom'
   const sizeOf = (tick: CartesianTickItem, index: number) =>
     alongWidth ? size.width(label(tick, index)) : size.height()
-  const first = ticks[0]
-  const second = ticks[1]
-  const sign = ticks.length >= 2 && first !== undefined && second !== undefined ? Math.sign(second.coordinate - first.coordinate) || 0 : 1
+  const sign = ticks.length >= 2 ? Math.sign(ticks[1]!.coordinate - ticks[0]!.coordinate) || 0 : 1
   const low = alongWidth ? viewBox.x : viewBox.y
   const high = alongWidth ? viewBox.x + viewBox.width : viewBox.y + viewBox.height
   const bounds = sign === 1 ? { start: low, end: high } : { start: high, end: low }

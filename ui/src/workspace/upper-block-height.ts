@@ -10,11 +10,10 @@ export function useRememberUpperBlockHeight(ref: RefObject<HTMLElement | null>):
   useLayoutEffect(() => {
     const element = ref.current
     if (element === null) return
-    // Measured when the block leaves the page (the placeholder takes its place in the same
-    // commit): the page is still laid out as the last frame showed it, so that costs no layout of
-    // its own, where measuring at every commit would make the page lay itself out again halfway
-    // through drawing the new points. A block that has no height (not laid out) says nothing of
-    // the next one's.
+    // Measured only as the block leaves the page (the placeholder takes its place in the same
+    // commit), while the page still stands mostly as the last frame showed it; measuring at every
+    // commit made the page lay itself out again halfway through drawing the new points. A block
+    // that has no height (not laid out) says nothing of the next one's.
     return () => {
       const height = element.getBoundingClientRect().height
       if (height > 0) remembered = height
