@@ -294,6 +294,9 @@ TEST_F(ToolsFlow, MarkedPointsStayThroughARenameAndItsUndo) {
         session->press_keys({std::string(1, c)});
     session->press_keys({"\xEE\x80\x87"});  // Enter
     wait_for(query(workspace::kTrackTitle) + "?.innerText === 'Lake loop'", "the new name");
+    // The title shows the answer a moment before the editor closes; an Escape then would only
+    // close the editor.
+    wait_for("!" + query(metadata_panel::editor("name")), "the name editor closed");
     session->press_keys({std::string(kEscapeKey)});
     wait_for("!" + query(metadata_panel::kPanel), "the metadata panel closed");
     wait_for_toolbar();
