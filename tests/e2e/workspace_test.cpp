@@ -313,6 +313,7 @@ TEST_F(WorkspaceFlow, AHugeTrackNameIsShownAndRememberedShortened) {
 // A key held down repeats its press about 25 times a second after a short delay; each shortcut
 // acts once for the whole hold, and again at the next press.
 TEST_F(WorkspaceFlow, AHeldShortcutTogglesOnce) {
+    wait_for(query(file_list::kSidebar), "the sidebar");
     // Every change of the sidebar's state and of the help sheet's, as the page shows them.
     session->execute(R"JS(
         const [sidebar, openHelpSheet] = arguments;
