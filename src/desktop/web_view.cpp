@@ -5,6 +5,7 @@
 
 #include "config/user_directories.h"
 #include "desktop/program_folders.h"
+#include "shell/page_painting.h"
 #include "shell/page_scripts.h"
 
 namespace cobblestrand::desktop {
@@ -99,6 +100,9 @@ WebKitWebView* create_web_view(const WebViewSetup& setup) {
     webkit_settings_set_user_agent(settings, setup.context.window.user_agent.c_str());
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    if (shell::page_painted_on_cpu()) {
+        webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+    }
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                               "user-content-manager", content, "settings", settings,

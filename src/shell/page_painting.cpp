@@ -1,6 +1,7 @@
 #include "shell/page_painting.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 namespace cobblestrand::shell {
@@ -23,6 +24,11 @@ void choose_page_painting(const std::filesystem::path& device_folder) {
     if (should_paint_on_cpu(device_folder, std::getenv(kCpuPaintingVariable))) {
         ::setenv(kCpuPaintingVariable, "1", 0);
     }
+}
+
+bool page_painted_on_cpu() {
+    const char* value = std::getenv(kCpuPaintingVariable);
+    return value != nullptr && std::string_view(value) == "1";
 }
 
 }  // namespace cobblestrand::shell

@@ -3,7 +3,9 @@
 // page through it is slower than the engine's own painting on the processor's cores: the frame
 // that shows an edited long track took 0.6 to 0.7 s through software GL, and 0.2 to 0.3 s painted
 // on the cores. There the program asks for the latter; a machine with a render node keeps the
-// engine's own choice, and so does a user who has set the engine's variable.
+// engine's own choice, and so does a user who has set the engine's variable. Where the page is
+// painted on the cores, its canvases are drawn there too: the engine would still draw them through
+// its GL, and the first drawing of a long track's line took 0.67 s that way against 0.16 s.
 #pragma once
 
 #include <filesystem>
@@ -23,5 +25,9 @@ bool should_paint_on_cpu(const std::filesystem::path& device_folder, const char*
 // Sets kCpuPaintingVariable where should_paint_on_cpu says so. Called before any thread starts
 // and before the web process is started, which inherits the variable.
 void choose_page_painting(const std::filesystem::path& device_folder = "/dev/dri");
+
+// Whether the page is painted on the cores: kCpuPaintingVariable is "1", as the program sets it
+// or the user did.
+bool page_painted_on_cpu();
 
 }  // namespace cobblestrand::shell

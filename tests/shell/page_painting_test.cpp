@@ -56,16 +56,19 @@ TEST_F(PagePainting, SetsTheEngineVariableWhereThereIsNoRenderNode) {
     choose_page_painting(folder_);
     ASSERT_NE(std::getenv(variable().c_str()), nullptr);
     EXPECT_STREQ(std::getenv(variable().c_str()), "1");
+    EXPECT_TRUE(page_painted_on_cpu());
 }
 
 TEST_F(PagePainting, LeavesTheVariableAsTheUserSetItOrUnsetWithARenderNode) {
     ::setenv(variable().c_str(), "0", 1);
     choose_page_painting(folder_);
     EXPECT_STREQ(std::getenv(variable().c_str()), "0");
+    EXPECT_FALSE(page_painted_on_cpu());
     ::unsetenv(variable().c_str());
     add_device("renderD128");
     choose_page_painting(folder_);
     EXPECT_EQ(std::getenv(variable().c_str()), nullptr);
+    EXPECT_FALSE(page_painted_on_cpu());
 }
 
 }  // namespace
