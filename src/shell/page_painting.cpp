@@ -23,6 +23,7 @@ bool should_paint_on_cpu(const std::filesystem::path& device_folder, const char*
 void choose_page_painting(const std::filesystem::path& device_folder) {
     if (should_paint_on_cpu(device_folder, std::getenv(kCpuPaintingVariable))) {
         ::setenv(kCpuPaintingVariable, "1", 0);
+        ::setenv(kSoftwareGlThreadsVariable, kSoftwareGlThreads, 0);
     }
 }
 

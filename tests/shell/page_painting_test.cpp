@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "shell/page_painting.h"
 
@@ -19,21 +21,25 @@ class PagePainting : public ::testing::Test {
                   ("cobblestrand-dri-" + std::to_string(::getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
-        if (const char* value = std::getenv(variable().c_str())) saved_ = value;
-        ::unsetenv(variable().c_str());
+        for (const char* name : kVariables) {
+            if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+            ::unsetenv(name);
+        }
     }
     void TearDown() override {
         std::filesystem::remove_all(folder_);
-        if (saved_.empty())
-            ::unsetenv(variable().c_str());
-        else
-            ::setenv(variable().c_str(), saved_.c_str(), 1);
+        for (const char* name : kVariables)
+            ::unsetenv(name);
+        for (const auto& [name, value] : saved_)
+            ::setenv(name.c_str(), value.c_str(), 1);
     }
     static std::string variable() { return kCpuPaintingVariable; }
+    static const char* threads() { return std::getenv(kSoftwareGlThreadsVariable); }
     void add_device(const std::string& name) { std::ofstream(folder_ / name) << ""; }
 
+    static constexpr const char* kVariables[] = {kCpuPaintingVariable, kSoftwareGlThreadsVariable};
     std::filesystem::path folder_;
-    std::string saved_;
+    std::vector<std::pair<std::string, std::string>> saved_;
 };
 
 TEST_F(PagePainting, OnlyARenderNodeCountsAsAGraphicsProcessor) {
@@ -57,6 +63,15 @@ TEST_F(PagePainting, SetsTheEngineVariableWhereThereIsNoRenderNode) {
     ASSERT_NE(std::getenv(variable().c_str()), nullptr);
     EXPECT_STREQ(std::getenv(variable().c_str()), "1");
     EXPECT_TRUE(page_painted_on_cpu());
+    ASSERT_NE(threads(), nullptr);
+    EXPECT_STREQ(threads(), kSoftwareGlThreads);
+}
+
+TEST_F(PagePainting, KeepsTheUsersNumberOfSoftwareGlThreads) {
+    ::setenv(kSoftwareGlThreadsVariable, "6", 1);
+    choose_page_painting(folder_);
+    EXPECT_TRUE(page_painted_on_cpu());
+    EXPECT_STREQ(threads(), "6");
 }
 
 TEST_F(PagePainting, LeavesTheVariableAsTheUserSetItOrUnsetWithARenderNode) {
@@ -64,11 +79,13 @@ TEST_F(PagePainting, LeavesTheVariableAsTheUserSetItOrUnsetWithARenderNode) {
     choose_page_painting(folder_);
     EXPECT_STREQ(std::getenv(variable().c_str()), "0");
     EXPECT_FALSE(page_painted_on_cpu());
+    EXPECT_EQ(threads(), nullptr);
     ::unsetenv(variable().c_str());
     add_device("renderD128");
     choose_page_painting(folder_);
     EXPECT_EQ(std::getenv(variable().c_str()), nullptr);
     EXPECT_FALSE(page_painted_on_cpu());
+    EXPECT_EQ(threads(), nullptr);
 }
 
 }  // namespace
