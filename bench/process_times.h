@@ -63,7 +63,8 @@ inline double process_tree_cpu_seconds(pid_t root) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
         pid_t pid = 0;
-        const auto [end, parse_error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        const auto [end, parse_error] =
+            std::from_chars(name.data(), name.data() + name.size(), pid);
         if (parse_error != std::errc() || end != name.data() + name.size()) continue;
         process_times_detail::ProcessTimes times;
         if (process_times_detail::read_times(entry.path() / "stat", times)) processes[pid] = times;

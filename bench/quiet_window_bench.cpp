@@ -139,7 +139,8 @@ void pick(const Session& session, int index, int count) {
 void QuietAfterDrawing(benchmark::State& state, const std::filesystem::path& given, int count) {
     Harness harness(COBBLESTRAND_E2E_PROGRAM);
     harness.seed_setting("onboarding.json", R"({"completed": true})");
-    const std::filesystem::path track = given.empty() ? write_track(harness.scratch(), count) : given;
+    const std::filesystem::path track =
+        given.empty() ? write_track(harness.scratch(), count) : given;
     double open = 0, edit = 0, undo = 0, still = 0, open_ms = 0, edit_ms = 0, undo_ms = 0;
     const auto counted = [&state](const Quiet& quiet, double& seconds, double& ms) {
         if (quiet.took_ms < 0) {
