@@ -360,6 +360,13 @@ TEST_F(ChartsFlow, TheChartsColumnScrollsByItsScrollbarTheWheelAndTheKeys) {
         screen.click_in_program_window(over_charts_x, over_charts_y, 4);
     wait_for(query(workspace::kChartsArea) + ".scrollTop < " + std::to_string(dragged - 40),
              "the column scrolled up by the wheel");
+    // The wheel scrolls smoothly: a key pressed meanwhile would be overtaken by what is left of it.
+    for (Json last; ;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const Json now = session->execute("return " + query(workspace::kChartsArea) + ".scrollTop;");
+        if (now == last) break;
+        last = now;
+    }
 
     // A click in the column's margin, then End and Home.
     click_at(at_start["box"][0].get<int>() + 6, over_charts_y);

@@ -89,7 +89,9 @@ function LowerBlock({
         </div>
         {panel}
       </div>
-      <div data-tour="charts-area" className="flex min-h-0 flex-[2] flex-col gap-4 overflow-y-auto border-t p-4">
+      {/* The scrollbar's lane is kept whether or not the charts overflow, inside the right padding,
+          so that the charts keep their width when the bar comes or goes. */}
+      <div data-tour="charts-area" className="flex min-h-0 flex-[2] flex-col gap-4 overflow-y-auto border-t p-4 pr-1 [scrollbar-gutter:stable]">
         {charts}
       </div>
     </div>
