@@ -32,4 +32,13 @@ std::optional<error::AppError> too_many_points(std::size_t points, std::size_t m
                                   " points.");
 }
 
+std::optional<error::AppError> too_many_merged_points(std::size_t points, std::size_t most) {
+    if (points <= most) {
+        return std::nullopt;
+    }
+    return error::AppError::edit("The merged track would have " + grouped(points) +
+                                 " points; Cobblestrand opens tracks of up to " + grouped(most) +
+                                 " points.");
+}
+
 }  // namespace cobblestrand::commands
