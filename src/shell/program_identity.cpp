@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -39,11 +41,9 @@ Failure<std::string> does_not_start(std::string_view why) {
     return fail(std::move(text));
 }
 
-Failure<std::string> does_not_start(std::string_view why, std::int64_t number,
-                                    std::string_view after = {}) {
+Failure<std::string> does_not_start(std::string_view why, std::int64_t number) {
     std::string text(why);
     support::append_integer(text, number);
-    text.append(after);
     return does_not_start(text);
 }
 
@@ -88,21 +88,21 @@ class SpawnSettings {
     explicit SpawnSettings(int output) {
         posix_spawn_file_actions_init(&actions_);
         posix_spawnattr_init(&attributes_);
-        ok_ = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) ==
-                  0 &&
-              posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO) == 0;
         sigset_t none;
         sigemptyset(&none);
         sigset_t pipe;
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
-        ok_ =
-            ok_ &&
-            posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                       POSIX_SPAWN_SETSIGDEF) == 0 &&
-            posix_spawnattr_setpgroup(&attributes_, 0) == 0 &&
-            posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
-            posix_spawnattr_setsigdefault(&attributes_, &pipe) == 0;
+        const short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        const int results[] = {
+            posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0),
+            posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO),
+            posix_spawnattr_setflags(&attributes_, flags),
+            posix_spawnattr_setpgroup(&attributes_, 0),
+            posix_spawnattr_setsigmask(&attributes_, &none),
+            posix_spawnattr_setsigdefault(&attributes_, &pipe),
+        };
+        ok_ = std::all_of(std::begin(results), std::end(results), [](int e) { return e == 0; });
     }
     ~SpawnSettings() {
         posix_spawnattr_destroy(&attributes_);
