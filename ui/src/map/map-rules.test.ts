@@ -1,11 +1,12 @@
 import L from 'leaflet'
 import { describe, expect, it } from 'vitest'
-import { chipChannels } from '@/map/channel-chips'
+import { chipChannels, shownChannel } from '@/map/channel-chips'
 import { droppedCropEnd, droppedCropStart } from '@/map/crop-drop'
 import { hoverTooltipLines } from '@/map/hover-tooltip'
 import { mapKey } from '@/map/map-view'
 import { boundsOf, thinToPixel, TrackGeometry, worldX, worldY } from '@/map/track-geometry'
 import { shownTrackPoints, trackPoint, trackPoints } from '@/testing/track-fixtures'
+import type { GradientChannelId } from '@/track-data/channels'
 import { isPlaceable } from '@/track-data/earth-position'
 import { toTrackDataPoints, type TrackDataPoint } from '@/track-data/track-data-point'
 import { TrackPoints } from '@/track-data/track-points'
@@ -61,6 +62,21 @@ describe('the channel chips', () => {
   it('shows none for a track with a single channel other than elevation', () => {
     const points = toTrackDataPoints(trackPoints(2)).map((point) => ({ ...point, elevation: null, cadence: 80 }))
     expect(chipChannels(TrackPoints.of(points))).toEqual([])
+  })
+})
+
+describe('the channel the line is drawn by', () => {
+  const ride = TrackPoints.of(toTrackDataPoints(trackPoints(3)).map((point) => ({ ...point, heartRate: 140, cadence: 85 })))
+  const walk = TrackPoints.of(toTrackDataPoints(trackPoints(3)))
+  const bare = TrackPoints.of(toTrackDataPoints(trackPoints(3)).map((point) => ({ ...point, elevation: null, power: 200 })))
+  it.each([
+    ['the chosen one where the track has it', ride, 'heart_rate', 'heart_rate'],
+    ['elevation where the track lacks the chosen one', walk, 'heart_rate', 'elevation'],
+    ['elevation where the track has only that', walk, 'elevation', 'elevation'],
+    ['elevation, flat, on a track with neither', bare, 'cadence', 'elevation'],
+    ['the chosen one on a track without elevation', bare, 'power', 'power'],
+  ] as const)('is %s', (_, points, chosen: GradientChannelId, shown) => {
+    expect(shownChannel(points, chosen)).toBe(shown)
   })
 })
 

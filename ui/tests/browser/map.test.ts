@@ -125,15 +125,39 @@ describe('the track line in Chromium', () => {
     await session!.screenshot('map-line-heart-rate')
   })
 
-  it('draws a flat track in the palette’s middle colour and one without the chosen channel in its palette’s middle', async () => {
-    const flat = eastward(50, () => ({ elevation: 300, heart_rate: null }))
+  it('draws a flat track in the palette’s middle colour and one without the chosen channel by elevation', async () => {
+    // The same positions throughout, so that the view stays as the tracks change.
+    const flat = eastward(101, () => ({ elevation: 300, heart_rate: null }))
     const page = await openMap(flat)
     expect(await page.locator('[data-slot=gradient-channel-picker]').count()).toBe(0)
     expect(await lineColourAt(page, await pagePoint(page, flat[25].lat, flat[25].lon))).toBe('#f59e0b')
 
-    await page.evaluate(() => window.mapHarness.hover.getState().setActiveGradientChannel('heart_rate'))
+    // Heart rate chosen on a ride; a walk without it climbs from blue to red all the same, and the
+    // ride is drawn by heart rate again.
+    const ride = eastward(101, (n) => ({ elevation: 100, heart_rate: n < 50 ? 100 : 180 }))
+    await page.evaluate((list) => window.mapHarness.setTrack(list), ride)
     await settled(page)
-    expect(await lineColourAt(page, await pagePoint(page, flat[10].lat, flat[10].lon))).toBe('#f59e0b')
+    await page.locator('[data-slot=gradient-channel-picker] button', { hasText: 'HR' }).click()
+    await settled(page)
+    const rideColours = async () => [
+      await lineColourAt(page, await pagePoint(page, ride[10].lat, ride[10].lon)),
+      await lineColourAt(page, await pagePoint(page, ride[90].lat, ride[90].lon)),
+    ]
+    expect(await rideColours()).toEqual([closeColour('#22c55e'), closeColour('#ef4444')])
+    const walk = eastward(101, () => ({ heart_rate: null }))
+    await page.evaluate((list) => window.mapHarness.setTrack(list), walk)
+    await settled(page)
+    expect([
+      await lineColourAt(page, await pagePoint(page, walk[1].lat, walk[1].lon)),
+      await lineColourAt(page, await pagePoint(page, walk[99].lat, walk[99].lon)),
+    ]).toEqual([closeColour('#2563eb'), closeColour('#ef4444')])
+    expect(await page.evaluate(() => window.mapHarness.hover.getState().activeGradientChannel)).toBe('heart_rate')
+    await page.evaluate((list) => window.mapHarness.setTrack(list), ride)
+    await settled(page)
+    expect(await rideColours()).toEqual([closeColour('#22c55e'), closeColour('#ef4444')])
+    expect(await page.locator('[data-slot=gradient-channel-picker] button', { hasText: 'HR' }).getAttribute('style')).toContain(
+      'background-color: rgb(239, 68, 68)',
+    )
   })
 
   it('hovers the nearest point on the band along the line and lets go off it', async () => {
