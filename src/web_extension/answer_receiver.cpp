@@ -179,8 +179,8 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 }  // namespace
 
-// WebKit calls this one only when the program gave initialization data, as every program that
-// knows of builds does; a program without it gets no answer receiver.
+// With the program's build identity as the initialization data; a program that gives none (one
+// from before the builds were compared) gets no answer receiver either.
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* program_identity) {
     cobblestrand::web_extension::hide_message_handlers_from_subframes();

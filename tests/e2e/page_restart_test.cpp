@@ -155,8 +155,9 @@ TEST_F(PageRestart, AnEndedWebProcessIsStartedAgainWithEveryOpenTrack) {
     end_page_process();
     reconnect();
     expect_both_tracks_back("page-restart-after-crash");
-    EXPECT_NE(harness.program_log().find("the web view's process ended unexpectedly"),
-              std::string::npos);
+    const std::string log = harness.program_log();
+    EXPECT_NE(log.find("the web view's process ended unexpectedly"), std::string::npos);
+    EXPECT_EQ(log.find("it is loaded again in"), std::string::npos) << "a pause after one end";
     EXPECT_EQ(page_away_texts(), Json::array({kEnglishMessage}));
 }
 

@@ -1,8 +1,12 @@
 // The program in a folder of its own whose web process extension is not the one built with it, as
 // an update leaves it (it replaces only the program) or a failed copy: the page shows, a dropped
 // real ride is listed and drawn with its statistics, and the extension takes no big answers.
+#include <stdlib.h>
+
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "workspace_fixture.h"
@@ -56,12 +60,11 @@ class ProgramFolderCopy : protected ProgramFolder, public Workspace {
         : ProgramFolder(extension, extension_bytes),
           Workspace(program.string(), {"COBBLESTRAND_TEST_PAGE_RESTART_PAUSE_MS=100"}) {}
 
-    // Drops the real ride on the window: it is listed, and once selected its map line, its
-    // charts and its statistics are drawn.
+    // Drops the real ride on the window: it is listed and shown, with its map line, its charts
+    // and its statistics drawn.
     void drop_real_ride() {
         invoke("test_seam:drop_files", {{"paths", {kRealRide}}});
         wait_for_rows(1);
-        click_found(query_all(file_list::kRowButton) + "[0]", "the ride's row");
         EXPECT_NE(shown_stats().find("Distance"), std::string::npos);
         wait_for(
             "(() => { const canvas = " + query(track_map::kTrackLineCanvas) +
@@ -130,9 +133,6 @@ class DamagedExtension : public ProgramFolderCopy {
 
 TEST_F(DamagedExtension, ThePageShowsWithoutItAndADroppedRideIsDrawn) {
     EXPECT_LT(shown_after, 60s);
-    std::cerr << "SHOWN AFTER "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(shown_after).count() << "\n"
-              << harness.program_log();
     wait_for("document.body.innerText.includes('No files imported')", "the empty workspace");
     drop_real_ride();
     save_screenshot("damaged-extension-ride");
@@ -140,6 +140,8 @@ TEST_F(DamagedExtension, ThePageShowsWithoutItAndADroppedRideIsDrawn) {
     EXPECT_NE(harness.program_log().find("it is loaded without the extension from now on"),
               std::string::npos)
         << harness.program_log();
+    // Each time the page ended the window said so.
+    EXPECT_EQ(invoke("test_seam:page_away_texts")["value"].size(), 2u);
 }
 
 }  // namespace
