@@ -50,12 +50,12 @@ class BigAnswers {
     void answer(commands::Reply reply, std::string_view answer_id, Deliver deliver);
 
   private:
+    // Tells the commands whether answers of point lists may come as columns now.
+    void update_columns();
+
     shell::PageSession& session_;
     commands::CommandHandler* commands_;
     AnswerHandOver& hand_over_;
-    // Updates what the commands are told.
-    void update_columns();
-
     bool extension_ready_ = false;
     bool extension_allowed_ = true;
     std::size_t columns_from_points_ = kPointColumnsFromPoints;
