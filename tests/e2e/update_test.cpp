@@ -361,7 +361,7 @@ TEST_F(Updates, AFailedInstallSaysSoAndTheProgramGoesOnUnchanged) {
     const std::uint16_t other_processor = another_processor();
     const std::string foreign = built_for(package, other_processor);
     const std::string header_over_noise = package.substr(0, sizeof(Elf64_Ehdr)) + noise;
-    const std::string library = read_file(COBBLESTRAND_WEB_EXTENSION);
+    const std::string library = read_file(COBBLESTRAND_EXTENSION_MODULE);
     const std::string other_program = read_file("/bin/true");
     const std::string this_program = original;  // answers its own version, not the one offered
     const std::string not_this = "The update does not say that it is " +
