@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/file_descriptor.h"
 #include "support/number_text.h"
 
 extern char** environ;
@@ -60,25 +61,6 @@ std::string quote_answer(std::string_view answer) {
     text.append(answer.size() > kMostQuoted ? "...\"" : "\"");
     return text;
 }
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    void close() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-  private:
-    int fd_;
-};
 
 // The spawn settings: a process group of the program's own, no signal blocked, and SIGPIPE, which
 // this program ignores, back to its default; standard input from /dev/null, standard output into
@@ -183,8 +165,8 @@ Result<void, std::string> try_new_program(const std::filesystem::path& program,
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return does_not_start(std::strerror(errno));
     }
-    Descriptor output(ends[0]);
-    Descriptor input(ends[1]);
+    support::FileDescriptor output(ends[0]);
+    support::FileDescriptor input(ends[1]);
     const SpawnSettings settings(input.get());
     if (!settings.ok()) {
         return does_not_start("it cannot be started from here");
@@ -202,7 +184,7 @@ Result<void, std::string> try_new_program(const std::filesystem::path& program,
         }
         std::this_thread::sleep_for(kBusyPause);
     }
-    input.close();  // the program's copy is its only one: its end is the end of the output
+    input.reset();  // the program's copy is its only one: its end is the end of the output
     if (error != 0) {
         return does_not_start(std::strerror(error));
     }
