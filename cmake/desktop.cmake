@@ -72,17 +72,24 @@ list(REMOVE_ITEM app_sources "${PROJECT_SOURCE_DIR}/src/app/command_host.cpp")
 
 # The web process extension that hands big answers to the page, in a folder of its own beside the
 # programs: the web view loads every module in that folder. Without it the programs still work,
-# with every answer in the script reply.
+# with every answer in the script reply. It takes big answers only from a program of its own build
+# (the version in config/app.json); `ARGN` may give definitions of a test build.
 pkg_check_modules(COBBLESTRAND_WEB_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
-add_library(cobblestrand_web_extension MODULE
-    "${PROJECT_SOURCE_DIR}/src/web_extension/answer_receiver.cpp"
-    "${PROJECT_SOURCE_DIR}/src/web_extension/subframe_guard.cpp")
-target_include_directories(cobblestrand_web_extension PRIVATE "${PROJECT_SOURCE_DIR}/src")
-target_link_libraries(cobblestrand_web_extension PRIVATE PkgConfig::COBBLESTRAND_WEB_EXTENSION)
-set_target_properties(cobblestrand_web_extension PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web-extensions"
-    CXX_VISIBILITY_PRESET hidden)
-cobblestrand_warnings(cobblestrand_web_extension)
+function(cobblestrand_add_web_extension target folder)
+    add_library(${target} MODULE
+        "${PROJECT_SOURCE_DIR}/src/web_extension/answer_receiver.cpp"
+        "${PROJECT_SOURCE_DIR}/src/web_extension/subframe_guard.cpp")
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src"
+        "${COBBLESTRAND_BUILD_SETTINGS_INCLUDE}")
+    target_link_libraries(${target} PRIVATE PkgConfig::COBBLESTRAND_WEB_EXTENSION)
+    target_compile_definitions(${target} PRIVATE ${ARGN})
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME cobblestrand_web_extension
+        LIBRARY_OUTPUT_DIRECTORY "${folder}"
+        CXX_VISIBILITY_PRESET hidden)
+    cobblestrand_warnings(${target})
+endfunction()
+cobblestrand_add_web_extension(cobblestrand_web_extension "${CMAKE_BINARY_DIR}/web-extensions")
 
 function(cobblestrand_add_program name with_test_seam)
     set(sources ${desktop_sources} ${app_sources})

@@ -2,6 +2,7 @@
 
 #include "commands/point_answer.h"
 #include "commands/track_point_data.h"
+#include "commands/track_size_limit.h"
 #include "merging/channels.h"
 #include "merging/detection.h"
 #include "merging/merge_type.h"
@@ -75,6 +76,17 @@ struct MergePreviewResult {
 
 Result<model::UnifiedTrack> merge_by(MergeType type, const model::UnifiedTrack& primary,
                                      const model::UnifiedTrack& secondary) {
+    // Counted before the merge is made: a merge past the limit would first take as much memory
+    // again as both tracks.
+    const std::optional<std::size_t> points =
+        type == MergeType::Overlay
+            ? std::optional(primary.point_count())
+            : cobblestrand::merging::sequential::merged_point_count(primary, secondary);
+    if (points.has_value()) {
+        if (auto refusal = too_many_merged_points(*points)) {
+            return fail(std::move(*refusal));
+        }
+    }
     auto merged = type == MergeType::Overlay
                       ? cobblestrand::merging::overlay::merge_overlay(primary, secondary)
                       : cobblestrand::merging::sequential::merge_sequential(primary, secondary);

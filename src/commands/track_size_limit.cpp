@@ -21,15 +21,27 @@ std::string grouped(std::size_t number) {
     return text;
 }
 
-}  // namespace
-
-std::optional<error::AppError> too_many_points(std::size_t points, std::size_t most) {
+// "{opening} N points; Cobblestrand opens tracks of up to M points." when `points` is more
+// than `most`.
+std::optional<std::string> over_the_most(std::string_view opening, std::size_t points,
+                                         std::size_t most) {
     if (points <= most) {
         return std::nullopt;
     }
-    return error::AppError::parse("This track has " + grouped(points) +
-                                  " points; Cobblestrand opens tracks of up to " + grouped(most) +
-                                  " points.");
+    return std::string(opening) + grouped(points) + " points; Cobblestrand opens tracks of up to " +
+           grouped(most) + " points.";
+}
+
+}  // namespace
+
+std::optional<error::AppError> too_many_points(std::size_t points, std::size_t most) {
+    auto text = over_the_most("This track has ", points, most);
+    return text ? std::optional(error::AppError::parse(std::move(*text))) : std::nullopt;
+}
+
+std::optional<error::AppError> too_many_merged_points(std::size_t points, std::size_t most) {
+    auto text = over_the_most("The merged track would have ", points, most);
+    return text ? std::optional(error::AppError::edit(std::move(*text))) : std::nullopt;
 }
 
 }  // namespace cobblestrand::commands

@@ -12,12 +12,22 @@ BigAnswers::BigAnswers(shell::PageSession& session, commands::CommandHandler* co
                        AnswerHandOver& hand_over)
     : session_(session), commands_(commands), hand_over_(hand_over) {}
 
-void BigAnswers::use_extension(bool enabled, std::optional<std::size_t> columns_from_points) {
-    by_extension_ = enabled;
+void BigAnswers::extension_ready(bool ready) {
+    extension_ready_ = ready;
+    update_columns();
+}
+
+void BigAnswers::allow_extension(bool allowed, std::optional<std::size_t> columns_from_points) {
+    extension_allowed_ = allowed;
     columns_from_points_ = columns_from_points.value_or(columns_from_points_);
+    update_columns();
+}
+
+void BigAnswers::update_columns() {
     if (commands_ != nullptr) {
-        commands_->answer_point_lists_as_columns(by_extension_ ? std::optional(columns_from_points_)
-                                                               : std::nullopt);
+        commands_->answer_point_lists_as_columns(extension_ready_ && extension_allowed_
+                                                     ? std::optional(columns_from_points_)
+                                                     : std::nullopt);
     }
 }
 
@@ -27,7 +37,7 @@ void BigAnswers::answer(commands::Reply reply, std::string_view answer_id, Deliv
     const bool columns = reply.kind == commands::ReplyKind::PointColumns;
     const bool big = columns || (reply.kind == commands::ReplyKind::Value &&
                                  reply.body.size() >= kBigAnswerBytes);
-    if (!by_extension_ || !big || answer_id.empty()) {
+    if (!extension_ready_ || !extension_allowed_ || !big || answer_id.empty()) {
         deliver(shell::encode_reply(reply));
         return;
     }

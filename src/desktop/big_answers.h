@@ -1,8 +1,8 @@
-// Big answers on their way to the page. While the web process extension is there, a big value
-// (point columns, or kBigAnswerBytes of JSON text or more) goes to the page's bridge outside the
-// script reply (answer_hand_over.h), under the id that the page's call named; the script reply
-// follows once the bridge has it and says only which kind of value waits. Without the extension,
-// or when it did not take the value, the value goes in the reply.
+// Big answers on their way to the page. While the web process extension of the page's process
+// takes them, a big value (point columns, or kBigAnswerBytes of JSON text or more) goes to the
+// page's bridge outside the script reply (answer_hand_over.h), under the id that the page's call
+// named; the script reply follows once the bridge has it and says only which kind of value waits.
+// Without such an extension, or when it did not take the value, the value goes in the reply.
 #pragma once
 
 #include <cstddef>
@@ -33,9 +33,14 @@ class BigAnswers {
     BigAnswers(const BigAnswers&) = delete;
     BigAnswers& operator=(const BigAnswers&) = delete;
 
-    // Whether big values go through the extension (at first they do not), and from how many
-    // points answers of point lists come as columns then (unchanged when not given).
-    void use_extension(bool enabled, std::optional<std::size_t> columns_from_points = {});
+    // Whether the extension in the web process of the page takes big values: only once it has
+    // said so, as an extension of the program's own build does (web_process_extension.h), and no
+    // longer once that process has ended. At first it does not.
+    void extension_ready(bool ready);
+    // Whether big values may go through the extension while it takes them (they may, unless the
+    // test seam says otherwise), and from how many points answers of point lists come as columns
+    // then (unchanged when not given).
+    void allow_extension(bool allowed, std::optional<std::size_t> columns_from_points = {});
 
     // The text of the script reply that answers with `reply`, handed to `deliver` on the main
     // thread: its encoding, or for a big value while the extension is used, once the page's bridge
@@ -45,10 +50,14 @@ class BigAnswers {
     void answer(commands::Reply reply, std::string_view answer_id, Deliver deliver);
 
   private:
+    // Tells the commands whether answers of point lists may come as columns now.
+    void update_columns();
+
     shell::PageSession& session_;
     commands::CommandHandler* commands_;
     AnswerHandOver& hand_over_;
-    bool by_extension_ = false;
+    bool extension_ready_ = false;
+    bool extension_allowed_ = true;
     std::size_t columns_from_points_ = kPointColumnsFromPoints;
     // Hand-overs that end after this object are dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -6,8 +6,8 @@
 
 namespace cobblestrand::desktop {
 
-GtkWidget* create_main_window(const config::AppContext& context, WebKitWebView* view,
-                              GtkDialogs& dialogs) {
+GtkWidget* create_main_window(const config::AppContext& context, GtkWidget* content,
+                              WebKitWebView* view, GtkDialogs& dialogs) {
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(widget);
     gtk_window_set_title(window, context.window.title.c_str());
@@ -22,7 +22,7 @@ GtkWidget* create_main_window(const config::AppContext& context, WebKitWebView* 
                                                config::kWindowIconSize * 4, nullptr, nullptr);
     gtk_window_set_icon(window, icon);
     g_object_unref(icon);
-    gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
+    gtk_container_add(GTK_CONTAINER(widget), content);
     g_signal_connect(widget, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
                          gtk_widget_destroy(GTK_WIDGET(window));

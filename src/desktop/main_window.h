@@ -1,6 +1,6 @@
-// The program's one window around the web view: its title, size, icon and background from the
-// application context. Closing it (or the page closing itself) ends the event loop; the native
-// dialogs open over it.
+// The program's one window around the web view (inside `content`, which holds it): its title,
+// size, icon and background from the application context. Closing it (or the page closing
+// itself) ends the event loop; the native dialogs open over it.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,7 +11,7 @@
 
 namespace cobblestrand::desktop {
 
-GtkWidget* create_main_window(const config::AppContext& context, WebKitWebView* view,
-                              GtkDialogs& dialogs);
+GtkWidget* create_main_window(const config::AppContext& context, GtkWidget* content,
+                              WebKitWebView* view, GtkDialogs& dialogs);
 
 }  // namespace cobblestrand::desktop

@@ -1,7 +1,6 @@
-// The window's navigation decisions and the page's restarts.
+// The window's navigation decisions.
 #include "desktop/page_navigation.h"
 
-#include <cstdio>
 #include <string>
 
 #include "desktop/page_origin.h"
@@ -13,8 +12,6 @@ PageNavigation::PageNavigation(WebKitWebView* view, const config::AppContext& co
     : view_(view), context_(context), session_(session), opener_(opener) {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&PageNavigation::on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&PageNavigation::on_load_changed), this);
-    g_signal_connect(view_, "web-process-terminated",
-                     G_CALLBACK(&PageNavigation::on_web_process_terminated), this);
 }
 
 void PageNavigation::load_start_page() {
@@ -56,33 +53,6 @@ void PageNavigation::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoi
     if (event == WEBKIT_LOAD_STARTED) {
         static_cast<PageNavigation*>(self)->session_.begin_new_page();
     }
-}
-
-void PageNavigation::on_web_process_terminated(WebKitWebView*,
-                                               WebKitWebProcessTerminationReason reason,
-                                               gpointer self) {
-    auto* navigation = static_cast<PageNavigation*>(self);
-    std::fputs("Cobblestrand: the web view's process ended unexpectedly\n", stderr);
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
-        return;
-    }
-    // The back end still holds every open track; the page, loaded again, shows them again. A page
-    // that ends again and again right after its start is given up on rather than restarted for
-    // ever.
-    constexpr gint64 kQuickRestartMicroseconds = 60 * G_USEC_PER_SEC;
-    constexpr int kMostQuickRestarts = 5;
-    const gint64 now = g_get_monotonic_time();
-    navigation->quick_page_restarts_ =
-        navigation->last_page_restart_ != 0 &&
-                now - navigation->last_page_restart_ < kQuickRestartMicroseconds
-            ? navigation->quick_page_restarts_ + 1
-            : 1;
-    navigation->last_page_restart_ = now;
-    if (navigation->quick_page_restarts_ > kMostQuickRestarts) {
-        std::fputs("Cobblestrand: the page keeps ending; it is not loaded again\n", stderr);
-        return;
-    }
-    navigation->load_start_page();
 }
 
 }  // namespace cobblestrand::desktop

@@ -1,7 +1,6 @@
 // Where the window's page may go: addresses of its own origin load in the window; everything else
 // stays out, and a link the user followed goes to the opener. Each page load begins a new page of
-// the session. A page whose process ended unexpectedly is loaded again (the back end still holds
-// every open track), unless it keeps ending right after its start.
+// the session. (A page whose process ended is loaded again by page_recovery.h.)
 #pragma once
 
 #include <glib.h>
@@ -29,16 +28,11 @@ class PageNavigation {
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                          gpointer self);
 
     WebKitWebView* view_;
     const config::AppContext& context_;
     shell::PageSession& session_;
     shell::OpenerBackend& opener_;
-    // When the page was last started again after its process ended, and how often in a row.
-    gint64 last_page_restart_ = 0;
-    int quick_page_restarts_ = 0;
 };
 
 }  // namespace cobblestrand::desktop

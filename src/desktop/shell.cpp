@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "config/locale_tag.h"
+#include "desktop/interface_language.h"
 #include "desktop/main_window.h"
 #include "desktop/restart.h"
 #include "desktop/web_view.h"
@@ -20,13 +22,19 @@ Shell::Shell(ShellBuilder& builder, const config::AppContext& context, bool auto
       session_(builder.main_thread_),
       embedded_files_(context.embedded_files),
       big_answers_(session_, builder.commands_, backends_.hand_over) {
-    // Big values go through the web process extension when it lies beside the program.
-    const std::optional<std::filesystem::path> extensions = web_extension_folder();
-    big_answers_.use_extension(extensions.has_value());
+    // Big values go through the web process extension once the one beside the program has said
+    // that it is of this build.
     view_ = create_web_view(
-        {context_, automation, token_, extensions, scheme_server_, backends_.context_menus});
+        {context_, automation, token_, extension_, scheme_server_, backends_.context_menus});
+    extension_.attach(view_, big_answers_);
     extension_hand_over_.set_view(view_);
     navigation_ = std::make_unique<PageNavigation>(view_, context_, session_, backends_.opener);
+    page_away_ = std::make_unique<PageAwayView>(view_, context_.window.background_colour,
+                                                backends_.page_away);
+    recovery_ = std::make_unique<PageRecovery>(PageRecovery::Parts{
+        view_, *navigation_, extension_, *page_away_,
+        [this] { return interface_language(builder_.stores_, config::user_language_tag()); },
+        backends_.restart_pause_base});
     const auto restart = [this] { return restart_program(program_, arguments_); };
     plugins_ = install_plugins(
         view_, {context_, session_, resources_, builder_.stores_, backends_.dialogs,
@@ -35,7 +43,7 @@ Shell::Shell(ShellBuilder& builder, const config::AppContext& context, bool auto
                                                *plugins_.bridge, backends_.own_commands);
     // The page starts loading before the window is built: the web view's processes start meanwhile.
     navigation_->load_start_page();
-    window_ = create_main_window(context_, view_, gtk_dialogs_);
+    window_ = create_main_window(context_, page_away_->widget(), view_, gtk_dialogs_);
     builder_.folder_picker_.attach(backends_.dialogs);
 }
 

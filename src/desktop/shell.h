@@ -3,6 +3,7 @@
 // answers, each on the backends of this build (the real ones, or the test seam around them).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,10 +20,13 @@
 #include "desktop/extension_hand_over.h"
 #include "desktop/gtk_dialogs.h"
 #include "desktop/page_messages.h"
+#include "desktop/page_away_view.h"
 #include "desktop/page_navigation.h"
+#include "desktop/page_recovery.h"
 #include "desktop/scheme_server.h"
 #include "desktop/shell_builder.h"
 #include "desktop/shell_plugins.h"
+#include "desktop/web_process_extension.h"
 #include "shell/page_session.h"
 #include "shell/resource_table.h"
 #if COBBLESTRAND_TEST_SEAMS
@@ -51,7 +55,10 @@ class Shell {
         AnswerHandOver& hand_over;
         PageFiles& page_files;
         ContextMenuObserver context_menus;
+        PageAwayView::Observer page_away;
         PageMessages::OwnCommands own_commands;
+        // The pause after the page's second quick end in a row (page_recovery.h).
+        std::chrono::milliseconds restart_pause_base;
     };
 
     ShellBuilder& builder_;
@@ -73,21 +80,32 @@ class Shell {
         seam_,
         seam_,
         [this](const std::vector<std::string>& items) { seam_.record_context_menu(items); },
+        [this](const PageAwayText& text) { seam_.record_page_away(text); },
         [this](std::string_view command, std::string_view arguments_json,
                commands::ReplyHandle& answer) {
             return seam_.answer_command(command, arguments_json, *plugins_.file_drop, big_answers_,
                                         answer);
-        }};
+        },
+        TestSeam::restart_pause_base()};
 #else
-    Backends backends_{
-        gtk_dialogs_, desktop_opener_, extension_hand_over_, embedded_files_, {}, {}};
+    Backends backends_{.dialogs = gtk_dialogs_,
+                       .opener = desktop_opener_,
+                       .hand_over = extension_hand_over_,
+                       .page_files = embedded_files_,
+                       .context_menus = {},
+                       .page_away = {},
+                       .own_commands = {},
+                       .restart_pause_base = kRestartPauseBase};
 #endif
     SchemeServer scheme_server_{backends_.page_files};
     BigAnswers big_answers_;
+    WebProcessExtension extension_{web_extension_folder()};
     // Made in this order once the backends are there; the plug-ins go before the backends they
     // were built on.
     WebKitWebView* view_ = nullptr;
     std::unique_ptr<PageNavigation> navigation_;
+    std::unique_ptr<PageAwayView> page_away_;
+    std::unique_ptr<PageRecovery> recovery_;
     ShellPlugins plugins_;
     std::unique_ptr<PageMessages> messages_;
     GtkWidget* window_ = nullptr;

@@ -3,10 +3,13 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <regex>
 #include <utility>
 
 #include "config/access_list.h"
+#include "desktop/page_recovery.h"
 
 namespace cobblestrand::desktop {
 namespace {
@@ -125,6 +128,22 @@ void TestSeam::record_context_menu(const std::vector<std::string>& items) {
     context_menus_.push_back(items);
 }
 
+void TestSeam::record_page_away(const PageAwayText& text) {
+    page_away_texts_.push_back({text.headline, text.detail});
+}
+
+std::chrono::milliseconds TestSeam::restart_pause_base() {
+    const char* variable = std::getenv("COBBLESTRAND_TEST_PAGE_RESTART_PAUSE_MS");
+    const std::string_view text(variable != nullptr ? variable : "");
+    long milliseconds = 0;
+    if (const auto [end, error] =
+            std::from_chars(text.data(), text.data() + text.size(), milliseconds);
+        error == std::errc() && end == text.data() + text.size() && milliseconds > 0) {
+        return std::chrono::milliseconds(milliseconds);
+    }
+    return kRestartPauseBase;
+}
+
 void TestSeam::reveal(const std::vector<std::string>& paths, shell::OpenerBackend::Done done) {
     opened_.push_back({{"reveal", paths}});
     done({});
@@ -174,10 +193,10 @@ bool TestSeam::handle_answers(std::string_view command, const shell::Json& argum
     if (command == "test_seam:answers_by_extension") {
         const auto enabled = arguments.find("enabled");
         const auto from = arguments.find("columns_from_points");
-        big_answers.use_extension(enabled == arguments.end() || *enabled != false,
-                                  from != arguments.end() && from->is_number_unsigned()
-                                      ? std::optional(from->get<std::size_t>())
-                                      : std::nullopt);
+        big_answers.allow_extension(enabled == arguments.end() || *enabled != false,
+                                    from != arguments.end() && from->is_number_unsigned()
+                                        ? std::optional(from->get<std::size_t>())
+                                        : std::nullopt);
     } else if (command == "test_seam:hold_answer_hand_overs") {
         hold_hand_overs_ = true;
     } else if (command == "test_seam:release_answer_hand_overs") {
@@ -221,6 +240,9 @@ bool TestSeam::handle(std::string_view command, const shell::Json& arguments, Fi
         return true;
     } else if (command == "test_seam:context_menus") {
         reply(shell::value_reply(context_menus_));
+        return true;
+    } else if (command == "test_seam:page_away_texts") {
+        reply(shell::value_reply(page_away_texts_));
         return true;
     } else if (command == "test_seam:drop_files") {
         std::vector<std::string> paths;

@@ -10,6 +10,7 @@
 #error "the test seam belongs to the end-to-end build only"
 #endif
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "desktop/answer_hand_over.h"
 #include "desktop/big_answers.h"
 #include "desktop/file_drop.h"
+#include "desktop/page_away_view.h"
 #include "desktop/scheme_server.h"
 #include "shell/dialog_plugin.h"
 #include "shell/opener_plugin.h"
@@ -56,6 +58,11 @@ class TestSeam final : public shell::DialogBackend,
     std::optional<std::string> tile(std::string_view path);
 
     void record_context_menu(const std::vector<std::string>& items);
+    void record_page_away(const PageAwayText& text);
+
+    // The pause after the page's second quick end in a row: the milliseconds in
+    // COBBLESTRAND_TEST_PAGE_RESTART_PAUSE_MS, else the shipped program's.
+    static std::chrono::milliseconds restart_pause_base();
 
   private:
     // test_seam:queue_dialog_answers {answers: [null | [path, ...] | "hold"]}: "hold" keeps the
@@ -66,10 +73,13 @@ class TestSeam final : public shell::DialogBackend,
     // test_seam:tile_requests -> the tile paths asked for so far.
     // test_seam:context_menus -> the context menus the window would have shown, each a list of
     //   its items (see filter_context_menus); none of them is opened.
+    // test_seam:page_away_texts -> what the window said each time it was without its page, as
+    //   [headline, detail].
     bool handle(std::string_view command, const shell::Json& arguments, FileDrop& drop,
                 commands::ReplyHandle& reply);
-    // test_seam:answers_by_extension {enabled, columns_from_points}: whether big values go through
-    //   the extension, and from how many points answers of point lists come as columns.
+    // test_seam:answers_by_extension {enabled, columns_from_points}: whether big values may go
+    //   through the extension (only while the page's web process has an extension of this build
+    //   that takes them), and from how many points answers of point lists come as columns.
     // test_seam:hold_answer_hand_overs: big values, and with them the replies of their calls,
     //   wait in the shell (answered, not yet sent) until test_seam:release_answer_hand_overs.
     // test_seam:answer_hand_overs -> {held, delivered, refused, columns}.
@@ -96,6 +106,7 @@ class TestSeam final : public shell::DialogBackend,
     shell::Json opened_ = shell::Json::array();
     shell::Json tile_requests_ = shell::Json::array();
     shell::Json context_menus_ = shell::Json::array();
+    shell::Json page_away_texts_ = shell::Json::array();
     std::function<void(std::optional<std::vector<std::string>>)> held_;
     std::shared_ptr<HandOverCounts> hand_over_counts_ = std::make_shared<HandOverCounts>();
     bool hold_hand_overs_ = false;

@@ -4,15 +4,11 @@
 #include <string_view>
 
 #include "config/user_directories.h"
-#include "desktop/program_folders.h"
 #include "shell/page_painting.h"
 #include "shell/page_scripts.h"
 
 namespace cobblestrand::desktop {
 namespace {
-
-constexpr std::string_view kWebExtensionFolder = "web-extensions";
-constexpr std::string_view kWebExtensionFile = "libcobblestrand_web_extension.so";
 
 // The web view's own data (storage of the page, caches) beside the settings files; a run without
 // a home folder keeps it in memory.
@@ -51,18 +47,6 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
-std::optional<std::filesystem::path> web_extension_folder() {
-    const auto folder = resource_directory();
-    if (!folder.ok()) {
-        return std::nullopt;
-    }
-    std::filesystem::path extensions = folder.value() / kWebExtensionFolder;
-    if (!std::filesystem::is_regular_file(extensions / kWebExtensionFile)) {
-        return std::nullopt;
-    }
-    return extensions;
-}
-
 WebKitWebView* create_web_view(const WebViewSetup& setup) {
     WebKitWebsiteDataManager* data_manager = website_data_manager(setup.context);
 #if COBBLESTRAND_TEST_SEAMS
@@ -75,9 +59,7 @@ WebKitWebView* create_web_view(const WebViewSetup& setup) {
 #endif
     WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
     g_object_unref(data_manager);
-    if (setup.extensions) {
-        webkit_web_context_set_web_extensions_directory(web_context, setup.extensions->c_str());
-    }
+    setup.extension.serve_to(web_context);
     setup.scheme.serve_to(web_context);
     if (setup.automation) {
         webkit_web_context_set_automation_allowed(web_context, TRUE);

@@ -51,7 +51,27 @@ std::optional<std::string> combined_name(const std::optional<std::string>& first
     return first.has_value() ? first : second;
 }
 
+// One bridge point per whole second of the gap between the tracks, at most kMaxBridgePoints.
+std::size_t bridge_points_between(UtcTime first_latest, UtcTime second_earliest) {
+    const std::int64_t gap_seconds = support::whole_seconds_between(first_latest, second_earliest);
+    return gap_seconds >= 1
+               ? static_cast<std::size_t>(std::min<std::int64_t>(gap_seconds, kMaxBridgePoints))
+               : 0;
+}
+
 }  // namespace
+
+std::optional<std::size_t> merged_point_count(const UnifiedTrack& a, const UnifiedTrack& b) {
+    const auto bounds_a = time_bounds(a);
+    const auto bounds_b = time_bounds(b);
+    if (!bounds_a.has_value() || !bounds_b.has_value()) {
+        return std::nullopt;
+    }
+    const bool b_first = bounds_b->earliest < bounds_a->earliest;
+    const UtcTime first_latest = (b_first ? bounds_b : bounds_a)->latest;
+    const UtcTime second_earliest = (b_first ? bounds_a : bounds_b)->earliest;
+    return a.point_count() + b.point_count() + bridge_points_between(first_latest, second_earliest);
+}
 
 Result<UnifiedTrack, std::string> merge_sequential(const UnifiedTrack& a, const UnifiedTrack& b) {
     const auto bounds_a = time_bounds(a);
@@ -74,11 +94,7 @@ Result<UnifiedTrack, std::string> merge_sequential(const UnifiedTrack& a, const 
     sort_by_time(points);
     sort_by_time(second_points);
 
-    const std::int64_t gap_seconds = support::whole_seconds_between(first_latest, second_earliest);
-    const std::size_t bridge_count =
-        gap_seconds >= 1
-            ? static_cast<std::size_t>(std::min<std::int64_t>(gap_seconds, kMaxBridgePoints))
-            : 0;
+    const std::size_t bridge_count = bridge_points_between(first_latest, second_earliest);
 
     points.reserve(points.size() + bridge_count + second_points.size());
     // Copies: `points` may move while it grows, and its last point is the bridge's start.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "error/result.h"
@@ -19,5 +20,10 @@ inline constexpr std::size_t kMaxBridgePoints = 60;
 // tested first.
 Result<model::UnifiedTrack, std::string> merge_sequential(const model::UnifiedTrack& a,
                                                           const model::UnifiedTrack& b);
+
+// How many points merge_sequential(a, b) makes, counted without making them; nothing when it
+// fails.
+std::optional<std::size_t> merged_point_count(const model::UnifiedTrack& a,
+                                              const model::UnifiedTrack& b);
 
 }  // namespace cobblestrand::merging::sequential

@@ -39,6 +39,17 @@ void append_timestamp(std::string& out, support::UtcTime time) {
     out.push_back('Z');
 }
 
+// What the extension's schema can hold: a heart rate of 1 to 255 beats and a cadence of up to 254
+// revolutions a minute. A heart rate of 0 is what a sensor sends while it reads nothing (a strap
+// that is not worn); such values are no reading and are left out of the point.
+std::optional<std::uint16_t> writable_heart_rate(std::optional<std::uint16_t> heart_rate) {
+    return heart_rate && *heart_rate >= 1 && *heart_rate <= 255 ? heart_rate : std::nullopt;
+}
+
+std::optional<std::uint16_t> writable_cadence(std::optional<std::uint16_t> cadence) {
+    return cadence && *cadence <= 254 ? cadence : std::nullopt;
+}
+
 // A guess of the document's size from what its points hold, so that the buffer rarely regrows.
 std::size_t estimated_size(const model::UnifiedTrack& track) {
     std::size_t size = 1024;
@@ -140,8 +151,9 @@ void DocumentWriter::write_trackpoint(const model::TrackPoint& point) {
     if (point.timestamp.has_value()) {
         write_time_element(*point.timestamp);
     }
-    const bool has_track_point_extension = point.heart_rate.has_value() ||
-                                           point.cadence.has_value() ||
+    const std::optional<std::uint16_t> heart_rate = writable_heart_rate(point.heart_rate);
+    const std::optional<std::uint16_t> cadence = writable_cadence(point.cadence);
+    const bool has_track_point_extension = heart_rate.has_value() || cadence.has_value() ||
                                            point.temperature.has_value() || point.speed.has_value();
     if (has_track_point_extension || point.power.has_value() || !point.unknown_extensions.empty()) {
         xml_.start_tag("extensions");
@@ -151,11 +163,11 @@ void DocumentWriter::write_trackpoint(const model::TrackPoint& point) {
             if (point.temperature.has_value()) {
                 write_fixed_element("gpxtpx:atemp", *point.temperature, 1);
             }
-            if (point.heart_rate.has_value()) {
-                write_integer_element("gpxtpx:hr", *point.heart_rate);
+            if (heart_rate.has_value()) {
+                write_integer_element("gpxtpx:hr", *heart_rate);
             }
-            if (point.cadence.has_value()) {
-                write_integer_element("gpxtpx:cad", *point.cadence);
+            if (cadence.has_value()) {
+                write_integer_element("gpxtpx:cad", *cadence);
             }
             if (point.speed.has_value()) {
                 write_fixed_element("gpxtpx:speed", *point.speed, 2);

@@ -1,7 +1,9 @@
 // Whether the bytes of an update are a program that this machine runs: its ELF header names the
-// class, byte order and processor that this program was built for, and an executable type. A
-// signed file that is anything else must never take the program file's place: the system would
-// not run it, and GLib would hand it to /bin/sh, so that nothing starts again after the update.
+// class, byte order and processor that this program was built for, and an executable type; its
+// program headers lie whole within the file, and so does every segment that is loaded and, for a
+// position-independent executable, the path of the interpreter that starts it. A signed file that
+// is anything else must never take the program file's place: the system would not run it, or
+// would crash at its start, so that nothing starts again after the update.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The scripts the shell puts into the top frame of every page before the page's own scripts run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,17 @@ inline constexpr std::string_view kPageOrigin = "cobblestrand://localhost";
 inline constexpr std::string_view kTextWaitReply = "b";
 inline constexpr std::string_view kColumnsWaitReply = "c";
 inline constexpr std::string_view kAnswerMessageName = "cobblestrand:answer";
+
+// The shell and its web process extension agree on a build before any big value goes that way:
+// an update replaces the program and leaves the extension beside it. The shell gives each new web
+// process its build identity as the extension's initialization data, of kBuildIdentityType: its
+// version and kHandOverRevision, the revision of what the two say to each other, raised whenever
+// that changes. Only an extension of the same identity takes big values; it says so, once for each
+// page, in the user message kExtensionReadyMessageName with its own identity. A web process whose
+// extension has not said so (an older one says nothing) gets every value in the script reply.
+inline constexpr std::uint32_t kHandOverRevision = 2;
+inline constexpr std::string_view kBuildIdentityType = "(su)";
+inline constexpr std::string_view kExtensionReadyMessageName = "cobblestrand:extension-ready";
 
 // Defines window.__COBBLESTRAND_BRIDGE__ with `invoke(command, args)` (a promise: resolves with
 // the value; rejects with the AppError object, with plain text for a refusal, and with an Error

@@ -40,7 +40,8 @@ std::filesystem::path running_program_file() {
 }
 
 Result<void, std::string> replace_program_file(const std::filesystem::path& program,
-                                               std::string_view content) {
+                                               std::string_view content,
+                                               const NewProgramCheck& check) {
     if (program.empty()) {
         return fail(std::string("Could not install the update: the program's own file is unknown"));
     }
@@ -73,6 +74,17 @@ Result<void, std::string> replace_program_file(const std::filesystem::path& prog
         const int error = errno;
         ::unlink(temporary.c_str());
         return failure("closing the new program file", error);
+    }
+    Result<void, std::string> checked;
+    try {
+        checked = check(std::filesystem::path(temporary));
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    if (!checked.ok()) {
+        ::unlink(temporary.c_str());
+        return checked;
     }
     if (::rename(temporary.c_str(), program.c_str()) != 0) {
         const int error = errno;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,17 @@ namespace cobblestrand::shell {
 // deleted.
 std::filesystem::path running_program_file();
 
+// What must hold of the new file, written whole and closed, before it takes the program file's
+// place; it gets the new file's path.
+using NewProgramCheck = std::function<Result<void, std::string>(const std::filesystem::path&)>;
+
 // Puts `content` in place of the program file at once: it is written to a new file in the same
-// folder with the old file's permissions, flushed to the disk and then renamed over the old one,
-// so that the program file is always either the old or the whole new one. The running program
-// keeps its old file open until it ends.
+// folder with the old file's permissions, flushed to the disk and closed, checked with `check`,
+// and only then renamed over the old one, so that the program file is always either the old or
+// the whole new one. The running program keeps its old file open until it ends. When anything
+// fails, `check` included, the new file is removed and the program file stays as it was.
 Result<void, std::string> replace_program_file(const std::filesystem::path& program,
-                                               std::string_view content);
+                                               std::string_view content,
+                                               const NewProgramCheck& check);
 
 }  // namespace cobblestrand::shell

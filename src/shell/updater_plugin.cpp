@@ -4,6 +4,7 @@
 #include "shell/minisign.h"
 #include "shell/plugin_arguments.h"
 #include "shell/program_file.h"
+#include "shell/program_identity.h"
 
 namespace cobblestrand::shell {
 namespace {
@@ -95,7 +96,13 @@ struct UpdaterPlugin::Shared {
         if (auto runnable = check_program_for_this_machine(content.value()); !runnable.ok()) {
             return runnable;
         }
-        return replace_program_file(settings.program, content.value());
+        // Written beside the program as it will be installed, the new file must start here and
+        // say that it is this program, in the version offered, before it takes the old one's
+        // place.
+        return replace_program_file(
+            settings.program, content.value(), [&](const std::filesystem::path& written) {
+                return try_new_program(written, settings.identifier, offer.version);
+            });
     }
 };
 

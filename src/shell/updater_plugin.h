@@ -1,7 +1,8 @@
 // The "updater" plug-in: `check` reads the release server's manifest and offers a newer release
 // through a handle; `download_and_install` downloads it, reporting progress over a channel,
-// verifies its signature against the built-in key and that it is a program for this machine, and
-// only then puts it in place of the program file. The network work runs on a worker; the page's
+// verifies its signature against the built-in key and that it is a program for this machine, writes
+// it beside the program file, starts it there to hear that it is this program in the version
+// offered, and only then puts it in place of the program file. The network work runs on a worker; the page's
 // answers go back through the page session.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "config/build_settings.h"
 #include "shell/channels.h"
 #include "shell/http_download.h"
 #include "shell/page_session.h"
@@ -33,7 +35,10 @@ struct UpdaterSettings {
     std::string public_key;              // base64 of a minisign public-key file
     ReleaseVersion installed;
     std::string platform{this_platform()};
-    std::filesystem::path program;              // the file an update replaces
+    std::filesystem::path program;  // the file an update replaces
+    // What a new program file must answer to be installed: this identifier and the version
+    // offered.
+    std::string identifier{config::build_settings::kIdentifier};
     PlainHttp plain_http = PlainHttp::refused;  // where the package may lie
     DownloadLimits manifest_limits{kMaxManifestBytes, kStallTimeout, kManifestDeadline,
                                    std::nullopt};

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "support/memory_hint.h"
+#include "support/file_descriptor.h"
 #include "support/number_text.h"
 #include "support/temporary_name.h"
 
@@ -21,32 +22,6 @@ namespace {
 
 // A temporary name already taken (by chance, or by a writer that died) is tried again anew.
 constexpr int kTemporaryNameAttempts = 8;
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = fd;
-    }
-    // Closes and reports the close's own failure (where a deferred write error shows up).
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-  private:
-    int fd_;
-};
 
 bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 

@@ -1,5 +1,7 @@
 #include "support/utc_time.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include <date/date.h>
@@ -110,6 +112,26 @@ bool read_offset(std::string_view text, std::size_t& pos, WideNanoseconds& offse
     return true;
 }
 
+// The UTC days that ended with an inserted leap second: every one from the first to the last so
+// far. Only on these days is the last nanosecond written as second 60.
+constexpr date::year_month_day kDaysEndingWithLeapSecond[] = {
+    date::year{1972} / 6 / 30,  date::year{1972} / 12 / 31, date::year{1973} / 12 / 31,
+    date::year{1974} / 12 / 31, date::year{1975} / 12 / 31, date::year{1976} / 12 / 31,
+    date::year{1977} / 12 / 31, date::year{1978} / 12 / 31, date::year{1979} / 12 / 31,
+    date::year{1981} / 6 / 30,  date::year{1982} / 6 / 30,  date::year{1983} / 6 / 30,
+    date::year{1985} / 6 / 30,  date::year{1987} / 12 / 31, date::year{1989} / 12 / 31,
+    date::year{1990} / 12 / 31, date::year{1992} / 6 / 30,  date::year{1993} / 6 / 30,
+    date::year{1994} / 6 / 30,  date::year{1995} / 12 / 31, date::year{1997} / 6 / 30,
+    date::year{1998} / 12 / 31, date::year{2005} / 12 / 31, date::year{2008} / 12 / 31,
+    date::year{2012} / 6 / 30,  date::year{2015} / 6 / 30,  date::year{2016} / 12 / 31,
+};
+
+bool ends_with_leap_second(std::int64_t days_since_epoch) {
+    const date::year_month_day day{date::sys_days(date::days(days_since_epoch))};
+    return std::find(std::begin(kDaysEndingWithLeapSecond), std::end(kDaysEndingWithLeapSecond),
+                     day) != std::end(kDaysEndingWithLeapSecond);
+}
+
 }  // namespace
 
 std::optional<UtcTime> utc_time_from_wide(WideNanoseconds nanoseconds) {
@@ -189,8 +211,15 @@ void append_time_text(std::string& out, UtcTime time) {
         --days;
     }
     const date::year_month_day ymd{date::sys_days(date::days(days))};
-    const auto seconds_of_day = static_cast<unsigned>(since_midnight / 1'000'000'000);
-    const auto fraction = static_cast<std::uint32_t>(since_midnight % 1'000'000'000);
+    auto seconds_of_day = static_cast<unsigned>(since_midnight / 1'000'000'000);
+    auto fraction = static_cast<std::uint32_t>(since_midnight % 1'000'000'000);
+    // A leap second is held as the last nanosecond of its day (see CivilDateTime), and written
+    // as the second 60 it was read from.
+    const bool leap_second = since_midnight == kDay - 1 && ends_with_leap_second(days);
+    if (leap_second) {
+        seconds_of_day = 86'399;
+        fraction = 0;
+    }
 
     char buffer[40];
     char* p = buffer;
@@ -211,7 +240,7 @@ void append_time_text(std::string& out, UtcTime time) {
     *p++ = ':';
     put2(seconds_of_day / 60 % 60);
     *p++ = ':';
-    put2(seconds_of_day % 60);
+    put2(leap_second ? 60 : seconds_of_day % 60);
     if (fraction != 0) {
         int digits = 9;
         std::uint32_t value = fraction;

@@ -24,7 +24,10 @@ struct CivilDateTime {
     unsigned day = 1;     // 1..31, checked against the month
     unsigned hour = 0;    // 0..23
     unsigned minute = 0;  // 0..59
-    unsigned second = 0;  // 0..60; 60 (a leap second) is read as the last nanosecond of second 59
+    // 0..60. Any time within a leap second (second 60) is held as the last nanosecond of second
+    // 59, which keeps the order of times and their differences. On the days that ended with a
+    // leap second that nanosecond is written as second 60 again (append_time_text).
+    unsigned second = 0;
     std::uint32_t nanosecond = 0;  // 0..999999999
 };
 
@@ -46,7 +49,8 @@ std::int64_t whole_seconds_between(UtcTime from, UtcTime to);
 
 // RFC 3339 time text as the program sends it: YYYY-MM-DDThh:mm:ss, a fraction of 3, 6 or 9
 // digits only when the sub-second part is not zero (the fewest that hold it exactly), and the
-// offset "+00:00".
+// offset "+00:00". The last nanosecond of a day that ended with a leap second, which holds that
+// leap second, is written as 23:59:60 without a fraction.
 void append_time_text(std::string& out, UtcTime time);
 std::string time_text(UtcTime time);
 

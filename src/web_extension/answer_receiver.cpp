@@ -9,7 +9,13 @@
 // page, and only to the bridge script that the shell put there, which takes them only for an id
 // that one of its calls waits under. The reply says whether the bridge took them.
 //
-// It also keeps the message handler out of every frame but the top one (subframe_guard.h).
+// It takes them only from a program of its own build: the program names its build in the
+// extension's initialization data (shell/page_scripts.h), and only when that is the extension's
+// own does it listen for big values and tell the view of each page so. An extension left beside
+// the program of another build takes nothing, and the program keeps every value in the reply.
+//
+// It also keeps the message handler out of every frame but the top one (subframe_guard.h), for a
+// program of any build.
 #include <gio/gunixfdlist.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,13 +27,23 @@
 #include <string>
 #include <string_view>
 
+#include "config/build_settings.h"
 #include "shell/page_scripts.h"
 #include "web_extension/subframe_guard.h"
 
 namespace {
 
 using cobblestrand::shell::kAnswerMessageName;
+using cobblestrand::shell::kBuildIdentityType;
+using cobblestrand::shell::kHandOverRevision;
 using cobblestrand::shell::kPageOrigin;
+
+// The build this extension belongs to. A test build of it plays an extension of another build.
+#ifdef COBBLESTRAND_EXTENSION_BUILD_VERSION
+constexpr std::string_view kBuildVersion = COBBLESTRAND_EXTENSION_BUILD_VERSION;
+#else
+constexpr std::string_view kBuildVersion = cobblestrand::config::build_settings::kVersion;
+#endif
 
 bool shows_our_page(WebKitFrame* frame) {
     const char* uri = webkit_frame_get_uri(frame);
@@ -136,14 +152,39 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     return TRUE;
 }
 
+// Whether the program that started this web process is of this extension's build.
+bool started_by_our_build(const GVariant* program_identity) {
+    auto* identity = const_cast<GVariant*>(program_identity);
+    const std::string type(kBuildIdentityType);
+    if (identity == nullptr || !g_variant_is_of_type(identity, G_VARIANT_TYPE(type.c_str()))) {
+        return false;
+    }
+    const char* version = nullptr;
+    guint32 revision = 0;
+    g_variant_get(identity, "(&su)", &version, &revision);
+    return version == kBuildVersion && revision == kHandOverRevision;
+}
+
+// Listens for the big values of the page and tells its view that it does, with this build.
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+    g_signal_connect(page, "user-message-received", G_CALLBACK(&on_user_message), nullptr);
+    const std::string name(cobblestrand::shell::kExtensionReadyMessageName);
+    const std::string version(kBuildVersion);
+    webkit_web_page_send_message_to_view(
+        page,
+        webkit_user_message_new(name.c_str(),
+                                g_variant_new("(su)", version.c_str(), kHandOverRevision)),
+        nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+// With the program's build identity as the initialization data; a program that gives none (one
+// from before the builds were compared) gets no answer receiver either.
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
+    WebKitWebExtension* extension, const GVariant* program_identity) {
     cobblestrand::web_extension::hide_message_handlers_from_subframes();
-    g_signal_connect(extension, "page-created",
-                     G_CALLBACK(+[](WebKitWebExtension*, WebKitWebPage* page, gpointer) {
-                         g_signal_connect(page, "user-message-received",
-                                          G_CALLBACK(&on_user_message), nullptr);
-                     }),
-                     nullptr);
+    if (started_by_our_build(program_identity)) {
+        g_signal_connect(extension, "page-created", G_CALLBACK(&on_page_created), nullptr);
+    }
 }

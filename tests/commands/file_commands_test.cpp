@@ -151,6 +151,30 @@ TEST(FileCommands, ExportWritesBothFormatsThatReadBack) {
     }
 }
 
+// A ride over the last leap second: its times, in the answers and in the export, keep second 60.
+TEST(FileCommands, ALeapSecondStaysSecond60InAnswersAndTheExport) {
+    TempFolder folder;
+    CommandCaller caller;
+    const std::string id =
+        import_text(caller, folder, "leap.gpx",
+                    R"(<gpx version="1.1" xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg>)"
+                    R"(<trkpt lat="46.0" lon="14.0"><time>2016-12-31T23:59:60Z</time></trkpt>)"
+                    R"(<trkpt lat="46.1" lon="14.0"><time>2017-01-01T00:00:30Z</time></trkpt>)"
+                    R"(</trkseg></trk></gpx>)");
+    EXPECT_EQ(parsed(caller.value("list_files"))[0]["start_time"], "2016-12-31T23:59:60+00:00");
+    const auto points = parsed(caller.value("get_track_data", track_args(id)));
+    EXPECT_EQ(points[0]["timestamp"], "2016-12-31T23:59:60+00:00");
+    EXPECT_EQ(points[1]["timestamp"], "2017-01-01T00:00:30+00:00");
+
+    const std::string path = folder.file("out.gpx");
+    caller.value("export_file",
+                 R"({"trackId":")" + id + R"(","outputPath":)" + json_text(path) + "}");
+    const std::string exported = folder.read("out.gpx");
+    EXPECT_NE(exported.find("<time>2016-12-31T23:59:60Z</time>"), std::string::npos) << exported;
+    const std::string again = import_text(caller, folder, "out.gpx", exported);
+    EXPECT_EQ(parsed(caller.value("get_track_data", track_args(again))), points);
+}
+
 TEST(FileCommands, ExportWarnsRefusesAndNeverTouchesTheFileOnFailure) {
     TempFolder folder;
     CommandCaller caller;

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "commands/command_scenarios.h"
+#include "commands/merging.h"
+#include "test_support/track_builder.h"
 
 namespace cobblestrand::commands {
 namespace {
@@ -170,6 +172,42 @@ TEST_F(SplitMergeCommands, SplitThenMergeOfThePartsLeavesBothRecordsWorking) {
     EXPECT_EQ(open_ids(), (std::set<std::string>{"track_1", "track_4"}));
     ASSERT_EQ(parsed(caller_.value("undo_merge")).size(), 2u);
     EXPECT_EQ(open_ids(), (std::set<std::string>{"track_1", "track_2", "track_3"}));
+}
+
+// Two rides that are each within the most points a track may have, but whose merge is not: the
+// preview and the merge are refused before anything changes.
+TEST(MergeSizeLimit, AMergePastTheMostPointsIsRefusedAndBothTracksStayAsTheyWere) {
+    const auto ride = [](std::size_t points, const char* start) {
+        model::UnifiedTrack track;
+        track.segments.resize(1);
+        track.segments[0].points.assign(points, point(46.0, 14.0));
+        track.segments[0].points.front().timestamp = utc(start);
+        return track;
+    };
+    state::GuardedAppState guarded;
+    guarded.with_lock([&](state::AppState& state) {
+        // An hour apart: with the 60 bridge points the merge would have 8,000,050.
+        state.add_track(ride(4'000'000, "2024-05-01T10:00:00Z"));
+        state.add_track(ride(3'999'990, "2024-05-01T11:00:00Z"));
+    });
+    const std::function<Reply()> no_settings_import;
+    CommandContext context{guarded, no_settings_import};
+    const Reply refusal = Reply::error(
+        error::AppError::edit("The merged track would have 8,000,050 points; Cobblestrand opens "
+                              "tracks of up to 8,000,000 points."));
+    const nlohmann::json pair = {{"primaryId", "track_2"}, {"secondaryId", "track_1"}};
+    EXPECT_EQ(merging::preview_merge(context, Arguments("preview_merge", pair)), refusal);
+    nlohmann::json merge = pair;
+    merge["mergeType"] = "Sequential";
+    EXPECT_EQ(merging::merge_tracks(context, Arguments("merge_tracks", merge)), refusal);
+
+    guarded.with_lock([](state::AppState& state) {
+        EXPECT_EQ(state.document_count(), 2u);
+        EXPECT_EQ(state.get_track("track_1").value()->point_count(), 4'000'000u);
+        EXPECT_EQ(state.get_track("track_2").value()->point_count(), 3'999'990u);
+        EXPECT_FALSE(state.pending_merge.has_value());
+        EXPECT_EQ(state.add_track(model::UnifiedTrack{}), "track_3");
+    });
 }
 
 }  // namespace

@@ -18,5 +18,15 @@ TEST(TrackSizeLimit, RefusesOnlyMoreThanTheMostAndNamesBothCounts) {
               "This track has 12,345,678,901 poin");
 }
 
+TEST(TrackSizeLimit, RefusesAMergePastTheMostAsAnEditWordedLikeTheImport) {
+    EXPECT_EQ(too_many_merged_points(kMostTrackPoints), std::nullopt);
+    EXPECT_EQ(too_many_merged_points(9'000'060),
+              error::AppError::edit("The merged track would have 9,000,060 points; Cobblestrand "
+                                    "opens tracks of up to 8,000,000 points."));
+    EXPECT_EQ(too_many_merged_points(1'000, 999),
+              error::AppError::edit("The merged track would have 1,000 points; Cobblestrand opens "
+                                    "tracks of up to 999 points."));
+}
+
 }  // namespace
 }  // namespace cobblestrand::commands

@@ -1,6 +1,5 @@
 // What the window shows from the moment it appears: the theme's dark background, never GTK's
 // light default or the web view's white, while the page is still on its way.
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,15 +12,6 @@
 
 namespace cobblestrand::e2e {
 namespace {
-
-void save_png(const WindowImage& image, const std::filesystem::path& file) {
-    std::filesystem::create_directories(file.parent_path());
-    GdkPixbuf* pixbuf =
-        gdk_pixbuf_new_from_data(image.rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, image.width,
-                                 image.height, image.width * 3, nullptr, nullptr);
-    gdk_pixbuf_save(pixbuf, file.c_str(), "png", nullptr, nullptr);
-    g_object_unref(pixbuf);
-}
 
 TEST(FirstFrame, NoFrameOfTheWindowIsLightFromItsLaunchOn) {
     Harness harness(COBBLESTRAND_PROGRAM);

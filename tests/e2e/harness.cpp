@@ -262,6 +262,8 @@ void Harness::wait_for_page(const Session& session) const {
             }
         } catch (const WebDriverError& error) {
             last_error = error.what();  // no page to run the script in yet
+            // The driver has dropped the session: the page's process ended meanwhile.
+            if (last_error.find("invalid session id") != std::string::npos) break;
         }
         std::this_thread::sleep_for(20ms);
     }

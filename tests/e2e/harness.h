@@ -59,6 +59,8 @@ class Harness {
     // rejection (an Error becomes {"error": message}).
     Json invoke(const Session& session, std::string_view command,
                 const Json& arguments = Json::object()) const;
+    // Throws when the page is not there within 10 s, or at once when the driver has dropped the
+    // session.
     void wait_for_page(const Session& session) const;
     // The program the driver started last, or -1 when the system does not list children.
     pid_t program_pid() const;

@@ -1,6 +1,8 @@
 // The track map as a user meets it in the real window: a real ride drawn on tiles that the test
 // seam serves, coloured by the chosen channel, followed by the pointer, and attribution links
 // handed to the desktop's browser.
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "workspace_fixture.h"
@@ -14,6 +16,27 @@ const std::string kFitRide = real_file("fit/garmin-edge-500-activity.fit");
 const std::string kLakeRide = real_file("gpx/cerknicko-jezero.gpx");
 
 constexpr std::string_view kEnterKey = "\xEE\x80\x87";  // U+E007
+
+// The lake walk: 296 points with elevation and nothing else.
+constexpr int kLakeRidePoints = 296;
+
+// The lake walk with the attribute `attribute` ("lat" or "lon") of its point `index` set to
+// `value`, as a file may hold a point that a receiver threw off the earth.
+std::filesystem::path write_lake_walk_with(const std::filesystem::path& folder, int index,
+                                           std::string_view attribute, std::string_view value,
+                                           std::string_view name) {
+    std::ifstream in(kLakeRide, std::ios::binary);
+    std::string gpx{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::size_t at = 0;
+    for (int n = 0; n <= index; ++n)
+        at = gpx.find("<trkpt ", at + 1);
+    const std::string key = " " + std::string(attribute) + "=\"";
+    const std::size_t start = gpx.find(key, at) + key.size();
+    gpx.replace(start, gpx.find('"', start) - start, value);
+    const std::filesystem::path path = folder / (std::string(name) + ".gpx");
+    std::ofstream(path, std::ios::binary) << gpx;
+    return path;
+}
 
 // Places on the page where the track line is drawn, read from its canvas: the leftmost and the
 // rightmost opaque pixel within the middle of the map (clear of its controls), and the colour there.
@@ -103,6 +126,39 @@ class MapFlow : public Workspace {
                 "); if (!e) return null; const r = e.getBoundingClientRect();"
                 " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
             std::string(selector));
+    }
+    // Where the pointer stands over the point `index` of `count` on the elevation chart, whose
+    // horizontal axis runs from the first point at its left end to the last at its right.
+    Json elevation_chart_point(int index, int count) const {
+        return wait_for("(() => { const card = " + query(charts::chart_card("elevation")) +
+                            "; if (!card) return null; card.scrollIntoView({ block: 'nearest' });"
+                            " const axis = card.querySelector(" +
+                            script_text(charts::kXAxisLineElement) +
+                            ")?.getBoundingClientRect(); if (!axis) return null;"
+                            " return [Math.round(axis.left + (axis.width * " +
+                            std::to_string(index) + ") / " + std::to_string(count - 1) +
+                            "), Math.round(axis.top - 30)]; })()",
+                        "the elevation chart");
+    }
+    // Whether the page draws its next frames within seconds: a page caught in a loop does not.
+    bool answers() const {
+        const auto start = std::chrono::steady_clock::now();
+        session->execute_async(
+            "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => "
+            "done(true)));");
+        return std::chrono::steady_clock::now() - start < std::chrono::seconds(3);
+    }
+    // The selected track drawn whole: its statistics, its line across the map, its charts with
+    // their curves, and a page that goes on answering.
+    void expect_drawn(std::string_view what) {
+        SCOPED_TRACE(std::string(what));
+        EXPECT_FALSE(shown_stats().empty());
+        EXPECT_FALSE(line_pixels().is_null()) << "the line across the map";
+        wait_for(query(charts::kDrawnCurve), "a chart's curve");
+        const std::string statistics =
+            wait_for(query(charts::kStatistics) + "?.innerText", "the chart's statistics");
+        EXPECT_EQ(statistics.find("--"), std::string::npos) << statistics;
+        EXPECT_TRUE(answers());
     }
     std::string tooltip() const {
         return wait_for(query(track_map::kHoverTooltip) + "?.innerText", "the hover tooltip");
@@ -350,6 +406,129 @@ TEST_F(MapFlow, ShowsTheHoverTooltipBelowAPointNearTheTopOfTheMap) {
     EXPECT_GE(box[0].get<double>(), point["mapTop"].get<double>())
         << "the whole tooltip inside the map";
     EXPECT_GT(box[0].get<double>(), point["y"].get<double>()) << "below the point";
+}
+
+TEST_F(MapFlow, OpensWalksWithAPointOffTheEarthAndStillDrawsARideDroppedAfterThem) {
+    struct Moved {
+        std::string_view name, attribute, value;
+    };
+    const Moved moved[] = {{"lake-walk-at-lon-1e20", "lon", "1e20"},
+                           {"lake-walk-at-lon-minus-1.79e308", "lon", "-1.79e308"},
+                           {"lake-walk-at-lat-1e5", "lat", "1e5"}};
+    constexpr int kMovedPoint = 150;
+    int rows = 0;
+    for (const Moved& walk : moved) {
+        const std::filesystem::path path = write_lake_walk_with(
+            harness.scratch(), kMovedPoint, walk.attribute, walk.value, walk.name);
+        const std::size_t tiles_before = invoke("test_seam:tile_requests")["value"].size();
+        invoke("test_seam:drop_files", {{"paths", {path.string()}}});
+        wait_for_rows(++rows);
+        wait_for(query(file_list::row_button_at(rows)) + "?.dataset.active === 'true'",
+                 "the dropped walk selected");
+        expect_drawn(walk.name);
+        wait_for(query_all(track_map::kLoadedTile) + ".length > 0", "the map's tiles");
+        // The tiles of one view of the walk, not of the whole world or more.
+        EXPECT_LT(invoke("test_seam:tile_requests")["value"].size() - tiles_before, 100u)
+            << walk.name;
+        save_screenshot(std::string("map-") + std::string(walk.name));
+
+        // The point is still the walk's: over it on the elevation chart, the chart reads it out
+        // and the map has no place to mark; over its neighbour, the map marks that one.
+        const Json over = elevation_chart_point(kMovedPoint, kLakeRidePoints);
+        move_to(over[0], over[1]);
+        wait_for(query(charts::kReadout), "the chart's readout");
+        const std::string hover_marker =
+            query_all(track_map::kOverlayPath) +
+            "].filter((path) => path.getAttribute('fill') === '#3b82f6')";
+        EXPECT_EQ(session->execute("return [..." + hover_marker + ".length;"), 0) << walk.name;
+        const Json beside = elevation_chart_point(kMovedPoint - 20, kLakeRidePoints);
+        move_to(beside[0], beside[1]);
+        wait_for("[..." + hover_marker + ".length === 1", "the hover marker beside the point");
+        move_to(5, 5);
+        EXPECT_TRUE(answers());
+    }
+
+    // Spike detection finds the point, and removing it leaves the walk as it was recorded.
+    session->click(file_list::row_button_at(1));
+    wait_for(query(file_list::row_button_at(1)) + "?.dataset.active === 'true'",
+             "the first walk selected");
+    shown_stats();
+    session->click(toolbar::button("Detect GPS spikes"));
+    click_button("Detect Spikes");
+    wait_for(query(tools::spike_candidate_checkbox("#" + std::to_string(kMovedPoint))),
+             "the point off the earth as a spike candidate");
+    EXPECT_TRUE(answers());
+    save_screenshot("map-lake-walk-at-lon-1e20-spikes");
+    click_button("Remove All");
+    notification("Removed");
+    expect_drawn("the walk without its spikes");
+
+    // A real ride dropped after them is drawn as any other.
+    invoke("test_seam:drop_files", {{"paths", {kFitRide}}});
+    wait_for_rows(++rows);
+    wait_for(query(file_list::row_button_at(rows)) + "?.dataset.active === 'true'",
+             "the dropped ride selected");
+    expect_drawn("the ride");
+    EXPECT_EQ(session->execute("return [..." + query_all(track_map::kChannelPickerButton) +
+                               "].map((b) => b.innerText);"),
+              Json::array({"Elev", "HR", "Cad", "Speed", "Temp"}));
+    save_screenshot("map-ride-after-points-off-the-earth");
+}
+
+TEST_F(MapFlow, DrawsAWalkByElevationAfterHeartRateWasChosenOnARideAndTheRideByHeartRateAgain) {
+    const auto colours = [](const Json& line) {
+        return Json::array({line["left"]["colour"], line["right"]["colour"]});
+    };
+    // The line's colours at its two ends in view, once they are `expected`.
+    const auto drawn_in = [&](const Json& expected, std::string_view what) {
+        return wait_for(
+            "(() => { const line = (() => { if (!" + query(track_map::kMap) + ") return null; " +
+                std::string(kLinePixels) +
+                "})(); return line && JSON.stringify([line.left.colour, line.right.colour]) === " +
+                quoted(expected.dump()) + " && line; })()",
+            what);
+    };
+    // The walk and the ride, the ride shown.
+    queue_dialog_answers(Json::array({Json::array({kLakeRide, kFitRide})}));
+    click_button("Import GPX or FIT Files");
+    wait_for_rows(2);
+    wait_for(query(track_map::kTrackLineCanvas), "the track line");
+    const Json ride = colours(line_pixels());
+    session->click(file_list::row_button_at(1));
+    const Json walk =
+        colours(wait_for("(() => { const line = (() => { if (!" + query(track_map::kMap) +
+                             ") return null; " + std::string(kLinePixels) +
+                             "})(); return line && JSON.stringify([line.left.colour, "
+                             "line.right.colour]) !== " +
+                             quoted(ride.dump()) + " && line; })()",
+                         "the walk"));
+    EXPECT_EQ(session->execute("return " + query_all(track_map::kChannelPickerButton) + ".length;"),
+              0);
+    save_screenshot("map-walk-by-elevation");
+    session->click(file_list::row_button_at(2));
+    drawn_in(ride, "the ride again");
+    click_button("HR");
+    wait_for("(() => { const line = (() => { if (!" + query(track_map::kMap) + ") return null; " +
+                 std::string(kLinePixels) +
+                 "})(); return line && JSON.stringify([line.left.colour, line.right.colour]) !== " +
+                 quoted(ride.dump()) + "; })()",
+             "the ride coloured by heart rate");
+    const Json heart_rate = colours(line_pixels());
+    save_screenshot("map-ride-by-heart-rate");
+
+    session->click(file_list::row_button_at(1));
+    drawn_in(walk, "the walk in the colours of its elevation");
+    EXPECT_EQ(session->execute("return " + query_all(track_map::kChannelPickerButton) + ".length;"),
+              0);
+    save_screenshot("map-walk-by-elevation-after-heart-rate");
+
+    session->click(file_list::row_button_at(2));
+    drawn_in(heart_rate, "the ride in the colours of its heart rate");
+    const Json chosen =
+        session->execute("return [..." + query_all(track_map::kChannelPickerButton) +
+                         "].filter((b) => b.style.backgroundColor).map((b) => b.innerText);");
+    EXPECT_EQ(chosen, Json::array({"HR"}));
+    save_screenshot("map-ride-by-heart-rate-again");
 }
 
 }  // namespace

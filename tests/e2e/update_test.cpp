@@ -1,7 +1,8 @@
 // Updating the real program from a release server on 127.0.0.1 that the test runs, with a key
 // made by the test: the offer at start, the download, the signature check, the check that it is a
-// program of this machine, the installation over a copy of the program and the restart into the
-// new file; and every way it can fail, after which the program goes on.
+// program of this machine, the trial run in which the new file says that it is this program in the
+// version offered, the installation over a copy of the program and the restart into the new file;
+// and every way it can fail, after which the program goes on.
 #include <elf.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -23,6 +24,7 @@
 #include <random>
 #include <thread>
 
+#include "config/build_settings.h"
 #include "shell/update_manifest.h"
 #include "shell/update_signing.h"
 #include "workspace_fixture.h"
@@ -229,7 +231,8 @@ class Updates : protected UpdateSetup, public Workspace {
     const std::string platform{shell::this_platform()};
     const std::string package_path = "/files/cobblestrand-1.2.0-" + platform;
 
-    // The new program: it only notes how it was started.
+    // The new program: it answers as release 1.2.0 when asked who it is, and otherwise only notes
+    // how it was started.
     static std::string new_program() { return read_file(COBBLESTRAND_RESTART_PROBE); }
 
     // Signs `content` as release 1.2.0 with scripts/sign-update's signer and serves the result.
@@ -357,11 +360,19 @@ TEST_F(Updates, AFailedInstallSaysSoAndTheProgramGoesOnUnchanged) {
     const std::string noise = random_bytes(64 * 1024);
     const std::uint16_t other_processor = another_processor();
     const std::string foreign = built_for(package, other_processor);
+    const std::string header_over_noise = package.substr(0, sizeof(Elf64_Ehdr)) + noise;
+    const std::string library = read_file(COBBLESTRAND_EXTENSION_MODULE);
+    const std::string other_program = read_file("/bin/true");
+    const std::string this_program = original;  // answers its own version, not the one offered
+    const std::string not_this = "The update does not say that it is " +
+                                 std::string(config::build_settings::kIdentifier) +
+                                 " 1.2.0: it answers ";
     struct Case {
         const char* what;
         std::string signature;
         ReleaseServer::Answer package;
-        std::string why;  // as the updater words it; the page shows its own text
+        std::string why;                   // as the updater words it; the page shows its own text
+        const char* screenshot = nullptr;  // of the failure notice
     };
     const Case cases[] = {
         {"a signature of another file",
@@ -397,6 +408,26 @@ TEST_F(Updates, AFailedInstallSaysSoAndTheProgramGoesOnUnchanged) {
          "The update is no program for this computer: it is built for another processor (ELF "
          "machine " +
              decimal(other_processor) + ")"},
+        {"a right header over random bytes",
+         signature_of(header_over_noise, key.secret),
+         {200, header_over_noise, {}},
+         "The update is no program for this computer: it has no loadable segment",
+         "update-failed-no-program"},
+        {"a shared library of this machine",
+         signature_of(library, key.secret),
+         {200, library, {}},
+         "The update is no program for this computer: it is a shared library, not a program"},
+        // Programs that start here, but are not this program's release 1.2.0.
+        {"another program",
+         signature_of(other_program, key.secret),
+         {200, other_program, {}},
+         not_this + "nothing",
+         "update-failed-other-program"},
+        {"this program, which is another version",
+         signature_of(this_program, key.secret),
+         {200, this_program, {}},
+         not_this + "\"" + std::string(config::build_settings::kIdentifier) + " " +
+             std::string(config::build_settings::kVersion) + "\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -412,6 +443,9 @@ TEST_F(Updates, AFailedInstallSaysSoAndTheProgramGoesOnUnchanged) {
         EXPECT_EQ(notifications(), Json::array({"Update failed | Unknown error"}));
         if (&c == &cases[0]) {
             save_screenshot("update-failed");
+        }
+        if (c.screenshot != nullptr) {
+            save_screenshot(c.screenshot);
         }
         EXPECT_EQ(installed(), original);
         EXPECT_FALSE(std::filesystem::exists(folder / "restarted"));
@@ -430,11 +464,9 @@ TEST_F(Updates, AFailedInstallSaysSoAndTheProgramGoesOnUnchanged) {
 }
 
 TEST_F(Updates, ARestartThatCannotStartSaysSoAndTheProgramGoesOn) {
-    // A program file that may not be run: the update takes over its permissions, so that the new
-    // file cannot start either. A copy, so that the built program keeps its own.
-    std::filesystem::copy_file(program, folder / "bin" / "copy");
-    std::filesystem::rename(folder / "bin" / "copy", program);
-    std::filesystem::permissions(program, std::filesystem::perms(0644));
+    // A new release that passes its trial run and then takes away its own file's right to be
+    // run, so that it is installed and its restart cannot start.
+    std::ofstream(folder / "unrunnable-once-tried") << "";
     publish_with_signer(new_program());
     start_again();
     accept_offer();

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -186,6 +187,15 @@ double share_of_light_pixels(const WindowImage& image, double threshold) {
         if (luminance > threshold) ++light;
     }
     return static_cast<double>(light) / static_cast<double>(pixels);
+}
+
+void save_png(const WindowImage& image, const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_data(image.rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, image.width,
+                                 image.height, image.width * 3, nullptr, nullptr);
+    gdk_pixbuf_save(pixbuf, file.c_str(), "png", nullptr, nullptr);
+    g_object_unref(pixbuf);
 }
 
 }  // namespace cobblestrand::e2e

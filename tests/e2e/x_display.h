@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,5 +52,8 @@ class XDisplay {
 
 // The share of pixels whose luminance (Rec. 709, 0 to 1) is above `threshold`.
 double share_of_light_pixels(const WindowImage& image, double threshold = 0.6);
+
+// Writes the image as a PNG file, making its folder.
+void save_png(const WindowImage& image, const std::filesystem::path& file);
 
 }  // namespace cobblestrand::e2e

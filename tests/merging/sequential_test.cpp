@@ -47,6 +47,7 @@ TEST(SequentialMerge, RefusesTracksWithoutTimesNamingTrackAFirst) {
         const auto result = merge_sequential(c.a, c.b);
         ASSERT_FALSE(result.ok()) << c.message;
         EXPECT_EQ(result.error(), c.message);
+        EXPECT_EQ(merged_point_count(c.a, c.b), std::nullopt) << c.message;
     }
 }
 
@@ -120,6 +121,9 @@ TEST(SequentialMerge, BridgesEachWholeSecondOfTheGapUpToSixty) {
 
         const std::vector<TrackPoint> points = merged_points(a, b);
         ASSERT_EQ(points.size(), 3 + c.bridge_points) << c.name;
+        // Counted without merging, whichever track is given first.
+        EXPECT_EQ(merged_point_count(a, b), points.size()) << c.name;
+        EXPECT_EQ(merged_point_count(b, a), points.size()) << c.name;
         EXPECT_EQ(points[1], last_of_a) << c.name;
         EXPECT_EQ(points.back(), first_of_b) << c.name;
         const std::int64_t gap_ms = support::whole_milliseconds_between(end_of_a, c.start_of_b);

@@ -37,11 +37,9 @@ std::string without_elements(std::string_view document, std::string_view open,
 
 // What the writer keeps on purpose although the schemas have no room for it: the unprefixed
 // power element, which fitness platforms read (GPX 1.1 takes only elements of other namespaces
-// inside <extensions>), and a heart rate of 0, as a FIT file may record one while no strap is
-// worn (heart rates read back unchanged; the extension's start at 1).
+// inside <extensions>).
 std::string without_what_the_schemas_leave_out(std::string_view document) {
-    return without_elements(without_elements(document, "<power>", "</power>"), "<gpxtpx:hr>0<",
-                            "</gpxtpx:hr>");
+    return without_elements(document, "<power>", "</power>");
 }
 
 std::string schema_complaints(const model::UnifiedTrack& track) {
@@ -65,8 +63,15 @@ TEST(GpxWriterSchema, ATrackWithEveryWrittenFieldIsValid) {
     model::TrackPoint temperature_and_power = testing::point(46.6, 14.3);
     temperature_and_power.temperature = 21.0;
     temperature_and_power.power = 180;
-    model::UnifiedTrack track =
-        testing::track_of({{full, temperature_and_power, testing::point(46.7, 14.35)}, {}});
+    // Heart rates and cadences that the extension cannot hold, from a sensor that reads nothing.
+    model::TrackPoint no_readings = testing::point(46.8, 14.4);
+    no_readings.heart_rate = 0;
+    no_readings.cadence = 255;
+    model::TrackPoint too_high = testing::point(46.9, 14.45);
+    too_high.heart_rate = 300;
+    too_high.speed = 0.0;
+    model::UnifiedTrack track = testing::track_of(
+        {{full, temperature_and_power, testing::point(46.7, 14.35), no_readings, too_high}, {}});
     track.metadata.name = "Morning & <ride>";
     track.metadata.description = "Over the pass";
     track.metadata.activity_type = "cycling";

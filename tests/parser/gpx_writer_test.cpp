@@ -139,13 +139,40 @@ TEST(GpxWriter, FormatsNumbersAndTimesOfPoints) {
         {with([](auto& p) { p.speed = 2.675; }),
          R"(<trkpt lat="1.0000000" lon="2.0000000"><extensions><gpxtpx:TrackPointExtension>)"
          R"(<gpxtpx:speed>2.67</gpxtpx:speed></gpxtpx:TrackPointExtension></extensions></trkpt>)"},
+        // Heart rates and cadences at the ends of what the extension's schema holds (1 to 255
+        // beats, 0 to 254 revolutions); beyond them a value is no reading and is left out.
+        {with([](auto& p) {
+             p.heart_rate = 255;
+             p.cadence = 0;
+         }),
+         R"(<trkpt lat="1.0000000" lon="2.0000000"><extensions><gpxtpx:TrackPointExtension>)"
+         R"(<gpxtpx:hr>255</gpxtpx:hr><gpxtpx:cad>0</gpxtpx:cad>)"
+         R"(</gpxtpx:TrackPointExtension></extensions></trkpt>)"},
+        {with([](auto& p) {
+             p.heart_rate = 1;
+             p.cadence = 254;
+         }),
+         R"(<trkpt lat="1.0000000" lon="2.0000000"><extensions><gpxtpx:TrackPointExtension>)"
+         R"(<gpxtpx:hr>1</gpxtpx:hr><gpxtpx:cad>254</gpxtpx:cad>)"
+         R"(</gpxtpx:TrackPointExtension></extensions></trkpt>)"},
+        {with([](auto& p) {
+             p.heart_rate = 0;
+             p.cadence = 88;
+         }),
+         R"(<trkpt lat="1.0000000" lon="2.0000000"><extensions><gpxtpx:TrackPointExtension>)"
+         R"(<gpxtpx:cad>88</gpxtpx:cad></gpxtpx:TrackPointExtension></extensions></trkpt>)"},
+        {with([](auto& p) {
+             p.heart_rate = 256;
+             p.cadence = 255;
+             p.power = 0;
+         }),
+         R"(<trkpt lat="1.0000000" lon="2.0000000"><extensions><power>0</power></extensions>)"
+         R"(</trkpt>)"},
         {with([](auto& p) {
              p.heart_rate = 0;
              p.cadence = 65535;
          }),
-         R"(<trkpt lat="1.0000000" lon="2.0000000"><extensions><gpxtpx:TrackPointExtension>)"
-         R"(<gpxtpx:hr>0</gpxtpx:hr><gpxtpx:cad>65535</gpxtpx:cad>)"
-         R"(</gpxtpx:TrackPointExtension></extensions></trkpt>)"},
+         R"(<trkpt lat="1.0000000" lon="2.0000000"></trkpt>)"},
         // Only a power value: no TrackPointExtension at all.
         {with([](auto& p) { p.power = 7; }),
          R"(<trkpt lat="1.0000000" lon="2.0000000"><extensions><power>7</power></extensions></trkpt>)"},
@@ -160,6 +187,9 @@ TEST(GpxWriter, FormatsNumbersAndTimesOfPoints) {
          R"(<trkpt lat="1.0000000" lon="2.0000000"><time>1677-09-21T00:12:43Z</time></trkpt>)"},
         {timed_point(1, 2, "2262-04-11T23:47:16.854775807Z"),
          R"(<trkpt lat="1.0000000" lon="2.0000000"><time>2262-04-11T23:47:16Z</time></trkpt>)"},
+        // A leap second stays second 60.
+        {timed_point(1, 2, "2016-12-31T23:59:60Z"),
+         R"(<trkpt lat="1.0000000" lon="2.0000000"><time>2016-12-31T23:59:60Z</time></trkpt>)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(written_point(c.point), c.expected);
@@ -213,7 +243,7 @@ TEST(GpxWriter, ReadsBackEveryChannelAtItsPrecision) {
     first.unknown_extensions = {"<gone/>"};
     model::TrackPoint second = point(kNaN, -kInfinity);
     second.elevation = kInfinity;
-    second.heart_rate = 0;
+    second.heart_rate = 0;  // no reading: not written
     model::UnifiedTrack track = track_of({{}, {first, second}, {}});
     track.metadata.name = "  Evening Ride\n";
     track.metadata.activity_type = "running";
@@ -241,7 +271,7 @@ TEST(GpxWriter, ReadsBackEveryChannelAtItsPrecision) {
     EXPECT_TRUE(std::isnan(second_back.lat));
     EXPECT_EQ(second_back.lon, -kInfinity);
     EXPECT_EQ(second_back.elevation, kInfinity);
-    EXPECT_EQ(second_back.heart_rate, 0);
+    EXPECT_EQ(second_back.heart_rate, std::nullopt);
 
     EXPECT_EQ(back.metadata.name, "Evening Ride");
     EXPECT_EQ(back.metadata.activity_type, "running");

@@ -3,6 +3,8 @@
 #include <sodium.h>
 
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "fake_main_thread.h"
@@ -53,6 +55,11 @@ class FakeDownloader final : public Downloader {
     }
 };
 
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::string base64(const std::string& text) {
     std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
     sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
@@ -65,6 +72,7 @@ class Updater : public ::testing::Test {
   protected:
     Updater() {
         program = folder.write("bin/cobblestrand", "the program as installed");
+        std::filesystem::permissions(program, std::filesystem::perms(0755));
         plugin = make_plugin();
     }
 
@@ -223,7 +231,8 @@ TEST_F(Updater, MakesNoHandleForAPageThatHasGoneMeanwhile) {
 }
 
 TEST_F(Updater, InstallsAVerifiedUpdateAfterReportingTheDownload) {
-    const std::string package = testing::program_for_this_machine(std::string(700 * 1024, 'P'));
+    // Data after a program's end does not keep it from starting.
+    const std::string package = testing::new_release_program() + std::string(700 * 1024, 'P');
     publish(package);
     const auto rid = offered_handle();
 
@@ -251,9 +260,10 @@ TEST_F(Updater, InstallsAVerifiedUpdateAfterReportingTheDownload) {
               kPackageMinimumRate.bytes_per_second);
 }
 
-TEST_F(Updater, WritesNothingUnlessTheSignatureHoldsForThisReleaseAndItIsAProgramOfThisMachine) {
+TEST_F(Updater, InstallsNothingUnlessTheSignatureHoldsForThisReleaseAndItIsThisProgram) {
     const std::string package = "new program";
     const auto other_key = new_key_pair();
+    const std::string other_program = read_file("/bin/true");
     struct Case {
         const char* what;
         std::string signature;
@@ -281,6 +291,11 @@ TEST_F(Updater, WritesNothingUnlessTheSignatureHoldsForThisReleaseAndItIsAProgra
         {"a file signed as it should be that is no program",
          sign(key.secret, package, "cobblestrand 1.2.0 linux-x86_64"), std::nullopt,
          "The update is no program for this computer: it is not an ELF file", true},
+        {"another program of this machine, signed as it should be",
+         sign(key.secret, other_program, "cobblestrand 1.2.0 linux-x86_64"), other_program,
+         "The update does not say that it is " + std::string(config::build_settings::kIdentifier) +
+             " 1.2.0: it answers nothing",
+         true},
     };
     for (const Case& c : cases) {
         scripts.clear();
@@ -302,7 +317,7 @@ TEST_F(Updater, WritesNothingUnlessTheSignatureHoldsForThisReleaseAndItIsAProgra
 }
 
 TEST_F(Updater, TakesOneInstallAtATimeAndOnlyThroughALiveHandle) {
-    const std::string package = testing::program_for_this_machine("new program");
+    const std::string package = testing::new_release_program();
     publish(package);
     const auto rid = offered_handle();
     EXPECT_EQ(call("download_and_install", install_arguments(99)),

@@ -75,7 +75,7 @@ TEST(Rfc3339, ReadsOffsetsSeparatorsAndFractions) {
         {"2024-05-01T10:00:00.5Z", "2024-05-01T10:00:00.500+00:00"},
         {"2024-05-01T10:00:00.1234567891234Z", "2024-05-01T10:00:00.123456789+00:00"},
         {"2024-02-29T00:00:00Z", "2024-02-29T00:00:00+00:00"},
-        {"2016-12-31T23:59:60Z", "2016-12-31T23:59:59.999999999+00:00"},
+        {"2016-12-31T23:59:60Z", "2016-12-31T23:59:60+00:00"},
         {"2000-01-01T00:30:00+01:00", "1999-12-31T23:30:00+00:00"},
         {"2023-02-29T00:00:00Z", nullptr},
         {"2024-13-01T00:00:00Z", nullptr},
@@ -103,6 +103,34 @@ TEST(Rfc3339, ReadsOffsetsSeparatorsAndFractions) {
             EXPECT_EQ(time_text(*parsed), c.utc) << c.text;
         }
     }
+}
+
+// A leap second is kept as the last nanosecond of its day: after every time of that day, before
+// the next day, and written as second 60 again. A second 60 on a day that had none is read the
+// same way but written as the time it stands for.
+TEST(Rfc3339, KeepsALeapSecondAsSecond60) {
+    const struct {
+        const char* text;
+        const char* utc;
+    } cases[] = {
+        {"2016-12-31T23:59:60Z", "2016-12-31T23:59:60+00:00"},
+        {"1972-06-30T23:59:60Z", "1972-06-30T23:59:60+00:00"},
+        {"2015-06-30T23:59:60.250Z", "2015-06-30T23:59:60+00:00"},   // within the leap second
+        {"2017-01-01T00:59:60+01:00", "2016-12-31T23:59:60+00:00"},  // the same second elsewhere
+        {"2016-12-31T23:59:59.999999999Z", "2016-12-31T23:59:60+00:00"},  // the one held for it
+        {"2016-12-31T23:59:59.999999998Z", "2016-12-31T23:59:59.999999998+00:00"},
+        {"2016-12-30T23:59:59.999999999Z", "2016-12-30T23:59:59.999999999+00:00"},
+        {"2024-12-31T23:59:60Z", "2024-12-31T23:59:59.999999999+00:00"},  // no leap second then
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parse_rfc3339(c.text);
+        ASSERT_TRUE(parsed.has_value()) << c.text;
+        EXPECT_EQ(time_text(*parsed), c.utc) << c.text;
+        EXPECT_EQ(parse_rfc3339(time_text(*parsed)), parsed) << c.text;
+    }
+    const UtcTime leap = *parse_rfc3339("2016-12-31T23:59:60Z");
+    EXPECT_LT(*parse_rfc3339("2016-12-31T23:59:59.5Z"), leap);
+    EXPECT_LT(leap, *parse_rfc3339("2017-01-01T00:00:00Z"));
 }
 
 TEST(Rfc3339, TellsADateOutsideTheRangeFromTextThatIsNone) {

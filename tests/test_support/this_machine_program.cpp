@@ -1,6 +1,7 @@
 #include "test_support/this_machine_program.h"
 
 #include <fstream>
+#include <iterator>
 
 namespace cobblestrand::testing {
 
@@ -10,8 +11,9 @@ std::string own_program_start() {
     return start;
 }
 
-std::string program_for_this_machine(std::string_view rest) {
-    return own_program_start().append(rest);
+std::string new_release_program() {
+    std::ifstream in(COBBLESTRAND_RESTART_PROBE, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace cobblestrand::testing

@@ -32,6 +32,14 @@ describe('the rows of a merge comparison', () => {
     }
   })
 
+  it('pass over a point without a place on the earth, as the shown track does', () => {
+    for (const moved of [{ lon: 1e20 }, { lon: -1.79e308 }, { lat: 1e5 }, { lat: null as unknown as number }]) {
+      const points = trackPoints(4).map((point, n) => (n === 1 ? { ...point, ...moved } : point))
+      const { distance } = comparisonSide(points)
+      expect(Array.from(distance), JSON.stringify(moved)).toEqual([0, 0, expect.closeTo(2 * step, 6), expect.closeTo(3 * step, 6)])
+    }
+  })
+
   it('copies the channels, speed in km/h, and marks points without a value', () => {
     const side = comparisonSide([
       { ...trackPoints(1)[0], heart_rate: 140, speed: 10, temperature: null },

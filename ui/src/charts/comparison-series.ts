@@ -1,4 +1,5 @@
 import type { MergePreviewResult, TrackPointData } from '@/commands/types'
+import { isPlaceable } from '@/track-data/earth-position'
 import { haversineDistance } from '@/track-data/haversine-distance'
 
 type Field = 'elevation' | 'heart_rate' | 'power' | 'cadence' | 'speed' | 'temperature'
@@ -34,11 +35,13 @@ export function comparisonSide(points: readonly TrackPointData[]): ComparisonSid
     COMPARISON_CHANNELS.map((channel) => [channel.field, new Float64Array(points.length)]),
   ) as Record<Field, Float64Array>
   let travelled = 0
+  // As along the shown track: a point without a place on the earth is passed over.
+  let previous: TrackPointData | null = null
   for (let row = 0; row < points.length; row++) {
     const point = points[row]
-    if (row > 0) {
-      const previous = points[row - 1]
-      travelled += haversineDistance(previous.lat, previous.lon, point.lat, point.lon)
+    if (isPlaceable(point.lat, point.lon)) {
+      if (previous !== null) travelled += haversineDistance(previous.lat, previous.lon, point.lat, point.lon)
+      previous = point
     }
     distance[row] = travelled
     for (const channel of COMPARISON_CHANNELS) {

@@ -89,6 +89,12 @@ describe('formatDate', () => {
   ])('of %s', (_, text, options, shown) => {
     expect(formatDate(text, options)).toBe(shown)
   })
+
+  it.each(['2016-12-31T23:59:60+00:00', '2016-12-31T23:59:60.5+00:00'])('of the leap second %s, as the moment before midnight', (text) => {
+    const shown = formatDate(text, { locale: 'en-GB' })
+    expect(shown).toBe(formatDate('2016-12-31T23:59:59.999+00:00', { locale: 'en-GB' }))
+    expect(shown).not.toBe(text)
+  })
 })
 
 describe('shortenPath', () => {

@@ -40,13 +40,19 @@ export interface FormatDateOptions {
   locale?: string
 }
 
+// The date of a time text from the program. A leap second comes as second 60, which the page's
+// date type does not know: it stands for the last millisecond of second 59.
+export function dateOfTimeText(text: string): Date {
+  return new Date(text.replace(/(T\d\d:\d\d:)60(?:\.\d+)?/, '$159.999'))
+}
+
 // In the local time zone. Text that is no readable date is shown as it came rather than hidden.
 export function formatDate(
   text: string | null | undefined,
   { fallback = '--', includeTime = true, locale }: FormatDateOptions = {},
 ): string {
   if (!text) return fallback
-  const date = new Date(text)
+  const date = dateOfTimeText(text)
   if (Number.isNaN(date.getTime())) return text
   try {
     const format = cachedFormat(dateFormats, `${locale ?? ''}|${includeTime}`, () =>

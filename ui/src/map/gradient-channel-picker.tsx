@@ -1,14 +1,14 @@
 import { useMemo } from 'react'
 import { useTranslation } from 'react-i18next'
 import { mergeClassNames } from '@/lib/merge-class-names'
-import { chipChannels } from '@/map/channel-chips'
+import { chipChannels, shownChannel } from '@/map/channel-chips'
 import { useTrackHoverStore } from '@/stores/track-hover-store'
 import { CHANNELS } from '@/track-data/channels'
 import type { TrackPoints } from '@/track-data/track-points'
 
 export function GradientChannelPicker({ points }: { points: TrackPoints }) {
   const { t } = useTranslation()
-  const active = useTrackHoverStore((state) => state.activeGradientChannel)
+  const active = shownChannel(points, useTrackHoverStore((state) => state.activeGradientChannel))
   const channels = useMemo(() => chipChannels(points), [points])
   if (channels.length === 0) return null
   return (

@@ -1,6 +1,7 @@
 import L from 'leaflet'
 import { useEffect, useMemo } from 'react'
 import { useMap } from 'react-leaflet'
+import { shownChannel } from '@/map/channel-chips'
 import { GradientLine, trackLineRenderer } from '@/map/gradient-line'
 import { lineColouring } from '@/map/palette'
 import type { TrackGeometry } from '@/map/track-geometry'
@@ -15,7 +16,7 @@ export const TRACK_LINE_PANE = 'cobblestrand-track-line'
 // The track line coloured by the active channel, with the hover and the picks of its pointer band.
 export function GradientTrackLayer({ points, geometry }: { points: TrackPoints; geometry: TrackGeometry }) {
   const map = useMap()
-  const channel = useTrackHoverStore((state) => state.activeGradientChannel)
+  const channel = shownChannel(points, useTrackHoverStore((state) => state.activeGradientChannel))
   const colouring = useMemo(() => lineColouring(points, channel), [points, channel])
   // One canvas for the map's life: each new list of points (every edit fetches them again) draws
   // on it in turn.

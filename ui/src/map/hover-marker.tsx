@@ -3,6 +3,7 @@ import { useEffect } from 'react'
 import { useMap } from 'react-leaflet'
 import { hoverTooltipLines } from '@/map/hover-tooltip'
 import { useTrackHoverStore, type TrackHoverState } from '@/stores/track-hover-store'
+import { isPlaceable } from '@/track-data/earth-position'
 import type { TrackPoints } from '@/track-data/track-points'
 
 // The tooltip stands this far from the point, its arrow included.
@@ -23,7 +24,8 @@ function placeTooltip(map: L.Map, marker: L.CircleMarker) {
 }
 
 // Follows the hovered point, whichever view the pointer is in. It moves the marker itself on every
-// change of the hover store instead of drawing the component again.
+// change of the hover store instead of drawing the component again. A point without a place on
+// the map (hovered on a chart) has no marker.
 export function HoverMarker({ points }: { points: TrackPoints }) {
   const map = useMap()
   useEffect(() => {
@@ -35,7 +37,8 @@ export function HoverMarker({ points }: { points: TrackPoints }) {
     const apply = ({ hoverPointIndex: index }: TrackHoverState) => {
       if (index === shown) return
       shown = index
-      if (index === null || index >= points.length || index < 0) {
+      const { lat, lon } = points.columns
+      if (index === null || index >= points.length || index < 0 || !isPlaceable(lat[index], lon[index])) {
         marker?.remove()
         marker = null
         return

@@ -1,11 +1,13 @@
 import L from 'leaflet'
 import { describe, expect, it } from 'vitest'
-import { chipChannels } from '@/map/channel-chips'
+import { chipChannels, shownChannel } from '@/map/channel-chips'
 import { droppedCropEnd, droppedCropStart } from '@/map/crop-drop'
 import { hoverTooltipLines } from '@/map/hover-tooltip'
 import { mapKey } from '@/map/map-view'
-import { thinToPixel, worldX, worldY } from '@/map/track-geometry'
-import { trackPoints } from '@/testing/track-fixtures'
+import { boundsOf, thinToPixel, TrackGeometry, worldX, worldY } from '@/map/track-geometry'
+import { shownTrackPoints, trackPoint, trackPoints } from '@/testing/track-fixtures'
+import type { GradientChannelId } from '@/track-data/channels'
+import { isPlaceable } from '@/track-data/earth-position'
 import { toTrackDataPoints, type TrackDataPoint } from '@/track-data/track-data-point'
 import { TrackPoints } from '@/track-data/track-points'
 
@@ -60,6 +62,21 @@ describe('the channel chips', () => {
   it('shows none for a track with a single channel other than elevation', () => {
     const points = toTrackDataPoints(trackPoints(2)).map((point) => ({ ...point, elevation: null, cadence: 80 }))
     expect(chipChannels(TrackPoints.of(points))).toEqual([])
+  })
+})
+
+describe('the channel the line is drawn by', () => {
+  const ride = TrackPoints.of(toTrackDataPoints(trackPoints(3)).map((point) => ({ ...point, heartRate: 140, cadence: 85 })))
+  const walk = TrackPoints.of(toTrackDataPoints(trackPoints(3)))
+  const bare = TrackPoints.of(toTrackDataPoints(trackPoints(3)).map((point) => ({ ...point, elevation: null, power: 200 })))
+  it.each([
+    ['the chosen one where the track has it', ride, 'heart_rate', 'heart_rate'],
+    ['elevation where the track lacks the chosen one', walk, 'heart_rate', 'elevation'],
+    ['elevation where the track has only that', walk, 'elevation', 'elevation'],
+    ['elevation, flat, on a track with neither', bare, 'cadence', 'elevation'],
+    ['the chosen one on a track without elevation', bare, 'power', 'power'],
+  ] as const)('is %s', (_, points, chosen: GradientChannelId, shown) => {
+    expect(shownChannel(points, chosen)).toBe(shown)
   })
 })
 
@@ -129,5 +146,80 @@ describe('the track line’s geometry', () => {
     const y = new Float64Array(x.length)
     expect(Array.from(thinToPixel(x, y, 1))).toEqual([0, 4, 8, 10])
     expect(Array.from(thinToPixel(x.slice(0, 2), y.slice(0, 2), 1))).toEqual([0, 1])
+  })
+})
+
+describe('points without a place on the earth', () => {
+  it.each([
+    [46.5, 7.25, true],
+    [90, 180, true],
+    [-90, -180, true],
+    [90.000001, 7, false],
+    [46, -180.000001, false],
+    [1e5, 7, false],
+    [46, 1e20, false],
+    [46, -1.79e308, false],
+    [Number.NaN, 7, false],
+    [46, Number.POSITIVE_INFINITY, false],
+    [null, 7, false],
+  ])('%s, %s has a place: %s', (lat, lon, placeable) => {
+    expect(isPlaceable(lat, lon)).toBe(placeable)
+  })
+
+  // Ten points eastwards, with the given ones moved off the earth.
+  function trackWith(moved: Record<number, { lat?: number; lon?: number }>) {
+    const list = Array.from({ length: 10 }, (_, n) => trackPoint(46 + n * 0.001, 7 + n * 0.001, { elevation: 500 }))
+    for (const [index, position] of Object.entries(moved)) Object.assign(list[Number(index)], position)
+    return new TrackGeometry(shownTrackPoints(list))
+  }
+
+  it.each([
+    ['one far east', { 4: { lon: 1e20 } }, 0, 9],
+    ['one at the most negative number', { 4: { lon: -1.79e308 } }, 0, 9],
+    ['one far north', { 4: { lat: 1e5 } }, 0, 9],
+    ['the first two and the last', { 0: { lat: Number.NaN }, 1: { lon: 181 }, 9: { lat: -1e9 } }, 2, 8],
+  ] as const)('are left out of the bounds and the line: %s', (_, moved, first, last) => {
+    const geometry = trackWith(moved)
+    const off = Object.keys(moved).map(Number)
+    expect(geometry.count).toBe(10)
+    expect(geometry.placedCount).toBe(10 - off.length)
+    expect([geometry.firstPlaced, geometry.lastPlaced]).toEqual([first, last])
+    expect(geometry.bounds()).toEqual([
+      [46 + first * 0.001, 7 + first * 0.001],
+      [46 + last * 0.001, 7 + last * 0.001],
+    ])
+    const { minX, maxX, minY, maxY } = geometry.worldBounds
+    expect([minX, maxX, minY, maxY]).toEqual([
+      worldX(7 + first * 0.001),
+      worldX(7 + last * 0.001),
+      worldY(46 + last * 0.001),
+      worldY(46 + first * 0.001),
+    ])
+    // However far in, the line keeps every point with a place, from the first to the last of them.
+    const line = Array.from(geometry.thinnedAt(18).kept)
+    expect(line).toEqual(Array.from({ length: 10 }, (_, n) => n).filter((n) => !off.includes(n)))
+    expect(geometry.latLngs(0, 9)).toHaveLength(10 - off.length)
+    for (const index of off) expect(geometry.isPlaced(index)).toBe(false)
+    // Found by none of the positions around them.
+    expect(geometry.nearest(46.004, 7.004)).toBe(off.includes(4) ? 3 : 4)
+  })
+
+  it('leave a track with none that has a place without bounds, line or nearest point', () => {
+    const geometry = trackWith(Object.fromEntries(Array.from({ length: 10 }, (_, n) => [n, { lat: 1e5 }])))
+    expect([geometry.placedCount, geometry.firstPlaced, geometry.lastPlaced]).toEqual([0, -1, -1])
+    expect(geometry.bounds()).toBeNull()
+    expect(geometry.thinnedAt(10).kept).toHaveLength(0)
+    expect(geometry.nearest(46, 7)).toBe(-1)
+    expect(boundsOf([Number.NaN, 1e5], [7, 7], 0, 1)).toBeNull()
+  })
+
+  it.each([
+    ['none off: every point a pixel apart', [0, 1, 2, 3], [0, 1, 2, 3]],
+    ['the ends off: the first and the last with a place stay', [Number.NaN, 0, 0.25, 1, Number.NaN], [1, 3]],
+    ['one with a place', [Number.NaN, 5, Number.NaN], [1]],
+    ['none with a place', [Number.NaN, Number.NaN], []],
+  ])('thin to a pixel: %s', (_, xs, kept) => {
+    const x = Float64Array.from(xs)
+    expect(Array.from(thinToPixel(x, new Float64Array(x.length), 1))).toEqual(kept)
   })
 })

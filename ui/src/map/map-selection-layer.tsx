@@ -12,10 +12,6 @@ const SECTION = { color: RED, opacity: 0.5, weight: 5, dashArray: '8 4', interac
 const MARK = { radius: 6, weight: 2, color: RED, fillColor: RED, fillOpacity: 0.8, interactive: false }
 const NONE_MARKED: ReadonlySet<number> = new Set()
 
-function isPointOf(geometry: TrackGeometry, index: number | null): index is number {
-  return index !== null && index >= 0 && index < geometry.count
-}
-
 function pickMarker(geometry: TrackGeometry, index: number, colour: string): L.CircleMarker {
   return L.circleMarker([geometry.lat[index], geometry.lon[index]], {
     radius: 8,
@@ -37,7 +33,8 @@ function cropHandle(geometry: TrackGeometry, index: number, end: 'start' | 'end'
 
 // What the active tool has picked: marks, the picked points, the trimmed-off part and the
 // cropped section with its two handles. The marks follow the editor store marker by marker; the
-// rest is drawn anew on every change.
+// rest is drawn anew on every change. A picked point without a place on the map (picked on a
+// chart) gets no marker and no handle; the sections run through the points that have one.
 export function MapSelectionLayer({ geometry }: { geometry: TrackGeometry }) {
   const map = useMap()
   const activeTool = useEditorStore((state) => state.activeTool)
@@ -67,7 +64,7 @@ export function MapSelectionLayer({ geometry }: { geometry: TrackGeometry }) {
       byIndex.delete(index)
     }
     for (const index of wanted) {
-      if (byIndex.has(index) || !isPointOf(geometry, index)) continue
+      if (byIndex.has(index) || !geometry.isPlaced(index)) continue
       const marker = L.circleMarker([geometry.lat[index], geometry.lon[index]], MARK).addTo(group)
       byIndex.set(index, marker)
     }
@@ -76,40 +73,46 @@ export function MapSelectionLayer({ geometry }: { geometry: TrackGeometry }) {
   useEffect(() => {
     const group = L.layerGroup().addTo(map)
     const count = geometry.count
-    const present = (index: number | null): index is number => isPointOf(geometry, index)
+    const present = (index: number | null): index is number => index !== null && index >= 0 && index < count
     if (activeTool === null || marking) return () => void group.remove()
 
     if (isPreviewActive) {
       if (activeTool === 'crop' && present(selectionStart) && present(selectionEnd)) {
         L.polyline(geometry.latLngs(selectionStart, selectionEnd), SECTION).addTo(group)
-        const start = cropHandle(geometry, selectionStart, 'start')
-        const end = cropHandle(geometry, selectionEnd, 'end')
-        start.on('dragend', () => {
-          const { lat, lng } = start.getLatLng()
-          const index = droppedCropStart(geometry.nearest(lat, lng), useEditorStore.getState().selectionEnd, count)
-          // An unchanged selection draws nothing new: the handle goes back to its point itself.
-          start.setLatLng([geometry.lat[index], geometry.lon[index]])
-          useEditorStore.getState().setSelectionStart(index)
-        })
-        end.on('dragend', () => {
-          const { lat, lng } = end.getLatLng()
-          const index = droppedCropEnd(geometry.nearest(lat, lng), useEditorStore.getState().selectionStart, count)
-          end.setLatLng([geometry.lat[index], geometry.lon[index]])
-          useEditorStore.getState().setSelectionEnd(index)
-        })
-        start.addTo(group)
-        end.addTo(group)
+        if (geometry.isPlaced(selectionStart)) {
+          const start = cropHandle(geometry, selectionStart, 'start')
+          start.on('dragend', () => {
+            const { lat, lng } = start.getLatLng()
+            const index = droppedCropStart(geometry.nearest(lat, lng), useEditorStore.getState().selectionEnd, count)
+            // An unchanged selection draws nothing new: the handle goes back to its point itself.
+            if (geometry.isPlaced(index)) start.setLatLng([geometry.lat[index], geometry.lon[index]])
+            useEditorStore.getState().setSelectionStart(index)
+          })
+          start.addTo(group)
+        }
+        if (geometry.isPlaced(selectionEnd)) {
+          const end = cropHandle(geometry, selectionEnd, 'end')
+          end.on('dragend', () => {
+            const { lat, lng } = end.getLatLng()
+            const index = droppedCropEnd(geometry.nearest(lat, lng), useEditorStore.getState().selectionStart, count)
+            if (geometry.isPlaced(index)) end.setLatLng([geometry.lat[index], geometry.lon[index]])
+            useEditorStore.getState().setSelectionEnd(index)
+          })
+          end.addTo(group)
+        }
       } else if (activeTool !== 'crop') {
-        if (present(selectionStart)) pickMarker(geometry, selectionStart, activeTool === 'split' ? YELLOW : RED).addTo(group)
-        if (present(selectionEnd)) pickMarker(geometry, selectionEnd, RED).addTo(group)
+        if (geometry.isPlaced(selectionStart)) {
+          pickMarker(geometry, selectionStart, activeTool === 'split' ? YELLOW : RED).addTo(group)
+        }
+        if (geometry.isPlaced(selectionEnd)) pickMarker(geometry, selectionEnd, RED).addTo(group)
         if (activeTool === 'trim-start' && present(selectionStart)) {
           L.polyline(geometry.latLngs(0, selectionStart), SECTION).addTo(group)
         } else if (activeTool === 'trim-end' && present(selectionStart)) {
           L.polyline(geometry.latLngs(selectionStart, count - 1), SECTION).addTo(group)
         }
       } else {
-        if (present(selectionStart)) pickMarker(geometry, selectionStart, RED).addTo(group)
-        if (present(selectionEnd)) pickMarker(geometry, selectionEnd, RED).addTo(group)
+        if (geometry.isPlaced(selectionStart)) pickMarker(geometry, selectionStart, RED).addTo(group)
+        if (geometry.isPlaced(selectionEnd)) pickMarker(geometry, selectionEnd, RED).addTo(group)
       }
     }
     return () => void group.remove()

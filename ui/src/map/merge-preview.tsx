@@ -7,6 +7,7 @@ import { Checkbox } from '@/components/ui/checkbox'
 import { boundsOf } from '@/map/track-geometry'
 import { useEditorStore } from '@/stores/editor-store'
 import { MERGE_COLOURS } from '@/track-data/channels'
+import { isPlaceable } from '@/track-data/earth-position'
 
 const LINES = {
   primary: (preview) => preview.primary_points,
@@ -42,12 +43,12 @@ export function MergePreviewLayers() {
     const group = L.layerGroup().addTo(map)
     const on: Record<LineName, boolean> = { primary, secondary, merged }
     for (const name of Object.keys(LINES) as LineName[]) {
-      const points = LINES[name](preview)
-      if (!on[name] || points.length < 2) continue
-      L.polyline(
-        points.map((point) => [point.lat, point.lon] as L.LatLngTuple),
-        { ...STYLES[name], interactive: false },
-      ).addTo(group)
+      if (!on[name]) continue
+      // Through the points that have a place on the map.
+      const line: L.LatLngTuple[] = []
+      for (const point of LINES[name](preview)) if (isPlaceable(point.lat, point.lon)) line.push([point.lat, point.lon])
+      if (line.length < 2) continue
+      L.polyline(line, { ...STYLES[name], interactive: false }).addTo(group)
     }
     return () => void group.remove()
   }, [map, preview, primary, secondary, merged])

@@ -1,12 +1,14 @@
 import { describe, expect, it } from 'vitest'
 import { NearestPointIndex } from '@/map/nearest-point'
+import { isPlaceable } from '@/track-data/earth-position'
 
 // The rule itself: the smallest squared distance in degrees, a later point winning only when
-// strictly nearer.
+// strictly nearer, among the points with a place on the earth.
 function linearNearest(lat: Float64Array, lon: Float64Array, qLat: number, qLon: number): number {
   let best = -1
   let bestDistance = Infinity
   for (let i = 0; i < lat.length; i++) {
+    if (!isPlaceable(lat[i], lon[i])) continue
     const distance = (lat[i] - qLat) ** 2 + (lon[i] - qLon) ** 2
     if (distance < bestDistance) {
       bestDistance = distance
@@ -49,8 +51,14 @@ describe('NearestPointIndex', () => {
     expect(index.nearest(46.5, 7.125)).toBe(2)
   })
 
-  it('answers -1 without points and the only point for a track of one', () => {
+  it('answers -1 without points, or without one that has a place, and the only point for a track of one', () => {
     expect(new NearestPointIndex(new Float64Array(0), new Float64Array(0)).nearest(1, 2)).toBe(-1)
+    const off = track([
+      [1e5, 7],
+      [46, 1e20],
+      [Number.NaN, 7],
+    ])
+    expect(new NearestPointIndex(off.lat, off.lon).nearest(46, 7)).toBe(-1)
     const one = track([[46, 7]])
     expect(new NearestPointIndex(one.lat, one.lon).nearest(-30, 100)).toBe(0)
   })
@@ -68,6 +76,17 @@ describe('NearestPointIndex', () => {
     'a cluster with one spike far away': Array.from({ length: 2000 }, (_, n) =>
       n === 1000 ? [50, 12] : [46 + next() * 1e-3, 7 + next() * 1e-3],
     ),
+    // Points off the earth, as a file may hold them, would stretch the grid past any use.
+    'a ride with points far off the earth': Array.from({ length: 2000 }, (_, n): [number, number] => {
+      const off: Record<number, [number, number]> = {
+        0: [Number.NaN, 7],
+        300: [46, 1e20],
+        301: [46, -1.79e308],
+        900: [1e5, 7],
+        1999: [46, 181],
+      }
+      return off[n] ?? [46 + n * 1e-5, 7 + Math.sin(n / 40) * 1e-3]
+    }),
     'points on a coarse lattice, full of ties': Array.from({ length: 2500 }, () => [
       46 + Math.floor(next() * 20) * 0.01,
       7 + Math.floor(next() * 20) * 0.01,

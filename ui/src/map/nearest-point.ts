@@ -1,7 +1,10 @@
+import { isPlaceable } from '@/track-data/earth-position'
+
 // The point nearest to a position, by (point lat − lat)² + (point lon − lon)² in degrees, ties
 // going to the lowest index. A uniform grid over the track's bounding box keeps a query to the
 // few cells around the position; on any track it answers exactly what a pass over all points
-// in order would, so that a long track hovers as fast as a short one.
+// in order would, so that a long track hovers as fast as a short one. Points without a place on
+// the earth (isPlaceable) are never found.
 export class NearestPointIndex {
   private readonly lat: Float64Array
   private readonly lon: Float64Array
@@ -17,12 +20,15 @@ export class NearestPointIndex {
   constructor(lat: Float64Array, lon: Float64Array) {
     this.lat = lat
     this.lon = lon
-    const count = lat.length
+    const total = lat.length
+    let count = 0
     let minLat = Infinity
     let maxLat = -Infinity
     let minLon = Infinity
     let maxLon = -Infinity
-    for (let i = 0; i < count; i++) {
+    for (let i = 0; i < total; i++) {
+      if (!isPlaceable(lat[i], lon[i])) continue
+      count++
       if (lat[i] < minLat) minLat = lat[i]
       if (lat[i] > maxLat) maxLat = lat[i]
       if (lon[i] < minLon) minLon = lon[i]
@@ -41,9 +47,13 @@ export class NearestPointIndex {
     this.rows = Math.floor(spanLat / cell) + 1
     this.columns = Math.floor(spanLon / cell) + 1
 
-    const cellOf = new Int32Array(count)
+    const cellOf = new Int32Array(total)
     const start = new Int32Array(this.rows * this.columns + 1)
-    for (let i = 0; i < count; i++) {
+    for (let i = 0; i < total; i++) {
+      if (!isPlaceable(lat[i], lon[i])) {
+        cellOf[i] = -1
+        continue
+      }
       const c = this.rowOf(lat[i]) * this.columns + this.columnOf(lon[i])
       cellOf[i] = c
       start[c + 1]++
@@ -51,7 +61,7 @@ export class NearestPointIndex {
     for (let c = 0; c < this.rows * this.columns; c++) start[c + 1] += start[c]
     const fill = start.slice(0, -1)
     const order = new Int32Array(count)
-    for (let i = 0; i < count; i++) order[fill[cellOf[i]]++] = i
+    for (let i = 0; i < total; i++) if (cellOf[i] >= 0) order[fill[cellOf[i]]++] = i
     this.start = start
     this.order = order
   }

@@ -13,7 +13,8 @@ export function ResetViewControl({ geometry }: { geometry: TrackGeometry }) {
   const { t } = useTranslation()
   const map = useMap()
   const button = useRef<HTMLButtonElement>(null)
-  const disabled = geometry.count === 0
+  // Nothing to fit without a point on the map.
+  const disabled = geometry.placedCount === 0
 
   useEffect(() => {
     // The map listens on its container, below React's root: only the element itself can keep a

@@ -2,8 +2,10 @@ import L from 'leaflet'
 import { useEffect } from 'react'
 import { useMap } from 'react-leaflet'
 import { useEditorStore } from '@/stores/editor-store'
+import { isPlaceable } from '@/track-data/earth-position'
 
-// The candidates of the spike tool; unticked ones in grey.
+// The candidates of the spike tool; unticked ones in grey. A candidate without a place on the map
+// is listed in the spike panel only.
 export function SpikeMarkerLayer() {
   const map = useMap()
   const activeTool = useEditorStore((state) => state.activeTool)
@@ -14,6 +16,7 @@ export function SpikeMarkerLayer() {
     if (activeTool !== 'spike-detection' || candidates.length === 0) return
     const group = L.layerGroup().addTo(map)
     for (const candidate of candidates) {
+      if (!isPlaceable(candidate.lat, candidate.lon)) continue
       const isExcluded = excluded.has(candidate.point_index)
       const colour = isExcluded ? '#6b7280' : '#ef4444'
       L.circleMarker([candidate.lat, candidate.lon], {

@@ -1,5 +1,6 @@
 import type { LatLngBoundsLiteral, LatLngTuple } from 'leaflet'
 import { NearestPointIndex } from '@/map/nearest-point'
+import { isPlaceable } from '@/track-data/earth-position'
 import type { TrackPoints } from '@/track-data/track-points'
 
 // Web Mercator as the map projects it, in pixels of the 256-pixel world at zoom 0; at zoom z a
@@ -18,14 +19,20 @@ export function worldY(lat: number): number {
 }
 
 // The track's positions in the forms the map needs, made once per list of points: degrees for
-// the nearest-point search, projected once for drawing, thinned once per zoom level.
+// the nearest-point search, projected once for drawing, thinned once per zoom level. Only the
+// points with a place on the earth (isPlaceable) are drawn, fitted and found; the others project
+// to NaN and are passed over as if the line ran straight from the point before them to the next.
 export class TrackGeometry {
   readonly count: number
   readonly lat: Float64Array
   readonly lon: Float64Array
   readonly x: Float64Array
   readonly y: Float64Array
-  readonly worldBounds = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity }
+  readonly worldBounds: { minX: number; minY: number; maxX: number; maxY: number }
+  // How many points have a place, and the first and the last of them (-1 without any).
+  readonly placedCount: number
+  readonly firstPlaced: number
+  readonly lastPlaced: number
   private readonly thinned = new Map<number, ThinnedLine>()
   private nearestIndex: NearestPointIndex | null = null
 
@@ -36,15 +43,41 @@ export class TrackGeometry {
     this.lon = lon
     this.x = new Float64Array(count)
     this.y = new Float64Array(count)
+    let minX = Infinity
+    let minY = Infinity
+    let maxX = -Infinity
+    let maxY = -Infinity
+    let unplaced = 0
+    const xs = this.x
+    const ys = this.y
     for (let i = 0; i < count; i++) {
-      const x = (this.x[i] = worldX(lon[i]))
-      const y = (this.y[i] = worldY(lat[i]))
-      const box = this.worldBounds
-      if (x < box.minX) box.minX = x
-      if (x > box.maxX) box.maxX = x
-      if (y < box.minY) box.minY = y
-      if (y > box.maxY) box.maxY = y
+      const pointLat = lat[i]
+      const pointLon = lon[i]
+      if (!isPlaceable(pointLat, pointLon)) {
+        xs[i] = ys[i] = Number.NaN
+        unplaced++
+        continue
+      }
+      const x = (xs[i] = worldX(pointLon))
+      const y = (ys[i] = worldY(pointLat))
+      if (x < minX) minX = x
+      if (x > maxX) maxX = x
+      if (y < minY) minY = y
+      if (y > maxY) maxY = y
     }
+    this.worldBounds = { minX, minY, maxX, maxY }
+    this.placedCount = count - unplaced
+    let first = 0
+    while (first < count && !this.isPlaced(first)) first++
+    let last = count - 1
+    while (last >= 0 && !this.isPlaced(last)) last--
+    this.firstPlaced = first < count ? first : -1
+    this.lastPlaced = last
+  }
+
+  // Whether the point at `index` is one of the track's and has a place on the map.
+  isPlaced(index: number | null): index is number {
+    return index !== null && index >= 0 && index < this.count && this.x[index] === this.x[index]
   }
 
   // Built apart from the drawing (see prepareNearest), or else on the first question.
@@ -73,9 +106,12 @@ export class TrackGeometry {
     return boundsOf(this.lat, this.lon, 0, this.count - 1)
   }
 
+  // The positions of the points from `from` to `to` that have a place.
   latLngs(from: number, to: number): LatLngTuple[] {
     const result: LatLngTuple[] = []
-    for (let i = Math.max(0, from); i <= Math.min(to, this.count - 1); i++) result.push([this.lat[i], this.lon[i]])
+    for (let i = Math.max(0, from); i <= Math.min(to, this.count - 1); i++) {
+      if (this.isPlaced(i)) result.push([this.lat[i], this.lon[i]])
+    }
     return result
   }
 }
@@ -109,28 +145,36 @@ function chunkBoxes(kept: Int32Array, x: Float64Array, y: Float64Array): Float64
   return boxes
 }
 
+// Points whose x is NaN have no place and are never kept; the first and the last point that have
+// one always are.
 export function thinToPixel(x: Float64Array, y: Float64Array, pixel: number): Int32Array {
-  const count = x.length
-  if (count <= 2) return Int32Array.from({ length: count }, (_, i) => i)
-  const kept = new Int32Array(count)
+  let first = 0
+  while (first < x.length && Number.isNaN(x[first])) first++
+  let last = x.length - 1
+  while (last > first && Number.isNaN(x[last])) last--
+  if (first >= x.length) return new Int32Array(0)
+  if (first === last) return Int32Array.of(first)
+  const kept = new Int32Array(last - first + 1)
   const limit = pixel * pixel
   let length = 0
-  let lastX = x[0]
-  let lastY = y[0]
-  kept[length++] = 0
-  for (let i = 1; i < count - 1; i++) {
+  let lastX = x[first]
+  let lastY = y[first]
+  kept[length++] = first
+  for (let i = first + 1; i < last; i++) {
     const dx = x[i] - lastX
     const dy = y[i] - lastY
+    // Never true for a point without a place (NaN).
     if (dx * dx + dy * dy >= limit) {
       kept[length++] = i
       lastX = x[i]
       lastY = y[i]
     }
   }
-  kept[length++] = count - 1
+  kept[length++] = last
   return kept.slice(0, length)
 }
 
+// The box of the positions from `from` to `to` that have a place; null when none has.
 export function boundsOf(lat: ArrayLike<number>, lon: ArrayLike<number>, from: number, to: number): LatLngBoundsLiteral | null {
   if (to < from) return null
   let south = Infinity
@@ -138,11 +182,13 @@ export function boundsOf(lat: ArrayLike<number>, lon: ArrayLike<number>, from: n
   let west = Infinity
   let east = -Infinity
   for (let i = from; i <= to; i++) {
+    if (!isPlaceable(lat[i], lon[i])) continue
     if (lat[i] < south) south = lat[i]
     if (lat[i] > north) north = lat[i]
     if (lon[i] < west) west = lon[i]
     if (lon[i] > east) east = lon[i]
   }
+  if (south > north) return null
   return [
     [south, west],
     [north, east],

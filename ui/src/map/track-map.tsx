@@ -30,8 +30,8 @@ export default function TrackMap({ points }: { points: TrackPoints }) {
           <ZoomControl position="topleft" />
           <ResetViewControl geometry={geometry} />
           <MapAutoFit geometry={geometry} />
-          {points.length >= 2 && <GradientTrackLayer points={points} geometry={geometry} />}
-          <TrackEndpointMarkers points={points} />
+          {geometry.placedCount >= 2 && <GradientTrackLayer points={points} geometry={geometry} />}
+          <TrackEndpointMarkers geometry={geometry} />
           <HoverMarker points={points} />
           <MapSelectionLayer geometry={geometry} />
           <SpikeMarkerLayer />

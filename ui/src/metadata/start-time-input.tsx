@@ -2,13 +2,15 @@ import { useRef, useState, type KeyboardEvent } from 'react'
 import { useTranslation } from 'react-i18next'
 import { toast } from 'sonner'
 
+import { dateOfTimeText } from '@/lib/formatters'
+
 const twoDigits = (value: number) => String(value).padStart(2, '0')
 
 // The text a date-time input takes for a start time, in the machine's time zone and without
 // seconds (2024-05-01T08:30); empty when there is no time or it is no date.
 export function localDateTimeText(time: string | null): string {
   if (!time) return ''
-  const date = new Date(time)
+  const date = dateOfTimeText(time)
   if (Number.isNaN(date.getTime())) return ''
   const day = `${String(date.getFullYear()).padStart(4, '0')}-${twoDigits(date.getMonth() + 1)}-${twoDigits(date.getDate())}`
   return `${day}T${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`

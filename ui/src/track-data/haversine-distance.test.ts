@@ -11,6 +11,8 @@ describe('haversineDistance', () => {
     ['one degree along the equator', [0, 10, 0, 11], ONE_DEGREE],
     ['across the date line', [0, 179.5, 0, -179.5], ONE_DEGREE],
     ['half the globe', [0, 0, 0, 180], Math.PI * 6371e3],
+    // Rounding takes the haversine of these just past 1.
+    ['half the globe, between nearly opposite points', [34.852, 5.092, -34.852, -174.908], Math.PI * 6371e3],
   ])('over %s', (_, [lat1, lon1, lat2, lon2], metres) => {
     expect(haversineDistance(lat1, lon1, lat2, lon2)).toBeCloseTo(metres, 2)
     expect(haversineDistance(lat2, lon2, lat1, lon1)).toBeCloseTo(metres, 2)

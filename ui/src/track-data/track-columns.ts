@@ -1,5 +1,6 @@
 import type { CountColumn, PointColumns } from '@/commands/point-columns'
 import { CHANNELS, type ChannelKey } from '@/track-data/channels'
+import { isPlaceable } from '@/track-data/earth-position'
 import { EARTH_RADIUS_METRES, RADIANS_PER_DEGREE } from '@/track-data/haversine-distance'
 import type { TrackDataPoint } from '@/track-data/track-data-point'
 
@@ -8,6 +9,7 @@ import type { TrackDataPoint } from '@/track-data/track-data-point'
 // a finite number stands for none; a channel that no point has is null.
 export interface TrackColumns {
   count: number
+  // As the file gives them: any number, or NaN where JSON carried none (see isPlaceable).
   lat: Float64Array
   lon: Float64Array
   // Metres from the first point along all earlier points, as in TrackDataPoint.
@@ -40,34 +42,36 @@ function presence(channels: Record<ChannelKey, Float64Array | null>): Record<Cha
   return present
 }
 
-// A position that JSON would have carried as null counts as 0, as it did in arithmetic.
-function finiteOrZero(column: Float64Array): Float64Array {
-  for (let i = 0; i < column.length; i++) {
-    if (!hasValue(column[i])) return column.map((value) => (hasValue(value) ? value : 0))
-  }
-  return column
-}
-
 // The distance runs straight across segment boundaries, so along a track of several segments it
-// exceeds the summary's distance, which counts only within segments.
+// exceeds the summary's distance, which counts only within segments. A point without a place on
+// the earth (see isPlaceable) is passed over: it keeps the distance of the point before it, and
+// the next point with a place is measured from the last one that had one.
 //
 // Each step is haversineDistance's, with the cosine of the step's first latitude kept from the
 // step before: the same numbers, one cosine a point fewer. Yields after every `slice` points.
 function* cumulativeDistances(lat: Float64Array, lon: Float64Array, slice: number): Generator<void, Float64Array> {
   const distance = new Float64Array(lat.length)
-  if (lat.length === 0) return distance
   let total = 0
-  let phi1 = lat[0] * RADIANS_PER_DEGREE
-  let cosPhi1 = Math.cos(phi1)
-  for (let i = 1; i < lat.length; i++) {
-    if (i % slice === 0) yield
+  // The last point with a place, where the next step starts; -1 before the first.
+  let previous = -1
+  let phi1 = 0
+  let cosPhi1 = 0
+  for (let i = 0; i < lat.length; i++) {
+    if (i > 0 && i % slice === 0) yield
+    if (!isPlaceable(lat[i], lon[i])) {
+      distance[i] = total
+      continue
+    }
     const phi2 = lat[i] * RADIANS_PER_DEGREE
     const cosPhi2 = Math.cos(phi2)
-    const sinHalfDeltaPhi = Math.sin((phi2 - phi1) / 2)
-    const sinHalfDeltaLambda = Math.sin(((lon[i] - lon[i - 1]) * RADIANS_PER_DEGREE) / 2)
-    const a = sinHalfDeltaPhi * sinHalfDeltaPhi + cosPhi1 * cosPhi2 * sinHalfDeltaLambda * sinHalfDeltaLambda
-    total += EARTH_RADIUS_METRES * 2 * Math.atan2(Math.sqrt(a), Math.sqrt(1 - a))
+    if (previous >= 0) {
+      const sinHalfDeltaPhi = Math.sin((phi2 - phi1) / 2)
+      const sinHalfDeltaLambda = Math.sin(((lon[i] - lon[previous]) * RADIANS_PER_DEGREE) / 2)
+      const a = sinHalfDeltaPhi * sinHalfDeltaPhi + cosPhi1 * cosPhi2 * sinHalfDeltaLambda * sinHalfDeltaLambda
+      total += EARTH_RADIUS_METRES * 2 * Math.atan2(Math.sqrt(a), Math.sqrt(Math.max(0, 1 - a)))
+    }
     distance[i] = total
+    previous = i
     phi1 = phi2
     cosPhi1 = cosPhi2
   }
@@ -77,8 +81,7 @@ function* cumulativeDistances(lat: Float64Array, lon: Float64Array, slice: numbe
 // The columns of a point list, made in steps: the distances of a long track take a while.
 export function* trackColumnsSteps(points: PointColumns, slice: number): Generator<void, TrackColumns> {
   const count = points.count
-  const lat = finiteOrZero(points.lat)
-  const lon = finiteOrZero(points.lon)
+  const { lat, lon } = points
   const channels = {
     elevation: points.elevation,
     heartRate: realsOfCounts(points.heartRate, count),

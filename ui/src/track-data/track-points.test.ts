@@ -78,10 +78,31 @@ describe('the points of the shown track', () => {
     expect(distance[0]).toBe(0)
   })
 
-  it('count a position that JSON would carry as null as 0', () => {
-    const points = new TrackPoints(trackColumnsOf(wireColumns(2, { lat: Float64Array.of(Number.NaN, 1), lon: Float64Array.of(0, 0) })))
-    expect(points.point(0)).toMatchObject({ lat: 0, lon: 0, distance: 0 })
-    expect(points.point(1)!.distance).toBeCloseTo(haversineDistance(0, 0, 1, 0), 6)
+  // Four points a degree apart along the equator, some moved off the earth as a file may hold
+  // them, or without a position (JSON's null); the distances in degrees of the equator.
+  it.each([
+    ['a position JSON carried as null at the start', [[Number.NaN, 0], [0, 1], [0, 2], [0, 3]], [0, 0, 1, 2]],
+    ['a longitude of 1e20 in the middle', [[0, 0], [0, 1e20], [0, 2], [0, 3]], [0, 0, 2, 3]],
+    ['a longitude of -1.79e308 and a latitude of 1e5 in a row', [[0, 0], [0, -1.79e308], [1e5, 2], [0, 3]], [0, 0, 0, 3]],
+    ['the last point past the date line', [[0, 0], [0, 1], [0, 2], [0, 180.5]], [0, 1, 2, 2]],
+  ])('pass over a point without a place on the earth: %s', (_, positions, degrees) => {
+    const lat = Float64Array.from(positions, ([value]) => value)
+    const lon = Float64Array.from(positions, ([, value]) => value)
+    const points = new TrackPoints(trackColumnsOf(wireColumns(4, { lat, lon })))
+    const oneDegree = haversineDistance(0, 0, 0, 1)
+    expect(Array.from(points.columns.distance, (metres) => metres / oneDegree)).toEqual(degrees.map((d) => expect.closeTo(d, 9)))
+    // The point itself stays, as the file has it.
+    expect(points.length).toBe(4)
+    expect([points.point(1)!.lat, points.point(1)!.lon]).toEqual(positions[1])
+  })
+
+  it('measure a step to the other side of the earth as half its circumference', () => {
+    // Rounding takes the haversine of these two just past 1.
+    const { distance } = trackColumnsOf(
+      wireColumns(3, { lat: Float64Array.of(34.852, -34.852, -34.852), lon: Float64Array.of(5.092, -174.908, -174) }),
+    )
+    expect(distance[1]).toBeCloseTo(Math.PI * 6371e3, 0)
+    expect(Number.isFinite(distance[2])).toBe(true)
   })
 
   it('have no record beyond the list, nor at an index that is no whole number', () => {

@@ -125,15 +125,39 @@ describe('the track line in Chromium', () => {
     await session!.screenshot('map-line-heart-rate')
   })
 
-  it('draws a flat track in the palette’s middle colour and one without the chosen channel in its palette’s middle', async () => {
-    const flat = eastward(50, () => ({ elevation: 300, heart_rate: null }))
+  it('draws a flat track in the palette’s middle colour and one without the chosen channel by elevation', async () => {
+    // The same positions throughout, so that the view stays as the tracks change.
+    const flat = eastward(101, () => ({ elevation: 300, heart_rate: null }))
     const page = await openMap(flat)
     expect(await page.locator('[data-slot=gradient-channel-picker]').count()).toBe(0)
     expect(await lineColourAt(page, await pagePoint(page, flat[25].lat, flat[25].lon))).toBe('#f59e0b')
 
-    await page.evaluate(() => window.mapHarness.hover.getState().setActiveGradientChannel('heart_rate'))
+    // Heart rate chosen on a ride; a walk without it climbs from blue to red all the same, and the
+    // ride is drawn by heart rate again.
+    const ride = eastward(101, (n) => ({ elevation: 100, heart_rate: n < 50 ? 100 : 180 }))
+    await page.evaluate((list) => window.mapHarness.setTrack(list), ride)
     await settled(page)
-    expect(await lineColourAt(page, await pagePoint(page, flat[10].lat, flat[10].lon))).toBe('#f59e0b')
+    await page.locator('[data-slot=gradient-channel-picker] button', { hasText: 'HR' }).click()
+    await settled(page)
+    const rideColours = async () => [
+      await lineColourAt(page, await pagePoint(page, ride[10].lat, ride[10].lon)),
+      await lineColourAt(page, await pagePoint(page, ride[90].lat, ride[90].lon)),
+    ]
+    expect(await rideColours()).toEqual([closeColour('#22c55e'), closeColour('#ef4444')])
+    const walk = eastward(101, () => ({ heart_rate: null }))
+    await page.evaluate((list) => window.mapHarness.setTrack(list), walk)
+    await settled(page)
+    expect([
+      await lineColourAt(page, await pagePoint(page, walk[1].lat, walk[1].lon)),
+      await lineColourAt(page, await pagePoint(page, walk[99].lat, walk[99].lon)),
+    ]).toEqual([closeColour('#2563eb'), closeColour('#ef4444')])
+    expect(await page.evaluate(() => window.mapHarness.hover.getState().activeGradientChannel)).toBe('heart_rate')
+    await page.evaluate((list) => window.mapHarness.setTrack(list), ride)
+    await settled(page)
+    expect(await rideColours()).toEqual([closeColour('#22c55e'), closeColour('#ef4444')])
+    expect(await page.locator('[data-slot=gradient-channel-picker] button', { hasText: 'HR' }).getAttribute('style')).toContain(
+      'background-color: rgb(239, 68, 68)',
+    )
   })
 
   it('hovers the nearest point on the band along the line and lets go off it', async () => {
@@ -398,6 +422,93 @@ describe('the map around the track in Chromium', () => {
     await page.mouse.move(300, 300)
     await page.locator('[data-slot=merge-layer-toggles]').getByText('Merged').click()
     expect(await page.evaluate(() => window.mapHarness.editor.getState().mergeShowMerged)).toBe(false)
+  })
+
+  it('fits, draws and marks only the points with a place on the earth, however far off one lies (screenshot)', async () => {
+    const track = eastward(41)
+    const page = await openMap(track)
+    const view = () => page.evaluate(() => window.mapHarness.view())
+    const fitted = await view()
+    const colourOf = async (index: number) => lineColourAt(page, await pagePoint(page, track[index].lat, track[index].lon))
+    const hoverMarker = page.locator('.leaflet-overlay-pane path[fill="#3b82f6"]')
+    const spikeMarkers = page.locator('.leaflet-overlay-pane path[stroke="#ef4444"]')
+    const spikeAt = (index: number, lat: number, lon: number) => ({
+      point_index: index,
+      segment_index: 0,
+      local_index: index,
+      lat,
+      lon,
+      distance_from_prev: 1e7,
+      distance_from_next: 1e7,
+      implied_speed: null,
+      severity: 1,
+    })
+    for (const [what, moved] of [
+      ['a longitude of 1e20', { lon: 1e20 }],
+      ['a longitude of -1.79e308', { lon: -1.79e308 }],
+      ['a latitude of 1e5', { lat: 1e5 }],
+      ['no latitude (NaN)', { lat: Number.NaN }],
+      ['a longitude past the date line', { lon: 180.5 }],
+    ] as const) {
+      // A new map, which fits the track as it is made.
+      await page.evaluate(() => window.mapHarness.setTrack([]))
+      await settled(page)
+      const changed = track.map((point, n) => (n === 20 ? { ...point, ...moved } : point))
+      await page.evaluate((list) => window.mapHarness.setTrack(list), changed)
+      await settled(page)
+      const shown = await view()
+      expect([shown.zoom, shown.center.lat, shown.center.lng], what).toEqual([
+        fitted.zoom,
+        expect.closeTo(fitted.center.lat, 4),
+        expect.closeTo(fitted.center.lng, 4),
+      ])
+      // The line runs on from point 19 to point 21.
+      expect([await colourOf(19), await colourOf(20), await colourOf(21)], what).not.toContain(null)
+      // Only the tiles of that view, a few dozen at most.
+      expect(await page.locator('.leaflet-tile-pane img').count(), what).toBeLessThan(60)
+
+      // The point is still the track's: hovered in a chart it has no marker on the map, the
+      // points around it have; as a spike candidate it is listed but not drawn.
+      await page.evaluate(() => window.mapHarness.hover.getState().setHoverPoint(20, 0, 'chart'))
+      await settled(page)
+      expect(await hoverMarker.count(), what).toBe(0)
+      await page.evaluate(() => window.mapHarness.hover.getState().setHoverPoint(21, 0, 'chart'))
+      await expect.poll(() => hoverMarker.count()).toBe(1)
+      await page.evaluate(() => window.mapHarness.hover.getState().clearHover())
+      await setTool(page, 'spike-detection')
+      await page.evaluate(
+        (candidates) => window.mapHarness.editor.getState().setSpikeCandidates(candidates),
+        [spikeAt(20, changed[20].lat, changed[20].lon), spikeAt(5, track[5].lat, track[5].lon)],
+      )
+      await settled(page)
+      expect(await spikeMarkers.count(), what).toBe(1)
+      if (what === 'a longitude of 1e20') await session!.screenshot('map-point-off-the-earth')
+      await setTool(page, null)
+    }
+
+    // A merge preview's lines and its fit leave such points out as well.
+    const off = (points: TrackPointData[]) => points.map((point, n) => (n === 5 ? { ...point, lon: 1e20 } : point))
+    await setTool(page, 'merge')
+    await page.evaluate(
+      (value) => window.mapHarness.editor.getState().setMergePreview(value as never),
+      {
+        primary_points: off(previewPoints(46.6, 20)),
+        secondary_points: off(previewPoints(46.7, 20)),
+        merged_points: off(previewPoints(46.65, 30)),
+        merge_type: 'Overlay',
+        overlap_ratio: 0.5,
+        primary_channels: [],
+        secondary_channels: [],
+        merged_channels: [],
+      },
+    )
+    await settled(page)
+    await expect
+      .poll(() => page.$$eval('.leaflet-overlay-pane path[fill=none]', (paths) => paths.map((path) => path.getAttribute('stroke'))))
+      .toEqual(['#3b82f6', '#f97316', '#22c55e'])
+    const [south, west, north, east] = (await view()).bounds
+    expect([south > 46, north < 47.5, west > 6.5, east < 8.5]).toEqual([true, true, true, true])
+    expect(await page.locator('.leaflet-tile-pane img').count()).toBeLessThan(60)
   })
 
   it('resets the view to the same fit as the first one, and is disabled without points', async () => {
