@@ -360,13 +360,18 @@ TEST_F(ChartsFlow, TheChartsColumnScrollsByItsScrollbarTheWheelAndTheKeys) {
         screen.click_in_program_window(over_charts_x, over_charts_y, 4);
     wait_for(query(workspace::kChartsArea) + ".scrollTop < " + std::to_string(dragged - 40),
              "the column scrolled up by the wheel");
-    // The wheel scrolls smoothly: a key pressed meanwhile would be overtaken by what is left of it.
-    for (Json last; ;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        const Json now = session->execute("return " + query(workspace::kChartsArea) + ".scrollTop;");
-        if (now == last) break;
-        last = now;
-    }
+    // The wheel and the keys scroll smoothly: a key pressed meanwhile would be overtaken by what
+    // is left of the last move.
+    const auto wait_until_still = [this] {
+        for (Json last;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            const Json now =
+                session->execute("return " + query(workspace::kChartsArea) + ".scrollTop;");
+            if (now == last) return;
+            last = now;
+        }
+    };
+    wait_until_still();
 
     // A click in the column's margin, then End and Home.
     click_at(at_start["box"][0].get<int>() + 6, over_charts_y);
@@ -374,9 +379,9 @@ TEST_F(ChartsFlow, TheChartsColumnScrollsByItsScrollbarTheWheelAndTheKeys) {
     wait_for("(() => { const area = " + query(workspace::kChartsArea) +
                  "; return area.scrollTop >= area.scrollHeight - area.clientHeight - 1; })()",
              "the column at its end after End");
+    wait_until_still();
     session->press_keys({std::string(kHomeKeyCode)});
-    wait_for(query(workspace::kChartsArea) + ".scrollTop === 0",
-             "the column at its top after Home");
+    wait_for(query(workspace::kChartsArea) + ".scrollTop < 1", "the column at its top after Home");
 }
 
 }  // namespace

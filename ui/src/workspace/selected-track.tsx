@@ -89,9 +89,10 @@ function LowerBlock({
         </div>
         {panel}
       </div>
-      {/* The scrollbar's lane is kept whether or not the charts overflow, inside the right padding,
-          so that the charts keep their width when the bar comes or goes. */}
-      <div data-tour="charts-area" className="flex min-h-0 flex-[2] flex-col gap-4 overflow-y-auto border-t p-4 pr-1 [scrollbar-gutter:stable]">
+      {/* The scrollbar's lane is kept whether or not the charts overflow (an empty lane while they
+          fit), inside the right padding, so that the charts keep their width when the bar would
+          come or go: a panel opening above them must not move the point under the pointer. */}
+      <div data-tour="charts-area" className="flex min-h-0 flex-[2] flex-col gap-4 overflow-y-scroll border-t p-4 pr-1">
         {charts}
       </div>
     </div>
