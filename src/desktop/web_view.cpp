@@ -84,6 +84,12 @@ WebKitWebView* create_web_view(const WebViewSetup& setup) {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     if (shell::page_painted_on_cpu()) {
         webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+        // Without a graphics processor the engine's compositing puts the whole window together
+        // anew in software GL for every frame, however small the change (about a tenth of a
+        // processor-second in a large window, two cores busy for as long as anything moves);
+        // without compositing, a frame repaints only what changed.
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,

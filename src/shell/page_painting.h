@@ -11,6 +11,12 @@
 // cores busy and every answer of the program waited 30 to 100 ms longer. With two threads the edit
 // of a long track took 0.5 to 0.7 s instead of 0.8, for frames of panning and zooming the map
 // 10 to 15 ms longer; the program asks for two there, unless the user has chosen a number.
+// Where the page is painted on the cores, the window also goes without the engine's compositing
+// (desktop/web_view.cpp): through the software GL every frame put the whole window together anew,
+// about a tenth of a processor-second in a large window however small the change, so that the
+// fade of a scrollbar or a notification's exit kept two cores busy for seconds after each edit;
+// without it a frame repaints only what changed, and the edits of long tracks were as fast or
+// faster.
 #pragma once
 
 #include <filesystem>

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "workspace_fixture.h"
+#include "x_display.h"
 
 namespace cobblestrand::e2e {
 namespace {
@@ -15,6 +16,8 @@ const std::string kFitRide = real_file("fit/garmin-edge-500-activity.fit");
 const std::string kGpxRide = real_file("gpx/cerknicko-jezero.gpx");
 
 constexpr std::string_view kEnterKeyCode = "\xEE\x80\x87";  // U+E007
+constexpr std::string_view kEndKeyCode = "\xEE\x80\x90";    // U+E010
+constexpr std::string_view kHomeKeyCode = "\xEE\x80\x91";   // U+E011
 
 class ChartsFlow : public Workspace {
   protected:
@@ -283,6 +286,102 @@ TEST_F(ChartsFlow, WritesEachUnitCaptionClearOfTheTickLabels) {
     EXPECT_EQ(crossings, Json::array({"elevation: []", "heartRate: []", "cadence: []", "speed: []",
                                       "temperature: []"}));
     save_screenshot("charts-unit-captions");
+}
+
+// The charts of a ride with five channels fill more than their column shows. The column's
+// scrollbar is the page's own, drawn in its lane beside the charts and standing out from the dark
+// background as the user sees it on screen; dragging its thumb, turning the wheel over the charts
+// and the End and Home keys each scroll the column.
+TEST_F(ChartsFlow, TheChartsColumnScrollsByItsScrollbarTheWheelAndTheKeys) {
+    open_ride(kFitRide);
+    wait_for_drawn_charts();
+    // The column's box and its scrollbar's lane, in window pixels: [left, top, right, bottom],
+    // and the lane's width, the scroll offset, the scroll range and the height shown.
+    const auto column = [this] {
+        return session->execute(R"JS(
+            const area = document.querySelector(arguments[0]);
+            const box = area.getBoundingClientRect();
+            const style = getComputedStyle(area);
+            const left = parseFloat(style.borderLeftWidth), top = parseFloat(style.borderTopWidth);
+            return { box: [box.left, box.top, box.right, box.bottom].map(Math.round),
+                     lane: area.offsetWidth - area.clientWidth - left - parseFloat(style.borderRightWidth),
+                     laneLeft: Math.round(box.left + left + area.clientWidth), top: Math.round(box.top + top),
+                     scrollTop: area.scrollTop, range: area.scrollHeight - area.clientHeight,
+                     shown: area.clientHeight, total: area.scrollHeight };
+        )JS",
+                                Json::array({workspace::kChartsArea}));
+    };
+    const Json at_start = column();
+    ASSERT_GT(at_start["range"].get<double>(), 200) << at_start;
+    // An overlay scrollbar takes no room; the page's own takes its lane.
+    EXPECT_EQ(at_start["lane"], 12) << at_start;
+
+    // On screen, the thumb at the top of the lane is clearly lighter than the lane below it.
+    const XDisplay screen(harness.display());
+    const auto image = screen.capture_program_window();
+    ASSERT_TRUE(image.has_value());
+    const auto luminance = [&image](int x, int y) {
+        const std::size_t at = 3 * (static_cast<std::size_t>(y) * image->width + x);
+        return (0.2126 * image->rgb[at] + 0.7152 * image->rgb[at + 1] +
+                0.0722 * image->rgb[at + 2]) /
+               255.0;
+    };
+    const int lane_middle = at_start["laneLeft"].get<int>() + 6;
+    const int top = at_start["top"].get<int>();
+    const double thumb_length = at_start["shown"].get<double>() * at_start["shown"].get<double>() /
+                                at_start["total"].get<double>();
+    const double thumb = luminance(lane_middle, top + static_cast<int>(thumb_length / 2));
+    const double lane = luminance(lane_middle, at_start["box"][3].get<int>() - 4);
+    EXPECT_GT(thumb - lane, 0.15) << "thumb " << thumb << ", lane " << lane;
+    save_screenshot("charts-column-scrollbar");
+
+    // Drag the thumb 120 px down with the pointer.
+    const int grip = top + static_cast<int>(thumb_length / 2);
+    session->pointer_actions(Json::array(
+        {{{"type", "pointerMove"}, {"x", lane_middle}, {"y", grip}, {"duration", 0}},
+         {{"type", "pointerDown"}, {"button", 0}},
+         {{"type", "pointerMove"}, {"x", lane_middle}, {"y", grip + 60}, {"duration", 100}},
+         {{"type", "pointerMove"}, {"x", lane_middle}, {"y", grip + 120}, {"duration", 100}},
+         {{"type", "pointerUp"}, {"button", 0}}}));
+    const double dragged =
+        wait_for(query(workspace::kChartsArea) + ".scrollTop", "the column scrolled by its thumb")
+            .get<double>();
+    // The thumb moves over the lane as the content moves over the range, about 120 px times
+    // the ratio of the content to what is shown.
+    const double expected =
+        120.0 * at_start["total"].get<double>() / at_start["shown"].get<double>();
+    EXPECT_NEAR(dragged, expected, expected * 0.25);
+    save_screenshot("charts-column-scrollbar-dragged");
+
+    // Three turns of the wheel up over the charts bring it back up.
+    const int over_charts_x = (at_start["box"][0].get<int>() + at_start["box"][2].get<int>()) / 2;
+    const int over_charts_y = (at_start["box"][1].get<int>() + at_start["box"][3].get<int>()) / 2;
+    for (int turn = 0; turn < 3; ++turn)
+        screen.click_in_program_window(over_charts_x, over_charts_y, 4);
+    wait_for(query(workspace::kChartsArea) + ".scrollTop < " + std::to_string(dragged - 40),
+             "the column scrolled up by the wheel");
+    // The wheel and the keys scroll smoothly: a key pressed meanwhile would be overtaken by what
+    // is left of the last move.
+    const auto wait_until_still = [this] {
+        for (Json last;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            const Json now =
+                session->execute("return " + query(workspace::kChartsArea) + ".scrollTop;");
+            if (now == last) return;
+            last = now;
+        }
+    };
+    wait_until_still();
+
+    // A click in the column's margin, then End and Home.
+    click_at(at_start["box"][0].get<int>() + 6, over_charts_y);
+    session->press_keys({std::string(kEndKeyCode)});
+    wait_for("(() => { const area = " + query(workspace::kChartsArea) +
+                 "; return area.scrollTop >= area.scrollHeight - area.clientHeight - 1; })()",
+             "the column at its end after End");
+    wait_until_still();
+    session->press_keys({std::string(kHomeKeyCode)});
+    wait_for(query(workspace::kChartsArea) + ".scrollTop < 1", "the column at its top after Home");
 }
 
 }  // namespace

@@ -14,25 +14,6 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-std::vector<unsigned char> base64_decode(std::string_view text) {
-    constexpr std::string_view kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::vector<unsigned char> out;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (const char c : text) {
-        const auto value = kAlphabet.find(c);
-        if (value == std::string_view::npos) continue;  // padding and line breaks
-        buffer = (buffer << 6) | static_cast<unsigned>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<unsigned char>((buffer >> bits) & 0xff));
-        }
-    }
-    return out;
-}
-
 bool error_is(const WebDriverError& error, std::string_view code) {
     return std::string_view(error.what()).find(code) != std::string_view::npos;
 }
@@ -142,10 +123,6 @@ Json Session::execute(std::string_view script, const Json& arguments) const {
 
 Json Session::execute_async(std::string_view script, const Json& arguments) const {
     return call("POST", "/execute/async", {{"script", script}, {"args", arguments}});
-}
-
-std::vector<unsigned char> Session::screenshot_png() const {
-    return base64_decode(call("GET", "/screenshot").get<std::string>());
 }
 
 Json Session::window_rect() const { return call("GET", "/window/rect"); }

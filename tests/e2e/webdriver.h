@@ -1,5 +1,5 @@
 // A small client of the W3C WebDriver protocol, enough to drive the program through
-// WebKitWebDriver: sessions, scripts, screenshots, window size and reloads.
+// WebKitWebDriver: sessions, scripts, window size and reloads.
 #pragma once
 
 #include <stdexcept>
@@ -52,7 +52,6 @@ class Session {
     Json execute(std::string_view script, const Json& arguments = Json::array()) const;
     // The value passed to the last argument, a callback, of the script.
     Json execute_async(std::string_view script, const Json& arguments = Json::array()) const;
-    std::vector<unsigned char> screenshot_png() const;
     Json window_rect() const;
     void set_window_size(int width, int height) const;
     void refresh() const;

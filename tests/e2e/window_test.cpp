@@ -83,12 +83,12 @@ TEST_F(Program, TakesAScreenshotOfTheWindow) {
     session->execute_async(
         "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => "
         "done(true)));");
-    const std::vector<unsigned char> png = session->screenshot_png();
-    std::filesystem::create_directories(COBBLESTRAND_E2E_ARTIFACTS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto shot = XDisplay(harness.display()).capture_program_window();
+    ASSERT_TRUE(shot.has_value());
     const std::filesystem::path file =
         std::filesystem::path(COBBLESTRAND_E2E_ARTIFACTS) / "window.png";
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    save_png(*shot, file);
 
     GError* error = nullptr;
     GdkPixbuf* image = gdk_pixbuf_new_from_file(file.c_str(), &error);

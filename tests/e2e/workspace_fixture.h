@@ -10,6 +10,7 @@
 
 #include "page_elements.h"
 #include "program_fixture.h"
+#include "x_display.h"
 
 namespace cobblestrand::e2e {
 
@@ -242,15 +243,17 @@ class Workspace : public Program {
         invoke("test_seam:queue_dialog_answers", {{"answers", answers}});
     }
 
+    // The window's pixels as the X server shows them, kept as `name`.png in the artifacts: what a
+    // user sees. (The driver's own screenshot waits for the page to paint again, which a page at
+    // rest does not.)
     void save_screenshot(const std::string& name) const {
+        // Two animation frames: the page has painted what it shows; the window a moment later.
         session->execute_async(
             "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
-        const std::vector<unsigned char> png = session->screenshot_png();
-        std::filesystem::create_directories(COBBLESTRAND_E2E_ARTIFACTS);
-        std::ofstream(std::filesystem::path(COBBLESTRAND_E2E_ARTIFACTS) / (name + ".png"),
-                      std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()),
-                   static_cast<std::streamsize>(png.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto image = XDisplay(harness.display()).capture_program_window();
+        if (!image) throw WebDriverError("the program's window is not on screen");
+        save_png(*image, std::filesystem::path(COBBLESTRAND_E2E_ARTIFACTS) / (name + ".png"));
     }
 
     static std::string quoted(std::string_view text) { return Json(text).dump(); }

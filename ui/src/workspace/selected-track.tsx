@@ -89,7 +89,10 @@ function LowerBlock({
         </div>
         {panel}
       </div>
-      <div data-tour="charts-area" className="flex min-h-0 flex-[2] flex-col gap-4 overflow-y-auto border-t p-4">
+      {/* The scrollbar's lane is kept whether or not the charts overflow (an empty lane while they
+          fit), inside the right padding, so that the charts keep their width when the bar would
+          come or go: a panel opening above them must not move the point under the pointer. */}
+      <div data-tour="charts-area" className="flex min-h-0 flex-[2] flex-col gap-4 overflow-y-scroll border-t p-4 pr-1">
         {charts}
       </div>
     </div>
