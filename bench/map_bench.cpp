@@ -30,6 +30,7 @@
 
 #include "page_elements.h"
 #include "track_files.h"
+#include "winding_ride.h"
 #include "window_bench.h"
 
 namespace {
@@ -38,29 +39,10 @@ using cobblestrand::bench::Harness;
 using cobblestrand::bench::Json;
 namespace page = cobblestrand::e2e::page;
 
-// A winding ride, one point a second about 5 m apart, with elevation and heart rate.
+// The winding ride, written once for all the runs.
 std::filesystem::path write_track(const std::filesystem::path& folder, int points) {
-    const std::filesystem::path path = folder / ("winding-" + std::to_string(points) + ".gpx");
-    if (std::filesystem::exists(path)) return path;
-    double lat = 46.0, lon = 7.0;
-    cobblestrand::e2e::TrackShape shape;
-    shape.name = "Winding ride";
-    shape.points = static_cast<std::size_t>(points);
-    shape.point = [&lat, &lon](std::size_t second) {
-        const double n = static_cast<double>(second);
-        const double heading = 2.5 * std::sin(n / 2000.0) + n / 9000.0;
-        lat += 4.5e-5 * std::cos(heading);
-        lon += 6.5e-5 * std::sin(heading);
-        cobblestrand::e2e::MadePoint point;
-        point.lat = std::round(lat * 1e7) / 1e7;
-        point.lon = std::round(lon * 1e7) / 1e7;
-        point.elevation =
-            std::round((500.0 + 300.0 * std::sin(n / 5000.0) + 5.0 * std::sin(n / 13.0)) * 10) / 10;
-        point.heart_rate = 130 + static_cast<int>(25 * std::sin(n / 700.0));
-        return point;
-    };
-    cobblestrand::e2e::write_track(path, shape);
-    return path;
+    return cobblestrand::bench::write_winding_ride(
+        folder, "winding-" + std::to_string(points) + ".gpx", "Winding ride", points, {}, true);
 }
 
 // Frames from the drop on: when the points are there, when the line has been drawn (the frame
