@@ -49,14 +49,8 @@ std::filesystem::path write_track(const std::filesystem::path& folder, int point
 // after the one in which its canvas holds paint) and when every chart has its curve too.
 const std::string kWatchFrames = R"JS(
     window.benchFrames = { last: performance.now(), longest: 0, dropped: null, data: null, line: null, all: null };
-    const drawn = () => {
-      const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) +
+    const drawn = )JS" + cobblestrand::bench::track_line_painted_function() +
                                  R"JS(;
-      if (!canvas || canvas.width === 0) return false;
-      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      for (let i = 3; i < data.length; i += 4 * 7) if (data[i] !== 0) return true;
-      return false;
-    };
     const frame = () => {
       const now = performance.now();
       const frames = window.benchFrames;

@@ -62,14 +62,8 @@ const std::string kWatchRefresh = R"JS(
       else if (reloading && shown === null) shown = performance.now() - started;
     });
     observer.observe(document.body, { childList: true, subtree: true });
-    const painted = () => {
-      const canvas = )JS" + page::query(page::track_map::kTrackLineCanvas) +
+    const painted = )JS" + cobblestrand::bench::track_line_painted_function() +
                                   R"JS(;
-      if (!canvas || canvas.width === 0) return false;
-      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      for (let i = 3; i < data.length; i += 4 * 7) if (data[i] !== 0) return true;
-      return false;
-    };
     const frame = () => {
       const now = performance.now();
       longest = Math.max(longest, now - last);

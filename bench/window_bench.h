@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "page_elements.h"
 #include "process_memory.h"
 
 namespace cobblestrand::bench {
@@ -54,6 +55,19 @@ inline Json poll(const Session& session, std::string_view expression, int second
 inline ResidentMemory web_process_memory(const Harness& harness) {
     const std::vector<pid_t> pids = harness.web_process_pids();
     return pids.empty() ? ResidentMemory{} : resident_memory(pids.front());
+}
+
+// A script's arrow function that tells whether the map's track line holds paint yet: its canvas
+// read back, every seventh pixel's opacity.
+inline std::string track_line_painted_function() {
+    return R"JS(() => {
+      const canvas = )JS" +
+           e2e::page::query(e2e::page::track_map::kTrackLineCanvas) + R"JS(;
+      if (!canvas || canvas.width === 0) return false;
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      for (let i = 3; i < data.length; i += 4 * 7) if (data[i] !== 0) return true;
+      return false;
+    })JS";
 }
 
 }  // namespace cobblestrand::bench
