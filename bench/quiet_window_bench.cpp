@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -95,24 +94,6 @@ Quiet measure_after_drawn(const Harness& harness, const Session& session) {
     return {drawn[0]["took"].get<double>(), to - from};
 }
 
-// Moves the pointer over the elevation chart at point `index` of `count` and clicks there.
-void pick(const Session& session, int index, int count) {
-    const Json place = session.execute(
-        "const axis = " +
-            page::query(page::inside(page::charts::chart_card("elevation"),
-                                     page::charts::kXAxisLineElement)) +
-            ".getBoundingClientRect();"
-            "return [axis.left + axis.width * arguments[0] / arguments[1], axis.top - 30];",
-        Json::array({index, count - 1}));
-    session.pointer_actions(
-        Json::array({{{"type", "pointerMove"},
-                      {"x", static_cast<int>(std::lround(place[0].get<double>()))},
-                      {"y", static_cast<int>(std::lround(place[1].get<double>()))},
-                      {"duration", 0}},
-                     {{"type", "pointerDown"}, {"button", 0}},
-                     {{"type", "pointerUp"}, {"button", 0}}}));
-}
-
 void QuietAfterDrawing(benchmark::State& state, const std::filesystem::path& given, int count) {
     Harness harness(COBBLESTRAND_E2E_PROGRAM);
     harness.seed_setting("onboarding.json", R"({"completed": true})");
@@ -137,7 +118,7 @@ void QuietAfterDrawing(benchmark::State& state, const std::filesystem::path& giv
         if (!counted(measure_after_drawn(harness, *session), open, open_ms)) return;
 
         session->click(page::toolbar::button("Trim from start"));
-        pick(*session, count / 10, count);
+        cobblestrand::bench::click_elevation_chart(*session, count / 10, count);
         if (cobblestrand::bench::poll(*session, page::query(page::tools::kApplyPanel), 30)
                 .is_null()) {
             state.SkipWithError("the trim's Apply panel never showed");

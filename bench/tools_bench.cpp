@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -132,30 +131,6 @@ Json timed_press(const Session& session, std::string_view watch, std::string_vie
     return wait_for(session, "window.benchResult");
 }
 
-// The horizontal page position of point `index` of `count` over the elevation chart, and a
-// height inside its plot.
-Json chart_place(const Session& session, double index, int count) {
-    return session.execute(
-        "const card = " + page::query(page::charts::chart_card("elevation")) +
-            ";"
-            "const axis = card.querySelector(" +
-            page::script_text(page::charts::kXAxisLineElement) +
-            ").getBoundingClientRect();"
-            "return [axis.left + axis.width * arguments[0] / arguments[1], axis.top - 30];",
-        Json::array({index, count - 1}));
-}
-
-void pick(const Session& session, int index, int count) {
-    const Json place = chart_place(session, index, count);
-    session.pointer_actions(
-        Json::array({{{"type", "pointerMove"},
-                      {"x", static_cast<int>(std::lround(place[0].get<double>()))},
-                      {"y", static_cast<int>(std::lround(place[1].get<double>()))},
-                      {"duration", 0}},
-                     {{"type", "pointerDown"}, {"button", 0}},
-                     {{"type", "pointerUp"}, {"button", 0}}}));
-}
-
 void choose(const Session& session, std::string_view tool) {
     session.click(page::toolbar::button(tool));
 }
@@ -217,7 +192,7 @@ void EditingALongTrack(benchmark::State& state) {
                      .get<double>();
 
         choose(*session, "Trim from start");
-        pick(*session, count / 10, count);
+        cobblestrand::bench::click_elevation_chart(*session, count / 10, count);
         wait_for(*session, page::query(page::tools::kApplyPanel));
         double this_trim = 0;
         const Json trimmed = timed_press(*session, kWatchRefresh, kApply);
@@ -229,8 +204,8 @@ void EditingALongTrack(benchmark::State& state) {
         undo_shown += shown(undone);
 
         choose(*session, "Crop section");
-        pick(*session, count * 4 / 10, count);
-        pick(*session, count * 5 / 10, count);
+        cobblestrand::bench::click_elevation_chart(*session, count * 4 / 10, count);
+        cobblestrand::bench::click_elevation_chart(*session, count * 5 / 10, count);
         wait_for(*session, page::query(page::tools::kApplyPanel));
         if (!measure(timed_press(*session, kWatchRefresh, kApply), crop) || undo().is_null())
             return;

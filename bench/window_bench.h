@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +69,26 @@ inline std::string track_line_painted_function() {
       for (let i = 3; i < data.length; i += 4 * 7) if (data[i] !== 0) return true;
       return false;
     })JS";
+}
+
+// A click on the elevation chart over point `index` of `count`: the chart's horizontal axis runs
+// from the first point at its left end to the last at its right.
+inline void click_elevation_chart(const Session& session, int index, int count) {
+    namespace page = e2e::page;
+    const Json place = session.execute(
+        "const axis = " +
+            page::query(page::inside(page::charts::chart_card("elevation"),
+                                     page::charts::kXAxisLineElement)) +
+            ".getBoundingClientRect();"
+            "return [axis.left + axis.width * arguments[0] / arguments[1], axis.top - 30];",
+        Json::array({index, count - 1}));
+    session.pointer_actions(
+        Json::array({{{"type", "pointerMove"},
+                      {"x", static_cast<int>(std::lround(place[0].get<double>()))},
+                      {"y", static_cast<int>(std::lround(place[1].get<double>()))},
+                      {"duration", 0}},
+                     {{"type", "pointerDown"}, {"button", 0}},
+                     {{"type", "pointerUp"}, {"button", 0}}}));
 }
 
 }  // namespace cobblestrand::bench
