@@ -1,5 +1,6 @@
-// The most points a track may have to be opened, by import or as the result of a merge. The page holds every point of the track it
-// shows; far beyond this it needs more memory than a desktop has, or its process ends.
+// The most points a track may have to be opened, by import or as the result of a merge. The page
+// holds every point of the track it shows; far beyond this it needs more memory than a desktop
+// has, or its process ends.
 #pragma once
 
 #include <cstddef>

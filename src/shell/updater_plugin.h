@@ -1,9 +1,9 @@
 // The "updater" plug-in: `check` reads the release server's manifest and offers a newer release
 // through a handle; `download_and_install` downloads it, reporting progress over a channel,
-// verifies its signature against the built-in key and that it is a program for this machine, writes
-// it beside the program file, starts it there to hear that it is this program in the version
-// offered, and only then puts it in place of the program file. The network work runs on a worker; the page's
-// answers go back through the page session.
+// verifies its signature against the built-in key and that it is a program for this machine,
+// writes it beside the program file, starts it there to hear that it is this program in the
+// version offered, and only then puts it in place of the program file. The network work runs on a
+// worker; the page's answers go back through the page session.
 #pragma once
 
 #include <atomic>

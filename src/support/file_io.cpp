@@ -11,8 +11,8 @@
 #include <new>
 #include <random>
 
-#include "support/memory_hint.h"
 #include "support/file_descriptor.h"
+#include "support/memory_hint.h"
 #include "support/number_text.h"
 #include "support/temporary_name.h"
 

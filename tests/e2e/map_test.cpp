@@ -127,19 +127,6 @@ class MapFlow : public Workspace {
                 " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()",
             std::string(selector));
     }
-    // Where the pointer stands over the point `index` of `count` on the elevation chart, whose
-    // horizontal axis runs from the first point at its left end to the last at its right.
-    Json elevation_chart_point(int index, int count) const {
-        return wait_for("(() => { const card = " + query(charts::chart_card("elevation")) +
-                            "; if (!card) return null; card.scrollIntoView({ block: 'nearest' });"
-                            " const axis = card.querySelector(" +
-                            script_text(charts::kXAxisLineElement) +
-                            ")?.getBoundingClientRect(); if (!axis) return null;"
-                            " return [Math.round(axis.left + (axis.width * " +
-                            std::to_string(index) + ") / " + std::to_string(count - 1) +
-                            "), Math.round(axis.top - 30)]; })()",
-                        "the elevation chart");
-    }
     // Whether the page draws its next frames within seconds: a page caught in a loop does not.
     bool answers() const {
         const auto start = std::chrono::steady_clock::now();

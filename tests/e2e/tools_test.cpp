@@ -2,7 +2,6 @@
 // elevation chart, the apply panel, trim, crop, split and its undo, point removal, spike detection
 // and removal, undo and redo by the buttons and by the keys, each checked in the statistics.
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <regex>
 
@@ -73,27 +72,10 @@ class ToolsFlow : public Workspace {
                          {{"type", "pointerDown"}, {"button", 0}},
                          {{"type", "pointerUp"}, {"button", 0}}}));
     }
-    // A click on the elevation chart over the point `index` of `count`: the horizontal axis runs
-    // from the first point at its left end to the last at its right.
+    // A click on the elevation chart over the point `index` of `count`.
     void pick(int index, int count) const {
-        const Json place =
-            wait_for("(() => { const card = " + query(charts::chart_card("elevation")) +
-                         ";"
-                         " card.scrollIntoView({ block: 'nearest' });"
-                         " const axis = card.querySelector(" +
-                         script_text(charts::kXAxisLineElement) +
-                         ").getBoundingClientRect();"
-                         " const layer = card.querySelector(" +
-                         script_text(charts::kHoverLayer) +
-                         ").getBoundingClientRect();"
-                         " const x = axis.left + (axis.width * " +
-                         std::to_string(index) + ") / " + std::to_string(count - 1) +
-                         ";"
-                         " return [x, axis.top - 30]; })()",
-                     "the elevation chart");
-        // WebDriver takes whole pixels: the nearest one still lies over the point, as a point
-        // spans more than two pixels here.
-        click_at(static_cast<int>(std::lround(place[0].get<double>())), place[1].get<int>());
+        const Json place = elevation_chart_point(index, count);
+        click_at(place[0], place[1]);
     }
     void choose(std::string_view tool) const { session->click(toolbar::button(tool)); }
     // The apply panel's three lines: label, count and distance, description.

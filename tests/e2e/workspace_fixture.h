@@ -71,6 +71,23 @@ class Workspace : public Program {
             page::query_all(page::file_list::kRowButton) + ".length === " + std::to_string(count),
             std::to_string(count) + " file rows");
     }
+    // Where the pointer stands over the point `index` of `count` on the elevation chart, scrolled
+    // into view: the chart's horizontal axis runs from the first point at its left end to the last
+    // at its right, and the height lies inside its plot. In whole pixels, as WebDriver takes them:
+    // the nearest one still lies over the point, as a point spans more than two pixels in these
+    // tests.
+    Json elevation_chart_point(int index, int count) const {
+        return wait_for(
+            "(() => { const card = " + page::query(page::charts::chart_card("elevation")) +
+                "; if (!card) return null; card.scrollIntoView({ block: 'nearest' });"
+                " const axis = card.querySelector(" +
+                page::script_text(page::charts::kXAxisLineElement) +
+                ")?.getBoundingClientRect(); if (!axis) return null;"
+                " return [Math.round(axis.left + (axis.width * " +
+                std::to_string(index) + ") / " + std::to_string(count - 1) +
+                "), Math.round(axis.top - 30)]; })()",
+            "the elevation chart");
+    }
     // The statistics once the selected track's points are drawn.
     std::string shown_stats() const {
         return wait_for("!" + page::query(page::workspace::kLoading) + " && " +

@@ -77,7 +77,7 @@ export class TrackGeometry {
 
   // Whether the point at `index` is one of the track's and has a place on the map.
   isPlaced(index: number | null): index is number {
-    return index !== null && index >= 0 && index < this.count && this.x[index] === this.x[index]
+    return index !== null && index >= 0 && index < this.count && !Number.isNaN(this.x[index])
   }
 
   // Built apart from the drawing (see prepareNearest), or else on the first question.
