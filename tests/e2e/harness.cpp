@@ -112,7 +112,7 @@ Harness::Harness(std::string program, std::vector<std::string> environment)
     // Xvfb writes the number of the display it chose to the descriptor.
     xvfb_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", decimal(display_pipe[1]), "-screen", "0",
-                                 "1600x1200x24", "-nolisten", "tcp", "-noreset"},
+                                 "1920x1200x24", "-nolisten", "tcp", "-noreset"},
         std::vector<std::string>{"PATH=/usr/bin:/bin"}, scratch_ / "xvfb.log");
     ::close(display_pipe[1]);
     char number[16] = {};
