@@ -31,13 +31,21 @@ const TrackPoint* find_last_timed(const UnifiedTrack& track) {
     return nullptr;
 }
 
+// Within each segment, along the points that have a place on the earth: as on the map and the
+// charts, a point without one is passed over, and the step runs from the last point before it that
+// has a place to the next. A point thrown to no place would otherwise add half the globe.
 double path_length(const UnifiedTrack& track) {
     double total = 0.0;
     for (const TrackSegment& segment : track.segments) {
-        for (std::size_t i = 1; i < segment.points.size(); ++i) {
-            const TrackPoint& a = segment.points[i - 1];
-            const TrackPoint& b = segment.points[i];
-            total += haversine_distance(a.lat, a.lon, b.lat, b.lon);
+        const TrackPoint* previous = nullptr;
+        for (const TrackPoint& point : segment.points) {
+            if (!is_placeable(point.lat, point.lon)) {
+                continue;
+            }
+            if (previous != nullptr) {
+                total += haversine_distance(previous->lat, previous->lon, point.lat, point.lon);
+            }
+            previous = &point;
         }
     }
     return total;

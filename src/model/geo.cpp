@@ -16,4 +16,9 @@ double haversine_distance(double lat1, double lon1, double lat2, double lon2) {
     return 2.0 * std::asin(std::sqrt(a)) * kEarthRadiusMeters;
 }
 
+bool is_placeable(double lat, double lon) {
+    return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90.0 &&
+           std::fabs(lon) <= 180.0;
+}
+
 }  // namespace cobblestrand::model

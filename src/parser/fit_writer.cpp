@@ -97,8 +97,7 @@ Result<std::vector<std::uint32_t>> fit_times(const model::UnifiedTrack& track) {
 }
 
 bool valid_position(const model::TrackPoint& point) {
-    return std::isfinite(point.lat) && std::isfinite(point.lon) && std::fabs(point.lat) <= 90.0 &&
-           std::fabs(point.lon) <= 180.0;
+    return model::is_placeable(point.lat, point.lon);
 }
 
 // Degrees to semicircles. 180° is the same meridian as -180°, which sint32 can hold; anything

@@ -20,6 +20,20 @@ std::string later_loop() {
     return text;
 }
 
+// The loop with its middle point thrown off the earth to `lat`, or without that point.
+std::string loop_with_middle_point_at(std::string_view lat) {
+    std::string text(kLakeLoopGpx);
+    const std::size_t at = text.find(R"(lat="46.002")") + 5;
+    text.replace(at, 6, lat);
+    return text;
+}
+std::string loop_without_middle_point() {
+    std::string text(kLakeLoopGpx);
+    const std::size_t start = text.find(R"(<trkpt lat="46.002")");
+    text.erase(start, text.find('\n', start) + 1 - start);
+    return text;
+}
+
 class SplitMergeCommands : public ::testing::Test {
   protected:
     std::string import(std::string_view name, std::string_view content) {
@@ -105,6 +119,25 @@ TEST_F(SplitMergeCommands, MergeReplacesBothTracksAndUndoBringsThemBack) {
     EXPECT_EQ(back[1]["id"], "track_2");
     EXPECT_EQ(caller_.call("undo_merge"),
               Reply::error(error::AppError::edit("No pending merge operation to undo")));
+}
+
+TEST_F(SplitMergeCommands, AMergedTrackIsMeasuredWithoutAPointOffTheEarth) {
+    for (const std::string_view type : {"Sequential", "Overlay"}) {
+        const auto merged_distance = [&](const std::string& primary) {
+            const std::string a = import("primary.gpx", primary);
+            const std::string b = import("secondary.gpx", later_loop());
+            const Reply merged = merge(a, b, type);
+            EXPECT_EQ(merged.kind, ReplyKind::Value) << merged.body;
+            return parsed(merged.body)["merged"]["distance_meters"];
+        };
+        const auto without = merged_distance(loop_without_middle_point());
+        ASSERT_TRUE(without.is_number()) << type;
+        EXPECT_LT(without.get<double>(), 1500.0) << type;
+        for (const std::string_view lat : {"91", "NaN"}) {
+            EXPECT_EQ(merged_distance(loop_with_middle_point_at(lat)), without)
+                << type << " " << lat;
+        }
+    }
 }
 
 TEST_F(SplitMergeCommands, MergeOfOneTrackWithItselfIsRefusedAfterTheMergeRuns) {

@@ -1,10 +1,9 @@
 // The track map as a user meets it in the real window: a real ride drawn on tiles that the test
 // seam serves, coloured by the chosen channel, followed by the pointer, and attribution links
 // handed to the desktop's browser.
-#include <fstream>
-#include <iterator>
 #include <regex>
 
+#include "track_files.h"
 #include "workspace_fixture.h"
 
 namespace cobblestrand::e2e {
@@ -25,16 +24,8 @@ constexpr int kLakeRidePoints = 296;
 std::filesystem::path write_lake_walk_with(const std::filesystem::path& folder, int index,
                                            std::string_view attribute, std::string_view value,
                                            std::string_view name) {
-    std::ifstream in(kLakeRide, std::ios::binary);
-    std::string gpx{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::size_t at = 0;
-    for (int n = 0; n <= index; ++n)
-        at = gpx.find("<trkpt ", at + 1);
-    const std::string key = " " + std::string(attribute) + "=\"";
-    const std::size_t start = gpx.find(key, at) + key.size();
-    gpx.replace(start, gpx.find('"', start) - start, value);
     const std::filesystem::path path = folder / (std::string(name) + ".gpx");
-    std::ofstream(path, std::ios::binary) << gpx;
+    write_with_point_moved(kLakeRide, path, index, attribute, value);
     return path;
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -155,6 +156,19 @@ void make_document(const TrackShape& shape, std::string& out,
     }
 }
 
+std::string text_of(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Where the point `index` of a GPX document begins.
+std::size_t point_start(const std::string& gpx, std::size_t index) {
+    std::size_t at = 0;
+    for (std::size_t n = 0; n <= index; ++n)
+        at = gpx.find("<trkpt ", at + 1);
+    return at;
+}
+
 }  // namespace
 
 std::string track_document(const TrackShape& shape) {
@@ -198,6 +212,24 @@ TrackShape long_ride(std::size_t points) {
 
 void write_long_ride(const std::filesystem::path& path, std::size_t points) {
     write_track(path, long_ride(points));
+}
+
+void write_with_point_moved(const std::filesystem::path& source, const std::filesystem::path& path,
+                            std::size_t index, std::string_view attribute, std::string_view value) {
+    std::string gpx = text_of(source);
+    const std::string key = " " + std::string(attribute) + "=\"";
+    const std::size_t start = gpx.find(key, point_start(gpx, index)) + key.size();
+    gpx.replace(start, gpx.find('"', start) - start, value);
+    std::ofstream(path, std::ios::binary) << gpx;
+}
+
+void write_without_point(const std::filesystem::path& source, const std::filesystem::path& path,
+                         std::size_t index) {
+    std::string gpx = text_of(source);
+    const std::size_t start = point_start(gpx, index);
+    constexpr std::string_view kEnd = "</trkpt>";
+    gpx.erase(start, gpx.find(kEnd, start) + kEnd.size() - start);
+    std::ofstream(path, std::ios::binary) << gpx;
 }
 
 }  // namespace cobblestrand::e2e

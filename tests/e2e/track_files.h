@@ -1,6 +1,7 @@
 // GPX files made by the end-to-end tests and benchmarks: one long ride with every channel the
-// point list carries (elevation, time, heart rate, cadence, power, temperature), and tracks of any
-// other shape whose points the caller makes, written the same way.
+// point list carries (elevation, time, heart rate, cadence, power, temperature), tracks of any
+// other shape whose points the caller makes, written the same way, and copies of a real file with
+// one point changed.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cobblestrand::e2e {
 
@@ -51,5 +53,15 @@ TrackShape long_ride(std::size_t points);
 
 // Writes a GPX 1.1 file of one track with one segment of `points` points to `path`.
 void write_long_ride(const std::filesystem::path& path, std::size_t points);
+
+// Writes to `path` the GPX file `source` with the attribute `attribute` ("lat" or "lon") of its
+// point `index` (from 0) set to `value`, as a file may hold a point that a receiver threw off the
+// earth.
+void write_with_point_moved(const std::filesystem::path& source, const std::filesystem::path& path,
+                            std::size_t index, std::string_view attribute, std::string_view value);
+
+// Writes to `path` the GPX file `source` without its point `index` (from 0).
+void write_without_point(const std::filesystem::path& source, const std::filesystem::path& path,
+                         std::size_t index);
 
 }  // namespace cobblestrand::e2e

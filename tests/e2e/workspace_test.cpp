@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "track_files.h"
 #include "workspace_fixture.h"
 #include "x_display.h"
 
@@ -343,6 +344,42 @@ TEST_F(WorkspaceFlow, AHeldShortcutTogglesOnce) {
     wait_for("states.length === 5 && states", "the next presses");
     EXPECT_EQ(session->execute("return states.slice(3);"),
               Json::array({"collapsed no help", "expanded no help"}));
+}
+
+// The lake walk with one point of the middle of a segment thrown off the earth, as a receiver or a
+// file may throw it: the sidebar and the statistics read the length of the walk without the point,
+// which the map and the charts show, not thousands of kilometres nor no distance at all.
+TEST_F(WorkspaceFlow, AWalkWithAPointOffTheEarthReadsTheLengthOfTheWalkWithoutIt) {
+    constexpr std::size_t kThrownPoint = 150;
+    const std::filesystem::path without = harness.scratch() / "lake-walk-without-the-point.gpx";
+    write_without_point(kGpxRide, without, kThrownPoint);
+    Json paths = Json::array({without.string()});
+    for (const auto& [attribute, value] :
+         {std::pair{"lat", "91"}, std::pair{"lon", "1e20"}, std::pair{"lat", "NaN"}}) {
+        const std::filesystem::path path =
+            harness.scratch() / ("lake-walk-at-" + std::string(attribute) + "-" + value + ".gpx");
+        write_with_point_moved(kGpxRide, path, kThrownPoint, attribute, value);
+        paths.push_back(path.string());
+    }
+    queue_dialog_answers(Json::array({paths}));
+    click_button("Import GPX or FIT Files");
+    wait_for_rows(paths.size());
+
+    const Json rows = file_rows();
+    EXPECT_EQ(rows[0], "ACTIVE LOG #8\nAug 5, 2010 - 4.6 km");
+    for (std::size_t row = 1; row < rows.size(); ++row)
+        EXPECT_EQ(rows[row], rows[0]) << paths[row];
+    for (std::size_t row = 0; row < paths.size(); ++row) {
+        session->click(file_list::row_button_at(static_cast<int>(row) + 1));
+        wait_for(query(file_list::row_button_at(static_cast<int>(row) + 1)) +
+                     "?.dataset.active === 'true'",
+                 "the walk selected");
+        const std::string shown = shown_stats();
+        EXPECT_EQ(shown.substr(0, shown.find("\nElevation")),
+                  "Distance\n4.6 km\nDuration\n01:59:50")
+            << paths[row];
+    }
+    save_screenshot("workspace-walk-with-a-point-at-lat-nan");
 }
 
 // In the smallest window a batch of ten rides fills more than the sidebar's list shows: the last

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
+
+#include "model/geo.h"
 #include "model/track.h"
 #include "support/json_writer.h"
 #include "test_support/track_builder.h"
@@ -44,6 +48,9 @@ TEST(Summary, CountsPointsAndSegmentsAndMeasuresWithinSegmentsOnly) {
          track_of({{point(0, 0), point(1, 0)}, {}, {point(5, 5), point(6, 5)}}), 4, 3,
          2 * kOneDegree},
         {"not a number", track_of({{point(0, 0), point(std::nan(""), 0)}}), 2, 1, std::nullopt},
+        {"no place to end one segment and start the next",
+         track_of({{point(0, 0), point(0, 1), point(91, 2)}, {point(0, 1e20), point(0, 5)}}), 5, 2,
+         kOneDegree},
     };
     for (const auto& c : cases) {
         const TrackSummary summary = c.track.to_summary("t");
@@ -56,6 +63,74 @@ TEST(Summary, CountsPointsAndSegmentsAndMeasuresWithinSegmentsOnly) {
             EXPECT_FALSE(summary.distance_meters.has_value()) << c.name;
         }
     }
+}
+
+// A walk of five points a degree apart along the equator, one of them thrown off the earth as a
+// receiver or a file may throw it: the walk is measured as if the point were not there.
+TEST(Summary, PassesOverAPointWithoutAPlaceOnTheEarth) {
+    const double kOneDegree = 6371008.8 * M_PI / 180;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        bool latitude;  // which coordinate is thrown off
+        double value;
+    } thrown[] = {
+        {"lat 91", true, 91},
+        {"lon 1e20", false, 1e20},
+        {"lon 180.0000001", false, 180.0000001},
+        {"lat NaN", true, std::nan("")},
+        {"lon NaN", false, std::nan("")},
+        {"lat inf", true, kInfinity},
+        {"lon -inf", false, -kInfinity},
+    };
+    const struct {
+        const char* name;
+        std::size_t index;
+        double degrees;
+    } places[] = {{"at the start", 0, 3}, {"in the middle", 2, 4}, {"at the end", 4, 3}};
+    for (const auto& off : thrown) {
+        for (const auto& place : places) {
+            std::vector<TrackPoint> walk;
+            for (int i = 0; i < 5; ++i) {
+                walk.push_back(point(0, i));
+            }
+            std::vector<TrackPoint> without = walk;
+            without.erase(without.begin() + static_cast<std::ptrdiff_t>(place.index));
+            (off.latitude ? walk[place.index].lat : walk[place.index].lon) = off.value;
+
+            const auto distance = track_of({walk}).to_summary("t").distance_meters;
+            ASSERT_TRUE(distance.has_value()) << off.name << " " << place.name;
+            EXPECT_NEAR(*distance, place.degrees * kOneDegree, 1e-6)
+                << off.name << " " << place.name;
+            EXPECT_EQ(distance, track_of({without}).to_summary("t").distance_meters)
+                << off.name << " " << place.name;
+        }
+    }
+}
+
+// Every step in its order, as the summary has always added them: a track whose points all have a
+// place, the poles and the date line among them, keeps its distance to the last bit.
+TEST(Summary, MeasuresATrackWhosePointsAllHaveAPlaceStepByStepInOrder) {
+    std::vector<TrackPoint> wander;
+    for (int i = 0; i < 500; ++i) {
+        wander.push_back(point(46.0 + std::sin(i * 0.37) * 0.01 + i * 1e-5,
+                               14.0 + std::cos(i * 0.11) * 0.02 - i * 3e-6));
+    }
+    const UnifiedTrack track = track_of({wander,
+                                         {},
+                                         {point(90, 0), point(89.5, 180), point(-90, -180)},
+                                         {point(0, -180), point(0, 180), point(0.25, 179.75)}});
+    double expected = 0.0;
+    for (const TrackSegment& segment : track.segments) {
+        for (std::size_t i = 1; i < segment.points.size(); ++i) {
+            const TrackPoint& a = segment.points[i - 1];
+            const TrackPoint& b = segment.points[i];
+            expected += haversine_distance(a.lat, a.lon, b.lat, b.lon);
+        }
+    }
+    const auto distance = track.to_summary("t").distance_meters;
+    ASSERT_TRUE(distance.has_value());
+    EXPECT_EQ(*distance, expected);
 }
 
 TEST(Summary, StartTimeAndDurationComeFromTheFirstAndLastTimedPoints) {

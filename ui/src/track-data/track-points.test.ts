@@ -85,6 +85,7 @@ describe('the points of the shown track', () => {
     ['a longitude of 1e20 in the middle', [[0, 0], [0, 1e20], [0, 2], [0, 3]], [0, 0, 2, 3]],
     ['a longitude of -1.79e308 and a latitude of 1e5 in a row', [[0, 0], [0, -1.79e308], [1e5, 2], [0, 3]], [0, 0, 0, 3]],
     ['the last point past the date line', [[0, 0], [0, 1], [0, 2], [0, 180.5]], [0, 1, 2, 2]],
+    ['a latitude of 91 and a longitude of 180.0000001, then the pole', [[0, 0], [91, 1], [0, 180.0000001], [90, 0]], [0, 0, 0, 90]],
   ])('pass over a point without a place on the earth: %s', (_, positions, degrees) => {
     const lat = Float64Array.from(positions, ([value]) => value)
     const lon = Float64Array.from(positions, ([, value]) => value)
