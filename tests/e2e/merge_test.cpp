@@ -13,6 +13,7 @@ using namespace page;
 
 const std::string kLakeRide = real_file("gpx/cerknicko-jezero.gpx");
 const std::string kFitRide = real_file("fit/garmin-edge-500-activity.fit");
+const std::string kPowerRide = real_file("fit/2019-02-17-062644-ELEMNT-297E-195-0.fit");
 
 std::string read_text(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -279,6 +280,61 @@ TEST_F(MergeFlow, ThePreviewsLayerTogglesStandUnderTheBaseLayerSwitcherWhichStay
                                ".map((box) => box.getAttribute('aria-checked'));"),
               Json::array({"true", "true", "true"}))
         << "the click went to the switcher, not to a toggle";
+}
+
+// Two rides recorded with many sensors: the merge panel lists the channels of both, and in the
+// smallest window that leaves the map its lowest row. Each layer toggle is clicked where a user
+// aims, at its centre, and hides its line and shows it again; in a large window as well.
+TEST_F(MergeFlow, EveryLayerToggleTakesAClickAtItsCentreInTheSmallestWindowAndALargeOne) {
+    import_files({kFitRide, kPowerRide}, 2);
+    click_button("Merge tracks");
+    merge_panel();
+    click_row(file_rows()[0].get<std::string>().substr(0, 6));
+    const std::string summary = merge_summary();
+    EXPECT_NE(summary.find("Primary: HR, Cad, Pwr"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Secondary: HR, Cad"), std::string::npos) << summary;
+    comparison_charts();
+
+    const std::string_view line_colours[] = {"#3b82f6", "#f97316", "#22c55e"};
+    const auto wait_for_toggle = [&](int index, bool on) {
+        const std::string box =
+            query_all(merge::kLayerToggleBox) + "[" + std::to_string(index) + "]";
+        wait_for(box + "?.getAttribute('aria-checked') === " + quoted(on ? "true" : "false") +
+                     " && [..." + query_all(track_map::kOverlayPath) +
+                     "].filter((path) => path.getAttribute('stroke') === " +
+                     quoted(line_colours[index]) + ").length === " + (on ? "1" : "0"),
+                 "toggle " + std::to_string(index) + (on ? " on" : " off") + " with its line");
+    };
+    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1600, 1000}}) {
+        const std::string size = std::to_string(width) + " x " + std::to_string(height);
+        session->set_window_size(width, height);
+        wait_for("innerWidth === " + std::to_string(width) +
+                     " && innerHeight === " + std::to_string(height),
+                 "the window at " + size);
+        wait_at_rest(query(merge::kLayerToggles), "the layer toggles");
+        for (int index = 0; index < 3; ++index) {
+            // Where the pointer lands on the toggle's centre, and what the page has on top there.
+            const Json aim = session->execute(R"JS(
+                const box = document.querySelectorAll(arguments[0])[arguments[1]];
+                const r = box.getBoundingClientRect();
+                const [x, y] = [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+                const top = document.elementFromPoint(x, y);
+                return { x, y, hit: !!top && box.contains(top),
+                         top: top ? top.tagName + '.' + top.getAttribute('class') + ' ' + (top.innerText || '').slice(0, 30) : null };
+            )JS",
+                                              Json::array({merge::kLayerToggleBox, index}));
+            EXPECT_TRUE(aim["hit"].get<bool>())
+                << "toggle " << index << " at " << size << ": " << aim;
+            for (const bool on : {false, true}) {
+                session->pointer_actions(Json::array(
+                    {{{"type", "pointerMove"}, {"x", aim["x"]}, {"y", aim["y"]}, {"duration", 0}},
+                     {{"type", "pointerDown"}, {"button", 0}},
+                     {{"type", "pointerUp"}, {"button", 0}}}));
+                wait_for_toggle(index, on);
+            }
+        }
+        save_screenshot("merge-layer-toggles-" + std::to_string(width));
+    }
 }
 
 }  // namespace

@@ -87,16 +87,18 @@ const TOGGLES = [
   { name: 'merged', label: 'merge.merged_label', toggle: 'toggleMergeShowMerged' },
 ] as const
 
-// Under the collapsed base-layer switcher (10 px from the map's corner, 48 px tall), as the map's
+// Under the collapsed base-layer switcher (10 px from the map's corner, 48 px square), as the map's
 // own controls stand under one another; beneath the controls' layer, so that the opened switcher
-// lies over the toggles.
+// lies over the toggles. There they reach 146 px down, and the attribution rises up to 32 px (two
+// lines on the narrowest map): a lower map has them level with the switcher, at its left, where
+// they still clear the attribution on the lowest map that the smallest window leaves (127 px).
 export function MergeLayerToggles() {
   const { t } = useTranslation()
   const { shown } = useShownLines()
   return (
     <div
       data-slot="merge-layer-toggles"
-      className="absolute top-[68px] right-2.5 z-[999] rounded-lg border bg-card/95 p-2 shadow-lg backdrop-blur-sm"
+      className="absolute top-[68px] right-2.5 z-[999] rounded-lg border bg-card/95 p-2 shadow-lg backdrop-blur-sm [@container(height<184px)]:top-2.5 [@container(height<184px)]:right-[68px]"
     >
       <div className="space-y-1.5">
         {TOGGLES.map(({ name, label, toggle }) => (

@@ -23,7 +23,8 @@ export default function TrackMap({ points }: { points: TrackPoints }) {
   const hasMergePreview = useEditorStore((state) => state.mergePreview !== null)
   return (
     <div data-slot="track-map" className="flex h-full min-h-0 w-full flex-col">
-      <div className="relative min-h-0 flex-1">
+      {/* Its height is asked by the merge layer toggles, which move where the map is low. */}
+      <div className="relative min-h-0 flex-1 [container-type:size]">
         {/* Made anew when the track starts elsewhere: the view, the base layer and the hover go. */}
         <MapContainer key={mapKey(points)} center={[0, 0]} zoom={2} zoomControl={false} className="h-full w-full">
           <BaseLayerSwitcher />
