@@ -16,9 +16,9 @@
 extern char** environ;
 
 // The supervisor is a fork of a program with many threads that does not exec: from the fork to
-// its end it makes only async-signal-safe calls, on what was made before the fork (no allocation,
-// no lock, no exception). A fork is the simplest supervisor there is: the same code in the
-// program and in its tests, and no other file to start.
+// its end it makes only async-signal-safe calls and pure computations, on what was made before
+// the fork (no allocation, no lock, no exception). A fork is the simplest supervisor there is: the
+// same code in the program and in its tests, and no other file to start.
 namespace cobblestrand::shell {
 namespace {
 
