@@ -2,22 +2,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <optional>
 #include <thread>
 
+#include "shell/supervised_program.h"
 #include "support/file_descriptor.h"
 #include "support/number_text.h"
-
-extern char** environ;
 
 namespace cobblestrand::shell {
 namespace {
@@ -33,8 +28,6 @@ constexpr std::size_t kMostAnswerBytes = 4096;
 // outlast.
 constexpr int kBusyRetries = 50;
 constexpr auto kBusyPause = 20ms;
-// How often a program that has closed its output is looked at until it has ended.
-constexpr auto kEndPause = 2ms;
 
 Failure<std::string> does_not_start(std::string_view why) {
     std::string text = "The update does not start on this computer: ";
@@ -62,87 +55,6 @@ std::string quote_answer(std::string_view answer) {
     return text;
 }
 
-// The spawn settings: a process group of the program's own, no signal blocked, and SIGPIPE, which
-// this program ignores, back to its default; standard input from /dev/null, standard output into
-// `output`.
-class SpawnSettings {
-  public:
-    explicit SpawnSettings(int output) {
-        posix_spawn_file_actions_init(&actions_);
-        posix_spawnattr_init(&attributes_);
-        sigset_t none;
-        sigemptyset(&none);
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        const short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-        const int results[] = {
-            posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0),
-            posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO),
-            posix_spawnattr_setflags(&attributes_, flags),
-            posix_spawnattr_setpgroup(&attributes_, 0),
-            posix_spawnattr_setsigmask(&attributes_, &none),
-            posix_spawnattr_setsigdefault(&attributes_, &pipe),
-        };
-        ok_ = std::all_of(std::begin(results), std::end(results), [](int e) { return e == 0; });
-    }
-    ~SpawnSettings() {
-        posix_spawnattr_destroy(&attributes_);
-        posix_spawn_file_actions_destroy(&actions_);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    bool ok() const { return ok_; }
-    const posix_spawn_file_actions_t* actions() const { return &actions_; }
-    const posix_spawnattr_t* attributes() const { return &attributes_; }
-
-  private:
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attributes_;
-    bool ok_ = false;
-};
-
-// The started program. Whatever happens, it does not outlive the trial: it is killed with its
-// process group and reaped at the latest when this goes.
-class Child {
-  public:
-    explicit Child(pid_t pid) : pid_(pid) {}
-    ~Child() {
-        if (!reaped_) {
-            (void)finish();
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // Whether it has ended. It is not reaped yet, so that its process group keeps its number
-    // until everything in it has been killed.
-    bool ended() const {
-        siginfo_t info{};
-        return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-               info.si_pid == pid_;
-    }
-
-    // Kills what is left of its process group and reaps it: its wait status, or nothing when it
-    // cannot be had.
-    std::optional<int> finish() {
-        ::kill(-pid_, SIGKILL);
-        reaped_ = true;
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0) {
-            if (errno != EINTR) {
-                return std::nullopt;
-            }
-        }
-        return status;
-    }
-
-  private:
-    pid_t pid_;
-    bool reaped_ = false;
-};
-
 std::string seconds_text(std::chrono::seconds limit) {
     std::string text;
     support::append_integer(text, static_cast<std::int64_t>(limit.count()));
@@ -167,28 +79,22 @@ Result<void, std::string> try_new_program(const std::filesystem::path& program,
     }
     support::FileDescriptor output(ends[0]);
     support::FileDescriptor input(ends[1]);
-    const SpawnSettings settings(input.get());
-    if (!settings.ok()) {
-        return does_not_start("it cannot be started from here");
-    }
     const std::string flag(kIdentifyFlag);
     char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(flag.c_str()),
                           nullptr};
-    pid_t pid = -1;
-    int error = 0;
+    Result<std::unique_ptr<SupervisedProgram>, int> started = fail(0);
     for (int attempt = 0;; ++attempt) {
-        error = ::posix_spawn(&pid, program.c_str(), settings.actions(), settings.attributes(),
-                              argv, environ);
-        if (error != ETXTBSY || attempt == kBusyRetries) {
+        started = SupervisedProgram::start(program.c_str(), argv, input.get());
+        if (started.ok() || started.error() != ETXTBSY || attempt == kBusyRetries) {
             break;
         }
         std::this_thread::sleep_for(kBusyPause);
     }
     input.reset();  // the program's copy is its only one: its end is the end of the output
-    if (error != 0) {
-        return does_not_start(std::strerror(error));
+    if (!started.ok()) {
+        return does_not_start(std::strerror(started.error()));
     }
-    Child child(pid);
+    SupervisedProgram& trial = *started.value();
 
     const auto deadline = Clock::now() + limit;
     std::string answer;
@@ -215,22 +121,22 @@ Result<void, std::string> try_new_program(const std::filesystem::path& program,
                                            kMostAnswerBytes - answer.size()));
         }
     }
-    bool ended = false;
-    while (answered && !(ended = child.ended()) && Clock::now() < deadline) {
-        std::this_thread::sleep_for(kEndPause);
+    std::optional<SupervisedProgram::End> end;
+    if (answered) {
+        end = trial.wait_for_end(deadline);
     }
-    if (!ended) {
+    if (!end) {
         return does_not_start("it was still running after " + seconds_text(limit));
     }
-    const auto status = child.finish();
-    if (!status) {
+    trial.finish();
+    if (end->kind == SupervisedProgram::End::Kind::unseen) {
         return does_not_start("its end could not be seen");
     }
-    if (WIFSIGNALED(*status)) {
-        return does_not_start("it was ended by signal ", WTERMSIG(*status));
+    if (end->kind == SupervisedProgram::End::Kind::killed) {
+        return does_not_start("it was ended by signal ", end->number);
     }
-    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-        return does_not_start("it ended with status ", WEXITSTATUS(*status));
+    if (end->number != 0) {
+        return does_not_start("it ended with status ", end->number);
     }
     const std::string expected = identity_line(identifier, version);
     if (answer == expected || answer + "\n" == expected) {

@@ -27,8 +27,9 @@ std::string identity_line(std::string_view identifier, std::string_view version)
 // from /dev/null, and reads what it writes to standard output. Succeeds when it ends by itself
 // within `limit`, with status 0, having written exactly the identity line of `identifier` and
 // `version`; else fails with plain text that says why. A program still running at the limit is
-// killed, with everything in its process group. Safe to call from any thread of a program with
-// many threads.
+// killed. Whatever the outcome, nothing the program started outlives the trial: its process group
+// and every process descended from it, in whatever session or group, are killed and reaped before
+// this returns. Safe to call from any thread of a program with many threads.
 Result<void, std::string> try_new_program(const std::filesystem::path& program,
                                           std::string_view identifier, std::string_view version,
                                           std::chrono::seconds limit = kTrialRunLimit);

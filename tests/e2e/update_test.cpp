@@ -6,6 +6,7 @@
 #include <elf.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -290,8 +292,9 @@ class Updates : protected UpdateSetup, public Workspace {
         ASSERT_GT(server.requests_for("/latest-windows-linux.json"), checks) << "no update check";
     }
 
-    void accept_offer() {
-        wait_for("document.body.innerText.includes('Version 1.2.0 is ready to install.')",
+    void accept_offer(std::string_view version = "1.2.0") {
+        wait_for("document.body.innerText.includes('Version " + std::string(version) +
+                     " is ready to install.')",
                  "the offer");
         click_notification_button("Install & Restart");
     }
@@ -482,6 +485,49 @@ TEST_F(Updates, ARestartThatCannotStartSaysSoAndTheProgramGoesOn) {
     EXPECT_TRUE(
         again["rejected"].get<std::string>().starts_with("Cobblestrand could not start again: "))
         << again;
+}
+
+TEST_F(Updates, NothingThatTheTrialRunLeavesBehindOutlivesIt) {
+    // Asked who it is, the new release leaves a process in a session of its own.
+    std::ofstream(folder / "leave-a-process") << "";
+    const std::string package = new_program();
+    const auto left_running = folder / "left-running";
+    const auto expect_left_process_gone = [&] {
+        const std::string written = read_file(left_running);
+        pid_t left = 0;
+        std::from_chars(written.data(), written.data() + written.size(), left);
+        ASSERT_GT(left, 0) << "the trial run left nothing";
+        bool gone = false;
+        for (int i = 0; i < 100 && !(gone = ::kill(left, 0) != 0 && errno == ESRCH); ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_TRUE(gone) << "a process of the trial file lives on";
+        if (!gone) {
+            ::kill(left, SIGKILL);
+        }
+    };
+
+    // Offered as another release than the one it answers, it fails its trial run.
+    publish("1.3.0", signature_of(package, key.secret, "1.3.0"), {200, package, {}});
+    start_again();
+    accept_offer("1.3.0");
+    wait_for("document.body.innerText.includes('Update failed')", "the failure", 30s);
+    wait_for("!" + query(notice::kRemoved), "the offer gone");
+    EXPECT_EQ(notifications(), Json::array({"Update failed | Unknown error"}));
+    EXPECT_EQ(installed(), read_file(COBBLESTRAND_E2E_PROGRAM));
+    expect_left_process_gone();
+
+    // Offered as the release it answers, it is installed.
+    std::filesystem::remove(left_running);
+    publish_with_signer(package);
+    start_again();
+    accept_offer();
+    for (int i = 0; i < 600 && !std::filesystem::exists(folder / "restarted"); ++i) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(std::filesystem::exists(folder / "restarted")) << "the program did not start again";
+    EXPECT_EQ(installed(), package);
+    expect_left_process_gone();
 }
 
 TEST_F(Updates, NoNewerReleaseAndAnOversizedManifestOfferNothing) {

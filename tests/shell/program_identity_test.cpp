@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <fstream>
@@ -157,6 +160,75 @@ TEST(TrialRun, KillsAProgramStillRunningAtTheLimitWithItsProcessGroup) {
         }
         EXPECT_FALSE(running(helper)) << c.what << ": the helper in its process group lives on";
     }
+}
+
+TEST(TrialRun, LeavesNothingRunningThatTheProgramStartedWhateverSessionItMovedTo) {
+    testing::TempFolder folder;
+    const std::string identity = std::string(kIdentifier) + " 1.2.0";
+    // Notes its number in "left" beside the program, and stays.
+    const std::string staying =
+        "sh -c 'echo $$ > \"$0/left\"; exec sleep 30' \"$folder\" </dev/null >/dev/null 2>&1";
+    struct Leaver {
+        const char* what;
+        std::string start;
+    };
+    const Leaver leavers[] = {
+        {"a child in a session of its own", "setsid " + staying + " &"},
+        {"a grandchild, forked twice, in a session of its own", "setsid --fork " + staying},
+    };
+    struct Outcome {
+        const char* what;
+        std::string end;  // of the script, after the answer
+        std::chrono::seconds limit;
+        std::string error;
+    };
+    const Outcome outcomes[] = {
+        {"passing", "", 2s, ""},
+        {"failing", "exit 3", 2s, kDoesNotStart + "it ended with status 3"},
+        {"out of time", "exec sleep 30", 1s, kDoesNotStart + "it was still running after 1 second"},
+    };
+    for (const Leaver& leaver : leavers) {
+        for (const Outcome& outcome : outcomes) {
+            SCOPED_TRACE(std::string(leaver.what) + ", " + outcome.what);
+            std::filesystem::remove(folder / "left");
+            const auto program =
+                write_script(folder, "program",
+                             "folder=\"$(dirname \"$0\")\"\n" + leaver.start +
+                                 "\nwhile [ ! -s \"$folder/left\" ]; do sleep 0.01; done\necho '" +
+                                 identity + "'\n" + outcome.end);
+            const auto tried = try_new_program(program, kIdentifier, "1.2.0", outcome.limit);
+            EXPECT_EQ(tried.ok() ? "" : tried.error(), outcome.error);
+            const std::string written = folder.read("left");
+            pid_t left = 0;
+            std::from_chars(written.data(), written.data() + written.size(), left);
+            ASSERT_GT(left, 0) << "nothing was left";
+            bool gone = false;
+            for (int i = 0; i < 100 && !(gone = ::kill(left, 0) != 0 && errno == ESRCH); ++i) {
+                std::this_thread::sleep_for(10ms);
+            }
+            EXPECT_TRUE(gone) << "what the trial left lives on";
+            if (!gone) {
+                ::kill(left, SIGKILL);
+            }
+        }
+    }
+}
+
+// The trial runs under a fork of the caller, which must not keep the caller's descriptors open
+// while the program runs.
+TEST(TrialRun, HoldsNoneOfTheCallersDescriptors) {
+    testing::TempFolder folder;
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const auto program =
+        write_script(folder, "program", "sleep 1\necho '" + std::string(kIdentifier) + " 1.2.0'");
+    std::thread trial([&] { EXPECT_TRUE(try_new_program(program, kIdentifier, "1.2.0").ok()); });
+    std::this_thread::sleep_for(300ms);
+    ::close(ends[1]);
+    pollfd closed{ends[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&closed, 1, 300), 1) << "the pipe's other end is still open somewhere";
+    trial.join();
+    ::close(ends[0]);
 }
 
 TEST(TrialRun, WaitsOutACopyOfTheWritingDescriptorThatAnotherForkHolds) {
