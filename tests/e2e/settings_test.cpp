@@ -7,6 +7,9 @@ namespace {
 
 using namespace page;
 
+constexpr std::string_view kTabKey = "\xEE\x80\x84";    // U+E004
+constexpr std::string_view kEnterKey = "\xEE\x80\x87";  // U+E007
+
 class SettingsFlow : public Workspace {
   protected:
     void open_settings() const {
@@ -17,6 +20,24 @@ class SettingsFlow : public Workspace {
     Json settings_file(const std::string& name) const {
         std::ifstream in(harness.data_folder() / name);
         return in ? Json::parse(in, nullptr, false) : Json();
+    }
+
+    // Where the focus is after each of `presses` presses of Tab, with Shift held or not: the id or
+    // the text of the control of the dialog, or what has it outside the dialog.
+    Json focus_after_tabs(int presses, bool shift = false) const {
+        Json places = Json::array();
+        for (int press = 0; press < presses; ++press) {
+            if (shift)
+                session->press_keys({std::string(kShiftKey), std::string(kTabKey)});
+            else
+                session->press_keys({std::string(kTabKey)});
+            places.push_back(session->execute(
+                "const focused = document.activeElement; const dialog = " + query(common::kDialog) +
+                ";"
+                " return dialog?.contains(focused) ? focused.id || focused.innerText.trim()"
+                " : 'outside: ' + (focused.innerText || focused.tagName).trim().slice(0, 40);"));
+        }
+        return places;
     }
 
     std::string analytics_state() const {
@@ -123,6 +144,35 @@ TEST_F(SettingsFlow, ImportsEarlierSettingsFromTheChosenFolder) {
     EXPECT_EQ(settings_file("recent-files.json")["recent"][0]["path"], "/rides/a.gpx");
     // The interface keeps its language until the next start.
     EXPECT_NE(page_text().find("Import previous settings"), std::string::npos);
+}
+
+TEST_F(SettingsFlow, TheKeyboardFocusGoesRoundInsideTheDialogAndBackToTheSettingsButton) {
+    open_settings();
+    EXPECT_EQ(analytics_state(), "false");
+    EXPECT_EQ(session->execute("return document.activeElement.id;"), "settings-language-select");
+    EXPECT_EQ(focus_after_tabs(5),
+              Json::array({"settings-analytics", "Import previous settings", "Close",
+                           "settings-language-select", "settings-analytics"}));
+    EXPECT_EQ(focus_after_tabs(5, true),
+              Json::array({"settings-language-select", "Close", "Import previous settings",
+                           "settings-analytics", "settings-language-select"}));
+
+    // An import started from the keyboard disables its button, which drops the focus to the page,
+    // while the folder picker is open; Close is all there is to go to.
+    queue_dialog_answers(Json::array({"hold"}));
+    ASSERT_EQ(focus_after_tabs(2, true), Json::array({"Close", "Import previous settings"}));
+    session->press_keys({std::string(kEnterKey)});
+    wait_for(query(settings::kLanguageSelect) + "?.disabled", "the import running");
+    EXPECT_EQ(focus_after_tabs(1, true), Json::array({"Close"}));
+    EXPECT_EQ(focus_after_tabs(2), Json::array({"Close", "Close"}));
+    invoke("test_seam:release_dialog", {{"answer", nullptr}});
+    wait_for("!" + query(settings::kLanguageSelect) + "?.disabled", "the import done");
+    EXPECT_EQ(focus_after_tabs(2), Json::array({"settings-language-select", "settings-analytics"}));
+
+    session->press_keys({std::string(kEscapeKey)});
+    wait_for("!" + query(common::kDialog), "the dialog closed by Escape");
+    wait_for("document.activeElement?.innerText?.trim() === 'Settings'",
+             "the focus back on the Settings button");
 }
 
 // A German interface whose settings file can no longer be written.
