@@ -23,7 +23,8 @@ class SettingsFlow : public Workspace {
     }
 
     // Where the focus is after each of `presses` presses of Tab, with Shift held or not: the id or
-    // the text of the control of the dialog, or what has it outside the dialog.
+    // the text of the dialog's control, marked when the card has it out of sight, or what has the
+    // focus outside the dialog.
     Json focus_after_tabs(int presses, bool shift = false) const {
         Json places = Json::array();
         for (int press = 0; press < presses; ++press) {
@@ -34,8 +35,12 @@ class SettingsFlow : public Workspace {
             places.push_back(session->execute(
                 "const focused = document.activeElement; const dialog = " + query(common::kDialog) +
                 ";"
-                " return dialog?.contains(focused) ? focused.id || focused.innerText.trim()"
-                " : 'outside: ' + (focused.innerText || focused.tagName).trim().slice(0, 40);"));
+                " if (!dialog?.contains(focused))"
+                "   return 'outside: ' + (focused.innerText || focused.tagName).trim().slice(0, 40);"
+                " const name = focused.id || focused.innerText.trim();"
+                " const box = focused.getBoundingClientRect(), card = dialog.getBoundingClientRect();"
+                " return box.top >= card.top && box.bottom <= card.bottom ? name"
+                "   : name + ' (out of sight)';"));
         }
         return places;
     }
@@ -150,9 +155,10 @@ TEST_F(SettingsFlow, TheKeyboardFocusGoesRoundInsideTheDialogAndBackToTheSetting
     open_settings();
     EXPECT_EQ(analytics_state(), "false");
     EXPECT_EQ(session->execute("return document.activeElement.id;"), "settings-language-select");
-    EXPECT_EQ(focus_after_tabs(5),
-              Json::array({"settings-analytics", "Import previous settings", "Close",
-                           "settings-language-select", "settings-analytics"}));
+    EXPECT_EQ(focus_after_tabs(4), Json::array({"settings-analytics", "Import previous settings",
+                                                "Close", "settings-language-select"}));
+    save_screenshot("settings-focus-round-to-language");
+    EXPECT_EQ(focus_after_tabs(1), Json::array({"settings-analytics"}));
     EXPECT_EQ(focus_after_tabs(5, true),
               Json::array({"settings-language-select", "Close", "Import previous settings",
                            "settings-analytics", "settings-language-select"}));
@@ -173,6 +179,26 @@ TEST_F(SettingsFlow, TheKeyboardFocusGoesRoundInsideTheDialogAndBackToTheSetting
     wait_for("!" + query(common::kDialog), "the dialog closed by Escape");
     wait_for("document.activeElement?.innerText?.trim() === 'Settings'",
              "the focus back on the Settings button");
+}
+
+TEST_F(SettingsFlow, TheControlTheFocusGoesRoundToIsInSightInACardThatScrolls) {
+    session->set_window_size(800, 600);
+    wait_for("innerWidth === 800 && innerHeight === 600", "the smallest window");
+    // The consent alert makes the card taller than the window: the settings file has become a
+    // folder, so saving the consent fails.
+    std::filesystem::remove(harness.data_folder() / "settings.json");
+    std::filesystem::create_directory(harness.data_folder() / "settings.json");
+    open_settings();
+    EXPECT_EQ(analytics_state(), "false");
+    session->click(settings::kAnalyticsSwitch);
+    wait_for(query(common::kAlertInDialog), "the consent alert");
+    wait_for(query(common::kDialog) + ".scrollHeight > " + query(common::kDialog) + ".clientHeight",
+             "a card that scrolls");
+
+    EXPECT_EQ(focus_after_tabs(1), Json::array({"settings-language-select"}));
+    EXPECT_EQ(focus_after_tabs(1, true), Json::array({"Close"}));
+    save_screenshot("settings-focus-round-to-close");
+    EXPECT_EQ(focus_after_tabs(1), Json::array({"settings-language-select"}));
 }
 
 // A German interface whose settings file can no longer be written.

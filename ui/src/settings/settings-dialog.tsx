@@ -101,6 +101,15 @@ export function SettingsDialog({ onClose }: { onClose: () => void }) {
           role="dialog"
           aria-modal="true"
           aria-labelledby="settings-title"
+          onFocus={(event) => {
+            // The scope takes the focus round from the last control to the first without scrolling:
+            // in a card that scrolls, a control it puts the focus on out of sight is scrolled into
+            // the middle.
+            const controlBox = event.target.getBoundingClientRect()
+            const cardBox = event.currentTarget.getBoundingClientRect()
+            const outOfSight = controlBox.top < cardBox.top || controlBox.bottom > cardBox.bottom
+            if (outOfSight) event.target.scrollIntoView({ block: 'center' })
+          }}
           className="flex max-h-full w-full max-w-sm animate-[floating-in_300ms_ease] flex-col gap-6 overflow-y-auto rounded-[calc(var(--radius)+4px)] border bg-card p-8 text-card-foreground shadow-lg"
         >
           <h2 id="settings-title" className="text-2xl font-semibold">
