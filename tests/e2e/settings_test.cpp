@@ -7,6 +7,9 @@ namespace {
 
 using namespace page;
 
+constexpr std::string_view kTabKey = "\xEE\x80\x84";    // U+E004
+constexpr std::string_view kEnterKey = "\xEE\x80\x87";  // U+E007
+
 class SettingsFlow : public Workspace {
   protected:
     void open_settings() const {
@@ -17,6 +20,29 @@ class SettingsFlow : public Workspace {
     Json settings_file(const std::string& name) const {
         std::ifstream in(harness.data_folder() / name);
         return in ? Json::parse(in, nullptr, false) : Json();
+    }
+
+    // Where the focus is after each of `presses` presses of Tab, with Shift held or not: the id or
+    // the text of the dialog's control, marked when the card has it out of sight, or what has the
+    // focus outside the dialog.
+    Json focus_after_tabs(int presses, bool shift = false) const {
+        Json places = Json::array();
+        for (int press = 0; press < presses; ++press) {
+            if (shift)
+                session->press_keys({std::string(kShiftKey), std::string(kTabKey)});
+            else
+                session->press_keys({std::string(kTabKey)});
+            places.push_back(session->execute(
+                "const focused = document.activeElement; const dialog = " + query(common::kDialog) +
+                ";"
+                " if (!dialog?.contains(focused))"
+                "   return 'outside: ' + (focused.innerText || focused.tagName).trim().slice(0, 40);"
+                " const name = focused.id || focused.innerText.trim();"
+                " const box = focused.getBoundingClientRect(), card = dialog.getBoundingClientRect();"
+                " return box.top >= card.top && box.bottom <= card.bottom ? name"
+                "   : name + ' (out of sight)';"));
+        }
+        return places;
     }
 
     std::string analytics_state() const {
@@ -123,6 +149,56 @@ TEST_F(SettingsFlow, ImportsEarlierSettingsFromTheChosenFolder) {
     EXPECT_EQ(settings_file("recent-files.json")["recent"][0]["path"], "/rides/a.gpx");
     // The interface keeps its language until the next start.
     EXPECT_NE(page_text().find("Import previous settings"), std::string::npos);
+}
+
+TEST_F(SettingsFlow, TheKeyboardFocusGoesRoundInsideTheDialogAndBackToTheSettingsButton) {
+    open_settings();
+    EXPECT_EQ(analytics_state(), "false");
+    EXPECT_EQ(session->execute("return document.activeElement.id;"), "settings-language-select");
+    EXPECT_EQ(focus_after_tabs(4), Json::array({"settings-analytics", "Import previous settings",
+                                                "Close", "settings-language-select"}));
+    save_screenshot("settings-focus-round-to-language");
+    EXPECT_EQ(focus_after_tabs(1), Json::array({"settings-analytics"}));
+    EXPECT_EQ(focus_after_tabs(5, true),
+              Json::array({"settings-language-select", "Close", "Import previous settings",
+                           "settings-analytics", "settings-language-select"}));
+
+    // An import started from the keyboard disables its button, which drops the focus to the page,
+    // while the folder picker is open; Close is all there is to go to.
+    queue_dialog_answers(Json::array({"hold"}));
+    ASSERT_EQ(focus_after_tabs(2, true), Json::array({"Close", "Import previous settings"}));
+    session->press_keys({std::string(kEnterKey)});
+    wait_for(query(settings::kLanguageSelect) + "?.disabled", "the import running");
+    EXPECT_EQ(focus_after_tabs(1, true), Json::array({"Close"}));
+    EXPECT_EQ(focus_after_tabs(2), Json::array({"Close", "Close"}));
+    invoke("test_seam:release_dialog", {{"answer", nullptr}});
+    wait_for("!" + query(settings::kLanguageSelect) + "?.disabled", "the import done");
+    EXPECT_EQ(focus_after_tabs(2), Json::array({"settings-language-select", "settings-analytics"}));
+
+    session->press_keys({std::string(kEscapeKey)});
+    wait_for("!" + query(common::kDialog), "the dialog closed by Escape");
+    wait_for("document.activeElement?.innerText?.trim() === 'Settings'",
+             "the focus back on the Settings button");
+}
+
+TEST_F(SettingsFlow, TheControlTheFocusGoesRoundToIsInSightInACardThatScrolls) {
+    session->set_window_size(800, 600);
+    wait_for("innerWidth === 800 && innerHeight === 600", "the smallest window");
+    // The consent alert makes the card taller than the window: the settings file has become a
+    // folder, so saving the consent fails.
+    std::filesystem::remove(harness.data_folder() / "settings.json");
+    std::filesystem::create_directory(harness.data_folder() / "settings.json");
+    open_settings();
+    EXPECT_EQ(analytics_state(), "false");
+    session->click(settings::kAnalyticsSwitch);
+    wait_for(query(common::kAlertInDialog), "the consent alert");
+    wait_for(query(common::kDialog) + ".scrollHeight > " + query(common::kDialog) + ".clientHeight",
+             "a card that scrolls");
+
+    EXPECT_EQ(focus_after_tabs(1), Json::array({"settings-language-select"}));
+    EXPECT_EQ(focus_after_tabs(1, true), Json::array({"Close"}));
+    save_screenshot("settings-focus-round-to-close");
+    EXPECT_EQ(focus_after_tabs(1), Json::array({"settings-language-select"}));
 }
 
 // A German interface whose settings file can no longer be written.

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react'
+import userEvent from '@testing-library/user-event'
 import { I18nextProvider } from 'react-i18next'
 import { toast } from 'sonner'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
@@ -198,5 +199,103 @@ describe('SettingsDialog', () => {
     document.body.dispatchEvent(escape)
     expect(escape.defaultPrevented).toBe(true)
     expect(onClose).toHaveBeenCalledTimes(2)
+  })
+})
+
+describe('the keyboard focus of the settings dialog', () => {
+  type User = ReturnType<typeof userEvent.setup>
+
+  // The dialog as the user opens it: the sidebar's Settings button of the whole page.
+  async function openFromSidebar(options: FakeBackendOptions = {}) {
+    installFakeBackend({ ...options, files: { 'onboarding.json': '{"completed": true}', ...options.files } })
+    const { AppRoot } = await import('@/app/app-root')
+    render(
+      <I18nextProvider i18n={createI18n()}>
+        <AppRoot />
+      </I18nextProvider>,
+    )
+    const user = userEvent.setup()
+    const opener = screen.getByRole('button', { name: 'Settings' })
+    await user.click(opener)
+    const dialog = await screen.findByRole('dialog', { name: 'Settings' })
+    await waitFor(() => expect(analyticsSwitch()).toHaveProperty('disabled', false))
+    return { user, opener, dialog }
+  }
+
+  // Where each press of Tab (or Shift+Tab) puts the focus: the id or the text of the dialog's control.
+  async function focusAfterPresses(user: User, presses: number, shift = false) {
+    const names: string[] = []
+    for (let press = 0; press < presses; ++press) {
+      await user.tab({ shift })
+      const focused = document.activeElement as HTMLElement
+      names.push(screen.getByRole('dialog').contains(focused) ? (focused.id || focused.textContent!) : 'outside')
+    }
+    return names
+  }
+
+  it('goes round the controls with Tab and Shift+Tab and never reaches the page behind', async () => {
+    const { user } = await openFromSidebar()
+    expect(document.activeElement).toBe(languageSelect())
+    expect(await focusAfterPresses(user, 5)).toEqual([
+      'settings-analytics',
+      'Import previous settings',
+      'Close',
+      'settings-language-select',
+      'settings-analytics',
+    ])
+    expect(await focusAfterPresses(user, 6, true)).toEqual([
+      'settings-language-select',
+      'Close',
+      'Import previous settings',
+      'settings-analytics',
+      'settings-language-select',
+      'Close',
+    ])
+  })
+
+  it('lets the language list hold the focus while it is open and goes round again once it has closed', async () => {
+    const { user } = await openFromSidebar()
+    await user.keyboard('{Enter}')
+    const english = await screen.findByRole('option', { name: 'English' })
+    await waitFor(() => expect(document.activeElement).toBe(english))
+    await user.keyboard('{ArrowDown}')
+    expect(document.activeElement).toBe(screen.getByRole('option', { name: 'Español' }))
+    await user.keyboard('{ArrowUp}{Enter}')
+    await waitFor(() => expect(screen.queryByRole('listbox')).toBeNull())
+    await waitFor(() => expect(document.activeElement).toBe(languageSelect()))
+    expect(languageSelect().textContent).toBe('English')
+    expect(await focusAfterPresses(user, 1, true)).toEqual(['Close'])
+  })
+
+  it('stays inside while an import has disabled the other controls, and after it', async () => {
+    const reply = deferred<Reply>()
+    const { user } = await openFromSidebar({ commands: { migrate_direct_data: () => reply.promise } })
+    await user.click(importButton())
+    await waitFor(() => expect(languageSelect()).toHaveProperty('disabled', true))
+    expect(await focusAfterPresses(user, 1, true)).toEqual(['Close'])
+    expect(await focusAfterPresses(user, 2)).toEqual(['Close', 'Close'])
+    await act(async () => reply.resolve(ok(null)))
+    await waitFor(() => expect(importButton()).toHaveProperty('disabled', false))
+    expect(await focusAfterPresses(user, 2)).toEqual(['settings-language-select', 'settings-analytics'])
+  })
+
+  it.each<[string, (user: User, dialog: HTMLElement) => Promise<void>]>([
+    ['the Close button', (user) => user.click(screen.getByRole('button', { name: 'Close' }))],
+    ['Close pressed from the keyboard', (user) => user.keyboard('{Shift>}{Tab}{/Shift}{Enter}')],
+    ['Escape', (user) => user.keyboard('{Escape}')],
+    [
+      'Escape while the language list is open',
+      async (user) => {
+        await user.keyboard('{Enter}')
+        await screen.findByRole('listbox')
+        await user.keyboard('{Escape}')
+      },
+    ],
+    ['a click on the backdrop', (user, dialog) => user.click(dialog.parentElement!)],
+  ])('gives the focus back to the Settings button when closed by %s', async (_, close) => {
+    const { user, opener, dialog } = await openFromSidebar()
+    await close(user, dialog)
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull())
+    await waitFor(() => expect(document.activeElement).toBe(opener))
   })
 })
