@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'react'
+import { useEffect, useLayoutEffect, useRef } from 'react'
 import { useMap } from 'react-leaflet'
 import { useLatest } from '@/hooks/use-latest'
 import { fitToTrack } from '@/map/map-view'
@@ -18,7 +18,7 @@ export function MapAutoFit({ geometry }: { geometry: TrackGeometry }) {
       const size = map.getSize()
       if (waiting.current && size.x > 0 && size.y > 0) {
         waiting.current = false
-        fitToTrack(map, latest.current)
+        fitToTrack(map, latest.current, false)
       }
     })
     observer.observe(map.getContainer())
@@ -28,14 +28,16 @@ export function MapAutoFit({ geometry }: { geometry: TrackGeometry }) {
   const { count, lat, lon } = geometry
   const ends = count > 0 ? [lat[0], lon[0], lat[count - 1], lon[count - 1]] : []
   const [firstLat, firstLon, lastLat, lastLon] = ends
-  useEffect(() => {
+  // Before the map's tile layer is added (in its own effect): a new map then loads the tiles of
+  // the fitted view alone, not those of the world view first.
+  useLayoutEffect(() => {
     if (count === 0) return
     const size = map.getSize()
     if (size.x === 0 || size.y === 0) {
       waiting.current = true
       return
     }
-    fitToTrack(map, latest.current)
+    fitToTrack(map, latest.current, false)
   }, [map, latest, count, firstLat, firstLon, lastLat, lastLon])
 
   return null

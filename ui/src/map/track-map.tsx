@@ -26,7 +26,16 @@ export default function TrackMap({ points }: { points: TrackPoints }) {
       {/* Its height is asked by the merge layer toggles, which move where the map is low. */}
       <div className="relative min-h-0 flex-1 [container-type:size]">
         {/* Made anew when the track starts elsewhere: the view, the base layer and the hover go. */}
-        <MapContainer key={mapKey(points)} center={[0, 0]} zoom={2} zoomControl={false} className="h-full w-full">
+        {/* Tiles show as they arrive, without fading in: a fade paints the whole map again in
+            every frame for a quarter of a second after each new map. */}
+        <MapContainer
+          key={mapKey(points)}
+          center={[0, 0]}
+          zoom={2}
+          zoomControl={false}
+          fadeAnimation={false}
+          className="h-full w-full"
+        >
           <BaseLayerSwitcher />
           <ZoomControl position="topleft" />
           <ResetViewControl geometry={geometry} />
