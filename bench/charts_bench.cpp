@@ -70,9 +70,8 @@ const std::string kWatchFrames = R"JS(
                                  R"JS() frames.data = now;
       const cards = )JS" + page::query_all(page::charts::kChartCard) +
                                  R"JS(;
-      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) +
-                                 R"JS(;
-      if (frames.data !== null && cards.length === 6 && curves.length === 6) {
+      if (frames.data !== null && cards.length === 6 && ()JS" +
+                                 page::charts::in_view_drawn_function() + R"JS()()) {
         // The next frame starts once this one has been painted.
         requestAnimationFrame(() => { frames.charts = performance.now(); });
         return;

@@ -67,11 +67,8 @@ const std::string kWatchFrames = R"JS(
           !)JS" + page::query(page::workspace::kLoading) +
                                  R"JS() frames.data = now;
       if (frames.data !== null && frames.line === null && drawn()) frames.line = now;
-      const cards = )JS" + page::query_all(page::charts::kChartCard) +
-                                 R"JS(.length;
-      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) +
-                                 R"JS(.length;
-      if (frames.line !== null && cards > 0 && curves === cards) {
+      if (frames.line !== null && ()JS" +
+                                 page::charts::in_view_drawn_function() + R"JS()()) {
         frames.all = now;
         return;
       }

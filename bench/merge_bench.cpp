@@ -129,11 +129,8 @@ const std::string kMergedShown = R"JS(
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let painted = false;
     for (let i = 3; i < data.length && !painted; i += 4 * 7) painted = data[i] !== 0;
-    const cards = )JS" + page::query_all(page::charts::kChartCard) +
-                                 R"JS(.length;
-    const curves = )JS" + page::query_all(page::charts::kDrawnCurve) +
-                                 R"JS(.length;
-    return painted && cards > 0 && curves === cards;
+    return painted && ()JS" + page::charts::in_view_drawn_function() +
+                                 R"JS()();
 )JS";
 
 Json time_step(const cobblestrand::e2e::Session& session, std::string_view start,

@@ -50,18 +50,16 @@ const std::string kWatchDrawn = R"JS(
     let reloading = !reload;
     const painted = )JS" + cobblestrand::bench::track_line_painted_function() +
                                 R"JS(;
+    const chartsDrawn = )JS" + page::charts::in_view_drawn_function() +
+                                R"JS(;
     const frame = () => {
       const now = performance.now();
       const loading = )JS" + page::query(page::workspace::kLoading) +
                                 R"JS( !== null;
       if (loading) reloading = true;
-      const cards = )JS" + page::query_all(page::charts::kChartCard) +
-                                R"JS(.length;
-      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) +
-                                R"JS(.length;
       if (reloading && !loading && )JS" +
                                 page::query(page::workspace::kStatsBar) + R"JS( &&
-          cards > 0 && curves === cards && painted()) {
+          chartsDrawn() && painted()) {
         window.benchDrawn = { at: now, took: now - started };
         return;
       }

@@ -2,7 +2,7 @@
 // of the file, or the press of Apply or Undo, to the end of the first frame in which the loading
 // placeholder has come and gone and the statistics, the map's line and the curve of every chart in
 // view of the charts area stand drawn; beside it the longest gap between two frames meanwhile.
-//   open_ms:             from the drop
+//   open_ms:             from the drop on the settled window
 //   trim_ms, crop_ms, remove_ms: from Apply (a trim from the start at a tenth of the ride picked on
 //                        the elevation chart, a crop of its fifth tenth, the removal of 1,000
 //                        points marked on the chart)
@@ -19,11 +19,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "page_elements.h"
@@ -49,17 +51,22 @@ struct RideShape {
 
 RideShape shape_of(Ride ride) {
     switch (ride) {
-        case Ride::kReal: return {"real_ride", 10'677};
-        case Ride::kTwoChannels: return {"two_channels_100000", 100'000};
-        case Ride::kSixChannels: return {"six_channels_100000", 100'000};
-        case Ride::kMillion: return {"two_channels_1000000", 1'000'000};
+        case Ride::kReal:
+            return {"real_ride", 10'677};
+        case Ride::kTwoChannels:
+            return {"two_channels_100000", 100'000};
+        case Ride::kSixChannels:
+            return {"six_channels_100000", 100'000};
+        case Ride::kMillion:
+            return {"two_channels_1000000", 1'000'000};
     }
     return {"", 0};
 }
 
 // The made rides are written once for all runs of the benchmark, in a folder of their own.
 std::filesystem::path rides_folder() {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "cobblestrand-redraw-rides";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "cobblestrand-redraw-rides";
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -75,7 +82,8 @@ std::filesystem::path ride_file(Ride ride) {
     const int points = shape_of(ride).points;
     switch (ride) {
         case Ride::kReal:
-            return std::filesystem::path(COBBLESTRAND_REAL_FIXTURES) / "fit/garmin-edge-500-activity.fit";
+            return std::filesystem::path(COBBLESTRAND_REAL_FIXTURES) /
+                   "fit/garmin-edge-500-activity.fit";
         case Ride::kSixChannels: {
             const std::filesystem::path path = folder / "six-channels-100000.gpx";
             if (!std::filesystem::exists(path)) cobblestrand::e2e::write_long_ride(path, 100'000);
@@ -119,21 +127,9 @@ const std::string kWatchDrawn = R"JS(
     observer.observe(document.body, { childList: true, subtree: true });
     const painted = )JS" + cobblestrand::bench::track_line_painted_function() +
                                 R"JS(;
-    const chartsInViewDrawn = () => {
-      const area = )JS" + page::query(page::workspace::kChartsArea) +
+    const chartsInViewDrawn = )JS" +
+                                page::charts::in_view_drawn_function() +
                                 R"JS(;
-      if (!area) return false;
-      const view = area.getBoundingClientRect();
-      let shown = 0;
-      for (const card of )JS" + page::query_all(page::charts::kChartCard) +
-                                R"JS() {
-        const box = card.getBoundingClientRect();
-        if (box.bottom <= view.top || box.top >= view.bottom) continue;
-        shown++;
-        if (!card.querySelector('.recharts-area-curve[d]')) return false;
-      }
-      return shown > 0;
-    };
     const frame = () => {
       const now = performance.now();
       longest = Math.max(longest, now - last);
@@ -187,7 +183,8 @@ bool shown(const Session& session, const std::string& selector) {
 // as the driver's pointer would take minutes for them.
 void mark_thousand_points(const Session& session) {
     session.execute(R"JS(
-        const card = )JS" + page::query(page::charts::chart_card("elevation")) +
+        const card = )JS" +
+                    page::query(page::charts::chart_card("elevation")) +
                     R"JS(;
         const layer = card.querySelector()JS" +
                     page::script_text(page::charts::kHoverLayer) + R"JS();
@@ -220,6 +217,9 @@ void DrawnAfterOpenAndEdits(benchmark::State& state, Ride ride, int width, int h
     for (auto _ : state) {
         auto session = cobblestrand::bench::start_for_drops(harness);
         session->set_window_size(width, height);
+        // A user drops a file on a window that has settled: by then the page has fetched the code
+        // of the track's views, which it does a second and a half after its start.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         const auto failed = [&state](const Outcome& outcome, const char* what) {
             if (outcome.time >= 0) return false;
             state.SkipWithError(what);
@@ -251,7 +251,8 @@ void DrawnAfterOpenAndEdits(benchmark::State& state, Ride ride, int width, int h
         session->click(page::toolbar::button("Trim from start"));
         cobblestrand::bench::click_elevation_chart(*session, count / 10, count);
         if (!shown(*session, page::query(page::tools::kApplyPanel)) ||
-            !counted(timed_press(*session, page::tools::kApplyButton), "the trim never showed", trim) ||
+            !counted(timed_press(*session, page::tools::kApplyButton), "the trim never showed",
+                     trim) ||
             !undone())
             return;
 
@@ -259,13 +260,15 @@ void DrawnAfterOpenAndEdits(benchmark::State& state, Ride ride, int width, int h
         cobblestrand::bench::click_elevation_chart(*session, count * 4 / 10, count);
         cobblestrand::bench::click_elevation_chart(*session, count * 5 / 10, count);
         if (!shown(*session, page::query(page::tools::kApplyPanel)) ||
-            !counted(timed_press(*session, page::tools::kApplyButton), "the crop never showed", crop) ||
+            !counted(timed_press(*session, page::tools::kApplyButton), "the crop never showed",
+                     crop) ||
             !undone())
             return;
 
         session->click(page::toolbar::button("Remove points"));
         mark_thousand_points(*session);
-        if (!shown(*session, page::query(page::tools::kApplyPanel) + "?.innerText.includes('1000 pts')") ||
+        if (!shown(*session,
+                   page::query(page::tools::kApplyPanel) + "?.innerText.includes('1000 pts')") ||
             !counted(timed_press(*session, page::tools::kApplyButton), "the removal never showed",
                      removal) ||
             !undone())

@@ -63,19 +63,17 @@ const std::string kWatchRefresh = R"JS(
     observer.observe(document.body, { childList: true, subtree: true });
     const painted = )JS" + cobblestrand::bench::track_line_painted_function() +
                                   R"JS(;
+    const chartsDrawn = )JS" + page::charts::in_view_drawn_function() +
+                                  R"JS(;
     const frame = () => {
       const now = performance.now();
       longest = Math.max(longest, now - last);
       last = now;
-      const cards = )JS" + page::query_all(page::charts::kChartCard) +
-                                  R"JS(.length;
-      const curves = )JS" + page::query_all(page::charts::kDrawnCurve) +
-                                  R"JS(.length;
       if (reloading && !)JS" + page::query(page::workspace::kLoading) +
                                   R"JS( &&
           )JS" + page::query(page::workspace::kStatsBar) +
                                   R"JS( && )JS" + page::query(page::toolbar::kToolbar) + R"JS( &&
-          cards > 0 && curves === cards && painted()) {
+          chartsDrawn() && painted()) {
         observer.disconnect();
         setTimeout(() => { window.benchResult = { time: performance.now() - started, longest, shown }; }, 0);
         return;

@@ -21,17 +21,30 @@ constexpr std::string_view kHomeKeyCode = "\xEE\x80\x91";   // U+E011
 
 class ChartsFlow : public Workspace {
   protected:
-    void open_ride(const std::string& path) {
+    // With `every_chart`, each chart below the charts area's view is then scrolled to, which
+    // draws it, and the area goes back to its top.
+    void open_ride(const std::string& path, bool every_chart = true) {
         queue_dialog_answers(Json::array({Json::array({path})}));
         click_button("Import GPX or FIT Files");
-        wait_for(query_all(charts::kChartCard) +
-                     ".length > 0 && "
-                     "[..." +
-                     query_all(charts::kChartCard) +
-                     "].every((card) => "
-                     "card.querySelector(" +
-                     script_text(charts::kAreaCurve) + ")?.getAttribute('d'))",
-                 "the charts with their curves");
+        wait_for("(" + charts::in_view_drawn_function() + ")()", "the charts in view drawn");
+        if (every_chart) draw_every_chart();
+    }
+    void draw_every_chart() const {
+        for (const Json& key : chart_keys()) {
+            const std::string card = charts::chart_card(key.get<std::string>());
+            session->execute(
+                "document.querySelector(arguments[0]).scrollIntoView({ block: 'nearest' });",
+                Json::array({card}));
+            wait_for(query(inside(card, charts::kAreaCurveWithPath)),
+                     "the chart scrolled to, drawn");
+        }
+        session->execute("document.querySelector(arguments[0]).scrollTop = 0;",
+                         Json::array({workspace::kChartsArea}));
+    }
+    // The cards that show their curve.
+    std::string drawn_cards() const {
+        return "[..." + query_all(charts::kChartCard) + "].filter((card) => card.querySelector(" +
+               script_text(charts::kAreaCurveWithPath) + "))";
     }
     Json chart_keys() const {
         return session->execute("return [..." + query_all(charts::kChartCard) +
@@ -77,16 +90,11 @@ class ChartsFlow : public Workspace {
                                       .get<std::string>());
         return texts;
     }
-    // Every chart drawn for the points now shown, and time for the map's tooltip to fade.
+    // The charts in view drawn for the points now shown, and time for the map's tooltip to fade.
     void wait_for_drawn_charts() const {
-        wait_for("!" + query(workspace::kLoading) + " && " + query_all(charts::kChartCard) +
-                     ".length > 0 && "
-                     "[..." +
-                     query_all(charts::kChartCard) +
-                     "].every((card) => "
-                     "card.querySelector(" +
-                     script_text(charts::kAreaCurve) + ")?.getAttribute('d'))",
-                 "the charts drawn again");
+        wait_for(
+            "!" + query(workspace::kLoading) + " && (" + charts::in_view_drawn_function() + ")()",
+            "the charts drawn again");
         session->execute_async(
             "const done = arguments[0]; let frames = 10; const next = () => --frames ? requestAnimationFrame(next) : done(true);"
             " requestAnimationFrame(next);");
@@ -104,20 +112,33 @@ class ChartsFlow : public Workspace {
         )JS",
                                 Json::array({x, y, charts::kHoverLayer, charts::kHoverMarkLine}));
     }
-    // The readouts on the charts, as "key: text".
+    // The readouts on the charts drawn, as "key: text".
     Json readouts() const {
-        return session->execute("return [..." + query_all(charts::kChartCard) +
-                                "].map((card) => card.dataset.chartChannel + ': ' + "
+        return session->execute("return " + drawn_cards() +
+                                ".map((card) => card.dataset.chartChannel + ': ' + "
                                 "(card.querySelector(" +
                                 script_text(charts::kReadout) +
                                 ")?.innerText.trim().replace(/\\n/g, ' ') ?? ''));");
     }
+    // A readout on every chart drawn.
+    void wait_for_readouts() const {
+        wait_for(query_all(charts::kReadout) + ".length === " + drawn_cards() + ".length",
+                 "a readout on every chart drawn");
+    }
 };
 
 TEST_F(ChartsFlow, ChartsARealRidesChannelsAndFollowsThePointerOnEveryChart) {
-    open_ride(kFitRide);
+    open_ride(kFitRide, false);
     EXPECT_EQ(chart_keys(),
               Json::array({"elevation", "heartRate", "cadence", "speed", "temperature"}));
+    // The charts below the charts area's view wait with their curves until they are scrolled to;
+    // the titles and statistics of all stand from the start.
+    EXPECT_EQ(session->execute(
+                  "return " +
+                  query(inside(charts::chart_card("temperature"), charts::kAreaCurveWithPath)) +
+                  " === null;"),
+              true);
+    draw_every_chart();
     const Json statistics = session->execute("return [..." + query_all(charts::kStatistics) +
                                              "].map((s) => s.innerText);");
     const std::regex whole(R"(^Avg: -?\d+ (m|bpm|rpm|°C) \| Max: -?\d+ (m|bpm|rpm|°C)$)");
@@ -160,7 +181,7 @@ TEST_F(ChartsFlow, ChartsARealRidesChannelsAndFollowsThePointerOnEveryChart) {
 }
 
 TEST_F(ChartsFlow, BringsTheMapsChannelToTheTopOfTheChartsAreaAndPicksAPointForATool) {
-    open_ride(kFitRide);
+    open_ride(kFitRide, false);
     click_button("Cad");
     // Scrolled smoothly until the cadence card starts at the top of the charts area.
     wait_for(
@@ -172,6 +193,9 @@ TEST_F(ChartsFlow, BringsTheMapsChannelToTheTopOfTheChartsAreaAndPicksAPointForA
             " return Math.abs(card.getBoundingClientRect().top - area.getBoundingClientRect().top - "
             "parseFloat(getComputedStyle(area).borderTopWidth)) < 2; })()",
         "the cadence chart at the top of the charts area");
+    // Drawn as it came into view.
+    wait_for(query(inside(charts::chart_card("cadence"), charts::kAreaCurveWithPath)),
+             "the cadence chart's curve");
     save_screenshot("charts-real-ride-cadence");
 
     click_button("Trim from start");
@@ -179,12 +203,13 @@ TEST_F(ChartsFlow, BringsTheMapsChannelToTheTopOfTheChartsAreaAndPicksAPointForA
     const double quarter =
         plot[0].get<double>() + (plot[2].get<double>() - plot[0].get<double>()) / 4;
     click_at(quarter, (plot[1].get<double>() + plot[3].get<double>()) / 2);
-    // The band from the first point to the picked one, on every chart.
+    // The band from the first point to the picked one, on every chart drawn.
     const Json bands = wait_for(
         "(() => { const bands = [..." + query_all(charts::kShadedBand) +
-            "]; return bands.length === 5 && "
+            "]; return bands.length === " + drawn_cards() +
+            ".length && "
             "bands.map((b) => [Number(b.getAttribute('x')), Number(b.getAttribute('width'))]); })()",
-        "the trimmed part shaded on every chart");
+        "the trimmed part shaded on every chart drawn");
     for (const Json& band : bands) {
         // From the left edge of the plot, 45 px into the chart beside the value axis.
         EXPECT_EQ(band[0].get<double>(), 45.0);
@@ -225,15 +250,20 @@ TEST_F(ChartsFlow, ShowsNoHoverOnTheNewPointsUntilThePointerMovesAndThenThePoint
     double x = (heart_rate[0].get<double>() + heart_rate[2].get<double>()) / 2;
     const double y = (heart_rate[1].get<double>() + heart_rate[3].get<double>()) / 2;
     move_to(x, y);
-    wait_for(query_all(charts::kReadout) + ".length === 5", "a readout on every chart");
+    wait_for_readouts();
     const Json before = all_readouts();
 
     // Applied from the keyboard, and undone by its shortcut: the pointer stays where it is.
     const auto check_after_edit = [&](std::string_view edit) {
         wait_for_drawn_charts();
         const Json after = all_readouts();
-        EXPECT_EQ(after, Json::array({"elevation: ", "heartRate: ", "cadence: ", "speed: ",
-                                      "temperature: ", "map: "}))
+        Json nothing_read = Json::array();
+        for (const Json& key : session->execute("return " + drawn_cards() +
+                                                ".map((card) => card.dataset.chartChannel);"))
+            nothing_read.push_back(key.get<std::string>() + ": ");
+        nothing_read.push_back("map: ");
+        EXPECT_GE(nothing_read.size(), 3u) << "the charts in view drawn";
+        EXPECT_EQ(after, nothing_read)
             << "after " << edit << ", while the pointer rests; before it read " << before;
         EXPECT_EQ(session->execute("return " + query_all(charts::kHoverMark) + ".length;"), 0);
         save_screenshot("charts-resting-pointer-after-" + std::string(edit));
@@ -241,7 +271,7 @@ TEST_F(ChartsFlow, ShowsNoHoverOnTheNewPointsUntilThePointerMovesAndThenThePoint
         // A move of a pixel: the point under the pointer, on every chart.
         x += 1;
         move_to(x, y);
-        wait_for(query_all(charts::kReadout) + ".length === 5", "a readout on every chart");
+        wait_for_readouts();
         const Json placed = cursor_against_pointer(x, y);
         ASSERT_FALSE(placed.is_null()) << "a chart under the pointer";
         EXPECT_NEAR(placed[0].get<double>(), placed[1].get<double>(), 1.0)

@@ -188,6 +188,7 @@ inline constexpr std::string_view kShadedBand = "[data-mark=band]";
 // Within a chart's card.
 inline constexpr std::string_view kChartBox = "[data-slot=chart-box]";
 inline constexpr std::string_view kAreaCurve = ".recharts-area-curve";
+inline constexpr std::string_view kAreaCurveWithPath = ".recharts-area-curve[d]";
 inline constexpr std::string_view kXAxisLine = ".recharts-xAxis .recharts-cartesian-axis-line";
 inline constexpr std::string_view kYAxisLine = ".recharts-yAxis .recharts-cartesian-axis-line";
 inline constexpr std::string_view kXAxisLineElement = ".recharts-xAxis line";
@@ -203,6 +204,27 @@ inline constexpr std::string_view kSpikeDot = "circle[data-mark=spike]";
 // The card of the chart of `channel` ("elevation", "heartRate").
 inline std::string chart_card(std::string_view channel) {
     return "[data-chart-channel=" + std::string(channel) + "]";
+}
+
+// A script's arrow function that tells whether every chart within the charts area's view shows
+// its curve, and at least one does: the charts below the view are drawn as they come into it.
+inline std::string in_view_drawn_function() {
+    return R"JS(() => {
+      const area = )JS" +
+           query(workspace::kChartsArea) + R"JS(;
+      if (!area) return false;
+      const view = area.getBoundingClientRect();
+      let shown = 0;
+      for (const card of )JS" +
+           query_all(kChartCard) + R"JS() {
+        const box = card.getBoundingClientRect();
+        if (box.bottom <= view.top || box.top >= view.bottom) continue;
+        shown++;
+        if (!card.querySelector()JS" +
+           script_text(kAreaCurveWithPath) + R"JS()) return false;
+      }
+      return shown > 0;
+    })JS";
 }
 }  // namespace charts
 

@@ -74,10 +74,7 @@ class ProgramFolderCopy : protected ProgramFolder, public Workspace {
                 " for (let at = 3; at < data.length; at += 4) if (data[at] === 255) return true;"
                 " return false; })()",
             "the ride's line on the map");
-        wait_for(query_all(charts::kChartCard) + ".length > 0 && [..." +
-                     query_all(charts::kChartCard) + "].every((card) => card.querySelector(" +
-                     script_text(charts::kAreaCurve) + ")?.getAttribute('d'))",
-                 "the ride's charts");
+        wait_for("(" + charts::in_view_drawn_function() + ")()", "the ride's charts");
     }
 
     Json hand_overs() const { return invoke("test_seam:answer_hand_overs")["value"]; }

@@ -4,6 +4,7 @@ import { Curve, Label, Surface } from 'recharts'
 import { CAPTION_COLOUR, ChartAxes, pixelColumns, plotBox, plotGeometry, unitCaption, useElementWidth } from '@/charts/chart-frame'
 import { chartKeyOfGradientChannel, chooseCharts, type ChartChannel } from '@/charts/chart-channels'
 import { createChartHoverHandler, type ChartHoverHandler } from '@/charts/chart-hover'
+import { chartPlaces, useDrawnInView } from '@/charts/drawn-in-view'
 import { envelopeRows, indexColumns } from '@/charts/envelope'
 import { curvePoints, indexTicks, pixelY, type PlotGeometry } from '@/charts/plot-geometry'
 import { channelStatistics, formatChartValue, formatKilometres } from '@/charts/statistics'
@@ -133,8 +134,10 @@ const TrackAreaChart = memo(function TrackAreaChart({
 
 const NO_TICKS: number[] = []
 
-// The charts' boxes are all as wide as the charts area; the next charts start from their width.
+// The charts' boxes are all as wide as the charts area; the next charts start from their width,
+// and from the places where they stood.
 const CHART_BOX_WIDTH = { width: 0 }
+const CHART_PLACES = chartPlaces()
 
 const TrackChartCard = memo(function TrackChartCard({
   chart,
@@ -150,8 +153,9 @@ const TrackChartCard = memo(function TrackChartCard({
   const { t } = useTranslation()
   const statistics = useMemo(() => channelStatistics(points, chart), [points, chart])
   const [boxRef, width] = useElementWidth<HTMLDivElement>(CHART_BOX_WIDTH)
+  const drawn = useDrawnInView(boxRef, chart.key, CHART_PLACES)
   const box = useMemo(() => plotBox(width, chart.height), [width, chart.height])
-  const columns = width === 0 ? 0 : pixelColumns(box.width)
+  const columns = width === 0 || !drawn ? 0 : pixelColumns(box.width)
   const rows = useMemo(() => (columns === 0 ? [] : chartRows(points, chart, columns)), [points, chart, columns])
   const valueAxis = useMemo(() => automaticValueAxis(rows.map((row) => row.y)), [rows])
   const geometry = useMemo(
@@ -171,7 +175,7 @@ const TrackChartCard = memo(function TrackChartCard({
         </span>
       </div>
       <div ref={boxRef} data-slot="chart-box" className="relative" style={{ height: chart.height }}>
-        {width > 0 && (
+        {width > 0 && drawn && (
           <>
             <TrackAreaChart
               chart={chart}
