@@ -93,7 +93,7 @@ Quiet measure_after_drawn(const Harness& harness, const Session& session) {
 }
 
 void QuietAfterDrawing(benchmark::State& state, const std::filesystem::path& given, int count) {
-    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    Harness harness(cobblestrand::bench::program_to_drive());
     harness.seed_setting("onboarding.json", R"({"completed": true})");
     const std::filesystem::path track =
         given.empty() ? write_track(harness.scratch(), count) : given;

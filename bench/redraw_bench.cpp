@@ -14,13 +14,11 @@
 // For the real ride of a bike computer (FIT, five charts), made rides of 100,000 points with two
 // channels (FIT) and with six (GPX), and one of 1,000,000 points with two (GPX); in windows of
 // 1600 x 1000 and 1920 x 1080. Three repetitions each: the minimum is the best of three.
-// COBBLESTRAND_BENCH_PROGRAM names another build of the program to drive (the end-to-end build of
-// another checkout), so that two builds can be timed in turn by the same benchmark.
+// COBBLESTRAND_BENCH_PROGRAM names another build of the program to drive (window_bench.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,10 +128,10 @@ const std::string kWatchDrawn = R"JS(
     const chartsInViewDrawn = )JS" +
                                 page::charts::in_view_drawn_function() +
                                 R"JS(;
-    const frame = () => {
+    // Asked in a task that a frame's animation callback posts: it runs once that frame has been
+    // painted, with the frame's own animation callbacks (the map's line among them) done.
+    const check = () => {
       const now = performance.now();
-      longest = Math.max(longest, now - last);
-      last = now;
       if ()JS" + page::query(page::workspace::kLoading) +
                                 R"JS() reloading = true;
       else if (reloading && )JS" +
@@ -141,12 +139,17 @@ const std::string kWatchDrawn = R"JS(
                                 page::query(page::toolbar::kToolbar) +
                                 R"JS( && chartsInViewDrawn() && painted()) {
         observer.disconnect();
-        // The frame ends once its callbacks have run: a task queued now runs after it.
-        setTimeout(() => { window.benchResult = { time: performance.now() - started, longest: Math.max(longest, performance.now() - last), shown }; }, 0);
+        window.benchResult = { time: now - started, longest: Math.max(longest, now - last), shown };
         return;
       }
       if (now - started > 180000) { observer.disconnect(); window.benchResult = { time: -1, longest }; return; }
       requestAnimationFrame(frame);
+    };
+    const frame = () => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+      setTimeout(check, 0);
     };
     requestAnimationFrame(frame);
 )JS";
@@ -198,11 +201,6 @@ void mark_thousand_points(const Session& session) {
     )JS");
 }
 
-std::string program_to_drive() {
-    const char* other = std::getenv("COBBLESTRAND_BENCH_PROGRAM");
-    return other != nullptr && *other != '\0' ? other : COBBLESTRAND_E2E_PROGRAM;
-}
-
 void DrawnAfterOpenAndEdits(benchmark::State& state, Ride ride, int width, int height) {
     const std::filesystem::path file = ride_file(ride);
     if (file.empty()) {
@@ -210,7 +208,7 @@ void DrawnAfterOpenAndEdits(benchmark::State& state, Ride ride, int width, int h
         return;
     }
     const int count = shape_of(ride).points;
-    Harness harness(program_to_drive());
+    Harness harness(cobblestrand::bench::program_to_drive());
     harness.seed_setting("onboarding.json", R"({"completed": true})");
     Outcome open, trim, crop, removal;
     double undo = 0, edit_frame = 0;

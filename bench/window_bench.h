@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,14 @@ namespace cobblestrand::bench {
 using e2e::Harness;
 using e2e::Json;
 using e2e::Session;
+
+// The end-to-end build of the program, or the one that COBBLESTRAND_BENCH_PROGRAM names (the
+// end-to-end build of another checkout), so that two builds can be timed in turn by the same
+// benchmark.
+inline std::string program_to_drive() {
+    const char* other = std::getenv("COBBLESTRAND_BENCH_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : COBBLESTRAND_E2E_PROGRAM;
+}
 
 // The program, started once its page listens to drops: a drop before that goes unseen.
 inline std::unique_ptr<Session> start_for_drops(const Harness& harness) {
