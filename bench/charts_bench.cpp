@@ -1,12 +1,13 @@
 // The track charts of a long ride with all six channels, in the real window: a GPX track dropped
-// on the window, timed until every chart has drawn its curve, then pointer moves over a chart
-// timed until the frame that shows their hover marks.
+// on the window, timed until every chart in the charts area's view has drawn its curve (the others
+// are drawn as they come into it), then pointer moves over a chart timed until the frame that shows
+// the hover marks of the charts drawn.
 //   drop_to_data_ms:   from the drop to the frame after the track's points reached the page
-//   data_to_charts_ms: from there to the end of the first frame with every chart's curve drawn
+//   data_to_charts_ms: from there to the end of the first frame with every curve in view drawn
 //                      (the map draws its line meanwhile, in the same frames)
 //   longest_frame_ms:  the longest gap between two animation frames from the drop to the charts
 //   hover_first_ms, hover_median_ms, hover_max_ms: from a pointer move over the elevation chart to
-//                      the end of the frame that shows the cursor and readout on every chart (and
+//                      the end of the frame that shows the cursor and readout on every chart drawn (and
 //                      the map's mark); the first move right after the drawing, 40 moves in all
 //   web_rss_mb, web_peak_mb: resident memory of the web process once the charts are drawn, and
 //                      its peak so far
@@ -56,7 +57,7 @@ std::filesystem::path write_track(const std::filesystem::path& folder, int point
 }
 
 // Frames from the drop on: when the points are there (the loading placeholder has gone and the
-// statistics show) and when every chart has its curve.
+// statistics show) and when every chart in view has its curve.
 const std::string kWatchFrames = R"JS(
     window.benchFrames = { last: performance.now(), longest: 0, dropped: null, data: null, charts: null };
     const frame = () => {
@@ -105,7 +106,9 @@ const std::string kTimeHover =
       requestAnimationFrame(() => setTimeout(() => {
         const marks = )JS" +
     page::query_all(page::charts::kHoverMark) + R"JS(.length;
-        times.push(marks === 6 ? performance.now() - started : -1);
+        const drawn = )JS" +
+    page::query_all(page::charts::kDrawnCurve) + R"JS(.length;
+        times.push(drawn > 0 && marks === drawn ? performance.now() - started : -1);
         move++;
         setTimeout(next, 50);
       }, 0));
@@ -114,7 +117,7 @@ const std::string kTimeHover =
 )JS";
 
 void ChartsOfADroppedTrack(benchmark::State& state) {
-    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    Harness harness(cobblestrand::bench::program_to_drive());
     harness.seed_setting("onboarding.json", R"({"completed": true})");
     const auto track = write_track(harness.scratch(), static_cast<int>(state.range(0)));
     double to_data = 0, to_charts = 0, longest = 0, rss = 0, peak = 0, first_hover = 0;
@@ -143,7 +146,7 @@ void ChartsOfADroppedTrack(benchmark::State& state) {
         first_hover += times.empty() ? 0 : times[0].get<double>();
         for (const Json& time : times) {
             if (time.get<double>() < 0) {
-                state.SkipWithError("a hover move did not mark every chart");
+                state.SkipWithError("a hover move did not mark every chart drawn");
                 return;
             }
             hovers.push_back(time.get<double>());

@@ -55,7 +55,7 @@ const std::string kWatchFrames = R"JS(
 )JS";
 
 void DroppedTrackShowsItsStatistics(benchmark::State& state) {
-    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    Harness harness(cobblestrand::bench::program_to_drive());
     harness.seed_setting("onboarding.json", R"({"completed": true})");
     const auto track = write_track(harness.scratch(), static_cast<int>(state.range(0)));
     double longest = 0;

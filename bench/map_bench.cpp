@@ -3,7 +3,7 @@
 // and a pan, each timed to the end of the frame that shows its outcome.
 //   drop_to_data_ms:   from the drop to the frame after the track's points reached the page
 //   data_to_line_ms:   from there to the end of the first frame with the map's line drawn
-//   data_to_all_ms:    from there until the line and every chart are drawn
+//   data_to_all_ms:    from there until the line and every chart in view are drawn
 //   longest_frame_ms:  the longest gap between two animation frames from the drop to all drawn
 //   first_hover_ms:    the first pointer move over the line (it builds the nearest-point search)
 //   hover_median_ms, hover_p95_ms, hover_max_ms: later moves, from the event to the end of the
@@ -45,7 +45,7 @@ std::filesystem::path write_track(const std::filesystem::path& folder, int point
 }
 
 // Frames from the drop on: when the points are there, when the line has been drawn (the frame
-// after the one in which its canvas holds paint) and when every chart has its curve too.
+// after the one in which its canvas holds paint) and when every chart in view has its curve too.
 const std::string kWatchFrames = R"JS(
     window.benchFrames = { last: performance.now(), longest: 0, dropped: null, data: null, line: null, all: null };
     const drawn = )JS" + cobblestrand::bench::track_line_painted_function() +
@@ -189,7 +189,7 @@ const std::string kRecolour = R"JS(
 )JS";
 
 void MapOfADroppedTrack(benchmark::State& state) {
-    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    Harness harness(cobblestrand::bench::program_to_drive());
     harness.seed_setting("onboarding.json", R"({"completed": true})");
     const auto track = write_track(harness.scratch(), static_cast<int>(state.range(0)));
     double to_data = 0, to_line = 0, to_all = 0, longest = 0, first_hover = 0, handler = 0;

@@ -9,7 +9,7 @@
 //   preview_answer_ms: from the same click to the frame in which the panel first shows the answer
 //                      (the back end's preview with its three point lists has reached the page)
 //   merge_ms:          from the click on Merge to the end of the frame that shows the merged track:
-//                      one file row, its statistics, its line on the map and every chart's curve
+//                      one file row, its statistics, its line on the map and every curve in view
 //   merged_points_ms:  from the same click to the frame in which the merged track's points have
 //                      arrived and the workspace starts drawing them
 //   longest_frame_ms:  the longest gap between two animation frames during either
@@ -140,7 +140,7 @@ Json time_step(const cobblestrand::e2e::Session& session, std::string_view start
 
 void MergeTwoRides(benchmark::State& state, bool overlay) {
     const int points = static_cast<int>(state.range(0));
-    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    Harness harness(cobblestrand::bench::program_to_drive());
     harness.seed_setting("onboarding.json", R"({"completed": true})");
     const auto partner = write_ride(harness.scratch() / "partner.gpx", "Partner", points, 0, true);
     const auto primary = write_ride(harness.scratch() / "primary.gpx", "Primary ride", points,

@@ -28,7 +28,7 @@ double page_peak_mib(const Harness& harness) {
 }
 
 void DroppedRideOfEveryChannel(benchmark::State& state) {
-    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    Harness harness(cobblestrand::bench::program_to_drive());
     harness.seed_setting("onboarding.json", R"({"completed": true})");
     const auto track = harness.scratch() / "ride.gpx";
     cobblestrand::e2e::write_long_ride(track, static_cast<std::size_t>(state.range(0)));

@@ -1,6 +1,6 @@
 // How quiet the real window is once its views stand drawn: the processor time that the program and
 // all its processes (the page's web process, the network process) use from 1 s to 6 s after the
-// first frame that shows the statistics, the map's line and a curve in every chart, after an open
+// first frame that shows the statistics, the map's line and a curve in every chart in view, after an open
 // (a drop), an edit (a trim from the start at a tenth of the track, pressed through the pointer)
 // and its undo; and then over 10 s of the window left alone with the track shown.
 //   open_cpu_s, edit_cpu_s, undo_cpu_s: processor seconds from 1 s to 6 s after the drawn frame
@@ -40,7 +40,7 @@ std::filesystem::path write_track(const std::filesystem::path& folder, int point
 }
 
 // Watches the page's frames from now on: once the workspace shows its statistics, the map's line
-// and a curve in every chart, with no loading placeholder (and, with `reload`, only after one has
+// and a curve in every chart in view, with no loading placeholder (and, with `reload`, only after one has
 // been shown), the frame's time lands in window.benchDrawn and the watching stops, so that it
 // asks for no frames of its own in the time measured.
 const std::string kWatchDrawn = R"JS(

@@ -182,25 +182,6 @@ bool shown(const Session& session, const std::string& selector) {
     return !cobblestrand::bench::poll(session, selector, 60).is_null();
 }
 
-// Marks 1,000 points on the elevation chart with clicks one pixel apart along its plot; dispatched,
-// as the driver's pointer would take minutes for them.
-void mark_thousand_points(const Session& session) {
-    session.execute(R"JS(
-        const card = )JS" +
-                    page::query(page::charts::chart_card("elevation")) +
-                    R"JS(;
-        const layer = card.querySelector()JS" +
-                    page::script_text(page::charts::kHoverLayer) + R"JS();
-        const axis = card.querySelector()JS" +
-                    page::script_text(page::charts::kXAxisLineElement) +
-                    R"JS().getBoundingClientRect();
-        for (let n = 0; n < 1000; n++) {
-          const x = Math.ceil(axis.left) + 2 + n;
-          layer.dispatchEvent(new MouseEvent('click', { clientX: x, clientY: axis.top - 30, bubbles: true }));
-        }
-    )JS");
-}
-
 void DrawnAfterOpenAndEdits(benchmark::State& state, Ride ride, int width, int height) {
     const std::filesystem::path file = ride_file(ride);
     if (file.empty()) {
@@ -264,7 +245,7 @@ void DrawnAfterOpenAndEdits(benchmark::State& state, Ride ride, int width, int h
             return;
 
         session->click(page::toolbar::button("Remove points"));
-        mark_thousand_points(*session);
+        cobblestrand::bench::mark_thousand_points(*session);
         if (!shown(*session,
                    page::query(page::tools::kApplyPanel) + "?.innerText.includes('1000 pts')") ||
             !counted(timed_press(*session, page::tools::kApplyButton), "the removal never showed",

@@ -2,7 +2,7 @@
 // press of Apply, Undo or Detect Spikes to the end of the frame that shows its outcome.
 //   trim_ms, crop_ms, remove_1000_ms: from Apply (a trim from the start at a tenth of the track, a
 //                      crop of a tenth of it, the removal of 1,000 marked points) until the
-//                      reloaded statistics, the map's line and every chart are drawn
+//                      reloaded statistics, the map's line and every chart in view are drawn
 //   undo_ms:           the same from Undo, the mean of the three undos of those edits
 //   undo_max_ms:       the slowest of them
 //   detect_ms:         from Detect Spikes until all candidates are counted, the first rows of the
@@ -137,7 +137,7 @@ constexpr std::string_view kApply = page::tools::kApplyButton;
 constexpr std::string_view kUndo = page::toolbar::kUndoButton;
 
 void EditingALongTrack(benchmark::State& state) {
-    Harness harness(COBBLESTRAND_E2E_PROGRAM);
+    Harness harness(cobblestrand::bench::program_to_drive());
     harness.seed_setting("onboarding.json", R"({"completed": true})");
     const int count = static_cast<int>(state.range(0));
     const auto track = write_track(harness.scratch(), count);
@@ -208,23 +208,10 @@ void EditingALongTrack(benchmark::State& state) {
         if (!measure(timed_press(*session, kWatchRefresh, kApply), crop) || undo().is_null())
             return;
 
-        // A thousand clicks on the chart, one a pixel along its plot, each on a point of its own
-        // (the window is wide enough for that); dispatched, as the driver's pointer would take
-        // minutes for them.
+        // A thousand clicks on the chart, each on a point of its own (the window is wide enough for
+        // that).
         choose(*session, "Remove points");
-        session->execute(R"JS(
-            const card = )JS" +
-                         page::query(page::charts::chart_card("elevation")) + R"JS(;
-            const layer = card.querySelector()JS" +
-                         page::script_text(page::charts::kHoverLayer) + R"JS();
-            const axis = card.querySelector()JS" +
-                         page::script_text(page::charts::kXAxisLineElement) +
-                         R"JS().getBoundingClientRect();
-            for (let n = 0; n < 1000; n++) {
-              const x = Math.ceil(axis.left) + 2 + n;
-              layer.dispatchEvent(new MouseEvent('click', { clientX: x, clientY: axis.top - 30, bubbles: true }));
-            }
-        )JS");
+        cobblestrand::bench::mark_thousand_points(*session);
         if (wait_for(*session,
                      page::query(page::tools::kApplyPanel) + "?.innerText.includes('1000 pts')")
                 .is_null()) {

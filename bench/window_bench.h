@@ -100,4 +100,24 @@ inline void click_elevation_chart(const Session& session, int index, int count) 
                      {{"type", "pointerUp"}, {"button", 0}}}));
 }
 
+// Marks 1,000 points on the elevation chart with clicks one pixel apart along its plot; dispatched,
+// as the driver's pointer would take minutes for them.
+inline void mark_thousand_points(const Session& session) {
+    namespace page = e2e::page;
+    session.execute(R"JS(
+        const card = )JS" +
+                    page::query(page::charts::chart_card("elevation")) +
+                    R"JS(;
+        const layer = card.querySelector()JS" +
+                    page::script_text(page::charts::kHoverLayer) + R"JS();
+        const axis = card.querySelector()JS" +
+                    page::script_text(page::charts::kXAxisLineElement) +
+                    R"JS().getBoundingClientRect();
+        for (let n = 0; n < 1000; n++) {
+          const x = Math.ceil(axis.left) + 2 + n;
+          layer.dispatchEvent(new MouseEvent('click', { clientX: x, clientY: axis.top - 30, bubbles: true }));
+        }
+    )JS");
+}
+
 }  // namespace cobblestrand::bench

@@ -104,17 +104,24 @@ function ChartsArea() {
 const harness = {
   syntheticTrack,
   // Shows a track; resolves with the milliseconds from here to the frame with every chart drawn.
+  // The charts below the charts area's view are drawn as they come into it: each is scrolled to
+  // in turn, and the area goes back to its top.
   showTrack(points: TrackPointData[], summary: Partial<TrackSummary> = {}): Promise<number> {
     const started = performance.now()
     current = { points: shownTrackPoints(points), summary: { ...summaryOf(points), ...summary } }
     show(current)
+    const area = document.querySelector<HTMLElement>('[data-tour="charts-area"]')!
     return new Promise((resolve) => {
       const drawn = () => {
-        const cards = document.querySelectorAll('[data-chart-channel]')
-        const curves = document.querySelectorAll('[data-chart-channel] .recharts-area-curve')
-        if (cards.length > 0 && curves.length === cards.length) {
+        const cards = [...document.querySelectorAll('[data-chart-channel]')]
+        const waiting = cards.find((card) => !card.querySelector('.recharts-area-curve'))
+        if (cards.length > 0 && waiting === undefined) {
+          area.scrollTop = 0
           requestAnimationFrame(() => resolve(performance.now() - started))
-        } else requestAnimationFrame(drawn)
+          return
+        }
+        waiting?.scrollIntoView({ block: 'nearest' })
+        requestAnimationFrame(drawn)
       }
       requestAnimationFrame(drawn)
     })
